@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds, starts the recorder simulator on a pseudo-terminal and shows the recorder through it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
+bash scripts/build.sh >/dev/null
+build="${VTM_BUILD_DIR:-build}"
+link="$(mktemp -u /tmp/vtm-sim-XXXXXX)"
+"$build/src/sim/vtm-recorder-sim" --link "$link" &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+"$build/src/cli/vtm" info --port "$link"

@@ -1,0 +1,95 @@
+#pragma once
+// Connecting to a recorder, identifying it, checking and acknowledging what it sends, dispatching
+// received frames, disconnecting, and the transfer commands chosen by the page shown.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "link/connection_listener.h"
+#include "link/messages.h"
+#include "link/serial_port.h"
+#include "link/uart_connection.h"
+
+// The six rates offered; any other baud text leaves the port's settings as they are.
+inline constexpr std::array<std::string_view, 6> BAUD_RATE_TEXTS = {
+    "9600", "19200", "38400", "57600", "115200", "256000"};
+inline constexpr std::string_view DEFAULT_BAUD_RATE_TEXT = "115200";
+
+inline constexpr std::uint32_t CONNECT_RETRY_PAUSE_MS = 500;
+inline constexpr std::uint32_t DEVICE_INFO_PAUSE_MS = 100;
+inline constexpr std::uint32_t FACTORY_RESET_PAUSE_MS = 2000;
+inline constexpr std::size_t DATA_ARRIVED_READ_SIZE = 2048;
+
+// Pages of the sheet, by index; the transfer commands act on the page shown.
+enum SheetPage : int {
+    PAGE_STATUS = 0,
+    PAGE_FLIGHTS = 1,
+    PAGE_SETTINGS = 2,
+    PAGE_TASK_A = 3,
+    PAGE_TASK_B = 4,
+    PAGE_UTILITIES = 5,
+    PAGE_DEBUGGING = 6,
+};
+
+// Receives the FILE_LIST and GET_FILE frames that passed the serial check. It writes their debug
+// lines and sends their ACK itself, as the steps of those answers order them.
+class TransferHandler {
+public:
+    virtual ~TransferHandler() = default;
+    virtual void HandleFileList(const sMessage& message) = 0;
+    virtual void HandleGetFile(const sMessage& message) = 0;
+    // The connection ended while a list or a file may have been coming in.
+    virtual void ConnectionClosed() = 0;
+};
+
+class ConnectionController {
+public:
+    ConnectionController(CUartConnection& link, SerialPortControl& port,
+                         ConnectionListener& listener);
+
+    // Connect command: true when the recorder answered.
+    bool Connect(const std::string& portName, const std::string& baudText);
+    void Disconnect();
+
+    // Data-arrived: reads what came, dispatches at most one frame. Returns true while the ring
+    // still holds a frame, so the caller posts itself another notification for it.
+    bool OnDataArrived();
+    void Dispatch(const sMessage& message);
+
+    void Download(SheetPage page);
+    // Upload of the settings record / a declaration (letter 'A' or 'B'); the link's result.
+    int UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
+    int UploadDeclaration(char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record);
+    void FactoryReset();
+
+    void SendAck();
+    void RequestDeviceInfo();
+
+    void SetTransferHandler(TransferHandler* handler) { transferHandler_ = handler; }
+
+    bool IsConnected() const { return connected_; }
+    bool IsPortOpen() const { return portOpen_; }
+    bool FileListReceived() const { return fileListReceived_; }
+    void SetFileListReceived(bool received) { fileListReceived_ = received; }
+    // The serial number text of the last device information (empty before the first).
+    const std::string& DeviceSerialText() const { return deviceSerialText_; }
+
+    CUartConnection& Link() { return link_; }
+    ConnectionListener& Listener() { return listener_; }
+
+private:
+    CUartConnection& link_;
+    SerialPortControl& port_;
+    ConnectionListener& listener_;
+    TransferHandler* transferHandler_ = nullptr;
+
+    bool connected_ = false;
+    bool portOpen_ = false;
+    bool fileListReceived_ = false;
+    std::string deviceSerialText_;
+    std::array<std::uint8_t, DECLARATION_SIZE> declarationA_{};
+    std::array<std::uint8_t, DECLARATION_SIZE> declarationB_{};
+};

@@ -1,0 +1,25 @@
+#include "serial/vtm_serial_connection.h"
+
+#include <algorithm>
+#include <chrono>
+
+CVtmSerialConnection theLink;
+
+void CVtmSerialConnection::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
+    if (port_) port_->Write(bytes, length);
+}
+
+std::uint32_t CVtmSerialConnection::Now() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(ms.count() / CLOCK_UNIT_MS);
+}
+
+std::uint16_t CVtmSerialConnection::ReadBytes(std::uint8_t* buffer, std::size_t capacity) {
+    if (!port_) return 0;
+    return static_cast<std::uint16_t>(port_->Read(buffer, std::min(capacity, LINK_READ_CAPACITY)));
+}
+
+void CVtmSerialConnection::WaitForBytes(std::uint32_t milliseconds) {
+    if (port_) port_->WaitForBytes(milliseconds);
+}
