@@ -1,0 +1,16 @@
+// The registration table of `vtm`. A command lives in its own file, which defines
+// `extern const CliCommand NAME_COMMAND = {...};`, and gets one line here.
+#include "command.h"
+
+#define VTM_COMMANDS(X) \
+    X(PORTS_COMMAND)
+
+#define VTM_DECLARE_COMMAND(command) extern const CliCommand command;
+#define VTM_LIST_COMMAND(command) &command,
+
+VTM_COMMANDS(VTM_DECLARE_COMMAND)
+
+const std::vector<const CliCommand*>& CommandTable() {
+    static const std::vector<const CliCommand*> table = {VTM_COMMANDS(VTM_LIST_COMMAND)};
+    return table;
+}
