@@ -8,11 +8,13 @@
 
 #include "link/frame.h"
 
-inline constexpr std::uint32_t CLOCK_UNIT_MS = 2;             // one unit of Now()
-inline constexpr std::uint32_t REPLY_TIMEOUT = 3000;          // clock units: 6000 ms
-inline constexpr std::uint32_t ANY_P1 = 99999;                // Request: accept any p1
-inline constexpr std::uint32_t UPLOAD_PART_PAUSE_MS = 100;    // between the two parts of an upload
-inline constexpr std::size_t LINK_READ_CAPACITY = 1024;       // bytes per ReadBytes in a wait
+inline constexpr std::uint32_t CLOCK_UNIT_MS = 2;           // one unit of Now()
+inline constexpr std::uint32_t REPLY_TIMEOUT = 3000;        // clock units: 6000 ms
+inline constexpr std::uint32_t ANY_P1 = 99999;              // Request: accept any p1
+inline constexpr std::uint32_t UPLOAD_PART_PAUSE_MS = 100;  // between the two parts of an upload
+inline constexpr std::uint32_t REPEAT_REPLY_WAIT = 250;     // clock units: 500 ms per try
+inline constexpr std::uint32_t IDLE_WAIT_MAX_MS = 20;       // longest WaitForBytes between reads
+inline constexpr std::size_t LINK_READ_CAPACITY = 1024;     // bytes per ReadBytes in a wait
 inline constexpr std::size_t MAX_UPLOAD_SIZE = 2 * MAX_PAYLOAD;
 
 enum LinkState : std::int32_t {
@@ -29,14 +31,14 @@ public:
 
     // The eight operations, in this order.
     virtual void Hook() {}
-    // Writes the frame up to `count` times, each followed by a short wait for a queued frame;
-    // 1 (the frame is taken out of the ring) or 0.
+    // Writes the frame up to `count` times, each followed by a wait of REPEAT_REPLY_WAIT for a
+    // queued frame; 1 (the frame is taken out of the ring) or 0.
     virtual int SendRepeated(const sMessage& frame, int count);
     // The oldest received frame, or null after REPLY_TIMEOUT. The reference stays valid until
     // the ring wraps round to its slot.
     virtual const sMessage* WaitReply();
     virtual void WriteBytes(const std::uint8_t* bytes, std::size_t length);
-    virtual std::uint32_t Now();  // monotonic, in CLOCK_UNIT_MS units
+    virtual std::uint32_t Now();  // monotonic, in CLOCK_UNIT_MS units; may wrap round
     virtual std::uint16_t ReadBytes(std::uint8_t* buffer, std::size_t capacity);
     virtual std::uint32_t BaudRate();
     virtual std::uint16_t SerialNumber() { return connectionSerial_; }
@@ -68,6 +70,8 @@ public:
 
 private:
     void WriteFrame(const sMessage& frame);
+    // The oldest queued frame, reading the port for up to `units` clock units when none is.
+    const sMessage* TakeFrameWithin(std::uint32_t units);
 
     std::uint32_t recorderSerial_ = 0;
     std::uint16_t connectionSerial_ = 0;
