@@ -1,0 +1,105 @@
+#pragma once
+// The flight list and the IGC download: the FILE_LIST and GET_FILE answers, their transfer
+// state, and the two requests. What the flights list shows goes to a FlightListListener.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "flights/file_entry.h"
+#include "link/connection_controller.h"
+
+enum class TransferOutcome {
+    Validated,
+    SealFailed,
+    NotStored,    // the file could not be created or written; nothing was kept
+    Interrupted,  // the connection ended while the file was coming in
+};
+
+// The flights list and its progress display (the Flights page, or `vtm`).
+class FlightListListener {
+public:
+    virtual ~FlightListListener() = default;
+
+    virtual void ClearRows() = 0;
+    // A new row 0: each row goes to the top, so the list shows the reverse of arrival order.
+    virtual void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) = 0;
+
+    // Progress bar and progress text, visible only while a list or a file is coming in.
+    virtual void ShowProgress(bool visible) = 0;
+    virtual void SetProgressRange(int low, int high) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    virtual void SetProgressText(const std::string& text) = 0;
+
+    // The whole page sheet, and the page's "Download" button.
+    virtual void EnableSheet(bool enabled) = 0;
+    virtual void EnableDownloadButton(bool enabled) = 0;
+
+    // Each GET_FILE answer ends here: at its CMD_END, or when the connection ends during it.
+    virtual void FileTransferEnded(const std::string& /*name*/, const std::string& /*path*/,
+                                   TransferOutcome /*outcome*/) {}
+};
+
+// Seal check of a stored IGC file: true for "validated".
+using IgcValidator = std::function<bool(const std::filesystem::path&)>;
+
+class FlightTransfer : public TransferHandler {
+public:
+    FlightTransfer(ConnectionController& controller, FlightListListener& listener,
+                   std::filesystem::path igcFolder, IgcValidator validator);
+    ~FlightTransfer() override;
+    FlightTransfer(const FlightTransfer&) = delete;
+    FlightTransfer& operator=(const FlightTransfer&) = delete;
+
+    // FILE_LIST, sent without waiting; the list arrives through HandleFileList.
+    void RequestFileList();
+    // GET_FILE for the entry's index; true when the recorder acknowledged it.
+    bool RequestFile(std::uint32_t index);
+
+    void HandleFileList(const sMessage& message) override;
+    void HandleGetFile(const sMessage& message) override;
+    void ConnectionClosed() override;
+
+    bool IsListLoading() const { return listLoading_; }
+    bool IsReceivingFile() const { return output_ != nullptr; }
+    const std::filesystem::path& IgcFolder() const { return igcFolder_; }
+
+private:
+    void FileListStart(const sMessage& message);
+    void FileListEntries(const sMessage& message);
+    void FileListEnd();
+    void FileStart(const sMessage& message);
+    void FileData(const sMessage& message);
+    void FileEnd();
+
+    void BeginLoading();
+    void EndLoading(bool downloadEnabled);
+    void ReportNotCreated(const std::string& path);
+    // Flushes and closes the temporary file and renames it onto the destination; false (and
+    // the temporary file gone) when any of that failed.
+    bool StoreFile();
+    void DiscardFile();
+
+    ConnectionController& controller_;
+    FlightListListener& listener_;
+    std::filesystem::path igcFolder_;
+    IgcValidator validator_;
+
+    bool listLoading_ = false;
+    std::uint32_t listTotal_ = 0;
+    std::uint32_t entriesReceived_ = 0;
+
+    std::FILE* output_ = nullptr;
+    bool writeFailed_ = false;
+    std::filesystem::path tempPath_;
+    std::string destinationPath_;
+    std::string destinationName_;
+    std::uint32_t expectedSize_ = 0;
+    std::uint32_t bytesWritten_ = 0;
+    std::uint32_t dataMessages_ = 0;
+};
+
+// True when a received name can only mean a file directly inside the IGC folder.
+bool IsPlainFileName(std::string_view name);
