@@ -1,0 +1,110 @@
+#include "flights/file_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+sFileEntry Entry() {
+    sFileEntry e{};
+    e.index = 6;
+    SetEntryText(e.fileName, FILE_NAME_FIELD, "47FV0011.IGC");
+    e.year = 24;
+    e.month = 7;
+    e.day = 15;
+    e.takeOffHour = 10;
+    e.takeOffMinute = 15;
+    e.landingHour = 11;
+    e.landingMinute = 20;
+    e.landingSecond = 30;
+    SetEntryText(e.pilotName, PILOT_NAME_FIELD, "Jana Novak");
+    e.fileSize = 123456;
+    SetEntryText(e.taskName, TASK_NAME_FIELD, "Triangle 300");
+    e.waypointCount = 5;
+    e.distance = 302450;
+    return e;
+}
+
+// 302.45 is 302.450012 in single precision (302.449999 in double), hence "302.5".
+TEST(FileEntryTest, RowTextsFollowTheColumns) {
+    const FlightRowTexts texts = FileEntryRowTexts(Entry());
+    const FlightRowTexts expected = {"7",     "47FV0011.IGC", "123.5",        "2024-07-15",
+                                     "Jana Novak", "10:15",  "11:20",        "01h 05m",
+                                     "Triangle 300", "5",    "302.5"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(FileEntryTest, WireBytesRoundTripAtTheirOffsets) {
+    const auto bytes = FileEntryBytes(Entry());
+    EXPECT_EQ(bytes[0], 6);
+    EXPECT_EQ(bytes[68], 24);
+    EXPECT_EQ(bytes[168] | bytes[169] << 8 | bytes[170] << 16, 123456);
+    EXPECT_EQ(bytes[204], 5);
+    EXPECT_EQ(FileEntryRowTexts(ReadFileEntry(bytes)), FileEntryRowTexts(Entry()));
+}
+
+TEST(FileEntryTest, NumbersAndDurations) {
+    struct Case {
+        const char* what;
+        void (*change)(sFileEntry&);
+        FlightColumn column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"size below 10 kB keeps its width", [](sFileEntry& e) { e.fileSize = 5000; },
+         COLUMN_FILE_SIZE, " 5.0"},
+        {"size in single precision", [](sFileEntry& e) { e.fileSize = 4294967295u; },
+         COLUMN_FILE_SIZE, "4294967.5"},
+        {"zero distance", [](sFileEntry& e) { e.distance = 0; }, COLUMN_DISTANCE, " 0.0"},
+        {"index 0 shows as 1", [](sFileEntry& e) { e.index = 0; }, COLUMN_ID, "1"},
+        {"whole day less a minute",
+         [](sFileEntry& e) {
+             e.takeOffHour = 0, e.takeOffMinute = 0, e.landingHour = 23, e.landingMinute = 59;
+             e.landingSecond = 0;
+         },
+         COLUMN_DURATION, "23h 59m"},
+        {"landing before take-off is negative, no day added",
+         [](sFileEntry& e) {
+             std::swap(e.takeOffHour, e.landingHour);
+             std::swap(e.takeOffMinute, e.landingMinute);
+             std::swap(e.takeOffSecond, e.landingSecond);
+         },
+         COLUMN_DURATION, "-1h -5m"},
+        {"negative under an hour",
+         [](sFileEntry& e) {
+             e.takeOffHour = 10, e.takeOffMinute = 0, e.landingHour = 9, e.landingMinute = 30;
+             e.landingSecond = 0;
+         },
+         COLUMN_DURATION, "00h -30m"},
+        {"month 0 has no calendar time", [](sFileEntry& e) { e.month = 0; }, COLUMN_DURATION, ""},
+        {"day 0", [](sFileEntry& e) { e.day = 0; }, COLUMN_DURATION, ""},
+        {"30 February", [](sFileEntry& e) { e.month = 2, e.day = 30; }, COLUMN_DURATION, ""},
+        {"hour 24", [](sFileEntry& e) { e.landingHour = 24; }, COLUMN_DURATION, ""},
+        {"minute 60", [](sFileEntry& e) { e.takeOffMinute = 60; }, COLUMN_DURATION, ""},
+        {"second 60", [](sFileEntry& e) { e.landingSecond = 60; }, COLUMN_DURATION, ""},
+        {"out-of-range fields print as they are",
+         [](sFileEntry& e) { e.month = 0, e.day = 0, e.year = 65535; }, COLUMN_DATE,
+         "67535-00-00"},
+        {"hour 24 prints as it is", [](sFileEntry& e) { e.landingHour = 24; }, COLUMN_LANDING,
+         "24:20"},
+    };
+    for (const Case& c : cases) {
+        sFileEntry e = Entry();
+        c.change(e);
+        EXPECT_EQ(FileEntryRowTexts(e)[c.column], c.text) << c.what;
+    }
+}
+
+TEST(FileEntryTest, FullFieldsAreNotReadPastTheirWidth) {
+    sFileEntry e = Entry();
+    std::memset(e.fileName, 'F', FILE_NAME_FIELD);
+    std::memset(e.pilotName, 'P', PILOT_NAME_FIELD);
+    std::memset(e.taskName, 'T', TASK_NAME_FIELD);
+    const FlightRowTexts texts = FileEntryRowTexts(e);
+    EXPECT_EQ(texts[COLUMN_FILE], std::string(FILE_NAME_FIELD, 'F'));
+    EXPECT_EQ(texts[COLUMN_PILOT], std::string(PILOT_NAME_FIELD, 'P'));
+    EXPECT_EQ(texts[COLUMN_TASK_NAME], std::string(TASK_NAME_FIELD, 'T'));
+}
+
+}  // namespace

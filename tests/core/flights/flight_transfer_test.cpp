@@ -1,0 +1,394 @@
+#include "flights/flight_transfer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/link/fakes.h"
+#include "link/connection_controller.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t SERIAL = 75;
+
+// The flights list as text events, on the same log as the controller's listener and the wire.
+class FakeFlightList : public FlightListListener {
+public:
+    explicit FakeFlightList(std::vector<std::string>& events) : events_(events) {}
+
+    std::vector<FlightRowTexts> rows;
+    std::vector<std::string> ended;
+
+    void ClearRows() override {
+        rows.clear();
+        events_.push_back("clear");
+    }
+    void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry&) override {
+        rows.insert(rows.begin(), texts);
+        events_.push_back("row:" + texts[COLUMN_ID]);
+    }
+    void ShowProgress(bool visible) override { events_.push_back(visible ? "show" : "hide"); }
+    void SetProgressRange(int low, int high) override {
+        events_.push_back("range:" + std::to_string(low) + ".." + std::to_string(high));
+    }
+    void SetProgressPosition(int position) override {
+        events_.push_back("pos:" + std::to_string(position));
+    }
+    void SetProgressText(const std::string& text) override { events_.push_back("text:" + text); }
+    void EnableSheet(bool enabled) override { events_.push_back(enabled ? "sheet:on" : "sheet:off"); }
+    void EnableDownloadButton(bool enabled) override {
+        events_.push_back(enabled ? "button:on" : "button:off");
+    }
+    void FileTransferEnded(const std::string& name, const std::string&,
+                           TransferOutcome outcome) override {
+        static const char* const NAMES[] = {"validated", "seal failed", "not stored",
+                                            "interrupted"};
+        ended.push_back(name + " " + NAMES[static_cast<int>(outcome)]);
+    }
+
+private:
+    std::vector<std::string>& events_;
+};
+
+sMessage Frame(std::uint8_t id, std::uint32_t p1, std::uint32_t p2,
+               std::span<const std::uint8_t> payload = {}) {
+    sMessage m{};
+    EXPECT_TRUE(BuildFrame(m, SERIAL, id, payload.data(), payload.size(), p1, p2, 0));
+    return m;
+}
+
+std::vector<std::uint8_t> Entries(std::initializer_list<std::uint32_t> indexes) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t index : indexes) {
+        sFileEntry e{};
+        e.index = index;
+        e.month = 1;
+        e.day = 1;
+        const auto entry = FileEntryBytes(e);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> Name(const std::string& name) {
+    return {name.c_str(), name.c_str() + name.size() + 1};
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FlightTransferTest : public ::testing::Test {
+protected:
+    FlightTransferTest() {
+        fs::create_directory(igc_);
+        link_.SetRecorderSerial(SERIAL);
+        wire_.recorder = [this](const sMessage& m) {
+            log().push_back("write:" + std::to_string(m.id));
+        };
+    }
+    ~FlightTransferTest() override { fs::remove_all(root_); }
+
+    std::vector<std::string>& log() { return listener_.events; }
+    // The log from `start` on.
+    std::vector<std::string> LogFrom(std::size_t start) {
+        return {log().begin() + static_cast<long>(start), log().end()};
+    }
+    std::vector<std::uint8_t> Data(std::size_t size) {
+        std::vector<std::uint8_t> data(size);
+        for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        return data;
+    }
+    // Sends the file in pieces of `piece` bytes, CMD_START to CMD_END.
+    void ReceiveFile(const std::string& name, const std::vector<std::uint8_t>& data,
+                     std::size_t piece = MAX_PAYLOAD) {
+        transfer_.HandleGetFile(
+            Frame(GET_FILE, CMD_START, static_cast<std::uint32_t>(data.size()), Name(name)));
+        for (std::size_t at = 0; at < data.size(); at += piece) {
+            const std::size_t n = std::min(piece, data.size() - at);
+            transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, {data.data() + at, n}));
+        }
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    }
+
+    static fs::path MakeRoot() {
+        char pattern[] = "/tmp/flight_transfer_XXXXXX";
+        return mkdtemp(pattern);
+    }
+
+    fs::path root_ = MakeRoot();
+    fs::path igc_ = root_ / "IGC";
+    FakeWire wire_;
+    FakeLink link_{wire_};
+    FakePort port_{wire_};
+    FakeListener listener_;
+    ConnectionController controller_{link_, port_, listener_};
+    FakeFlightList list_{listener_.events};
+    std::vector<fs::path> validated_;
+    bool sealValid_ = true;
+    FlightTransfer transfer_{controller_, list_, igc_, [this](const fs::path& path) {
+                                 validated_.push_back(path);
+                                 return sealValid_;
+                             }};
+};
+
+TEST_F(FlightTransferTest, ListOfZeroFiles) {
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_START, 0));
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_END, 0));
+    const std::vector<std::string> expected = {
+        "debug:Recv message FILE_LIST CMD_START listSize=0\n",
+        "write:100",
+        "clear",
+        "show",
+        "button:off",
+        "sheet:off",
+        "range:0..0",
+        "pane1:IGC files count : 0",
+        "debug:Recv message FILE_LIST CMD_END",
+        "write:100",
+        "debug:End of file list !!!",
+        "sheet:on",
+        "hide",
+        "button:on",
+        "pos:0",
+    };
+    EXPECT_EQ(log(), expected);
+    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_TRUE(list_.rows.empty());
+    EXPECT_FALSE(transfer_.IsListLoading());
+}
+
+TEST_F(FlightTransferTest, EntriesShowLastArrivedOnTop) {
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_START, 3));
+    const std::size_t start = log().size();
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 2, Entries({0, 1})));
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({2})));
+    const std::vector<std::string> expected = {
+        "debug:Recv message FILE_LIST CMD_NORMAL listSize=2\n",
+        "write:100",
+        "row:1",
+        "pos:1",
+        "text:  1 /   3",
+        "row:2",
+        "pos:2",
+        "text:  2 /   3",
+        "debug:Recv message FILE_LIST CMD_NORMAL listSize=1\n",
+        "write:100",
+        "row:3",
+        "pos:3",
+        "text:  3 /   3",
+    };
+    EXPECT_EQ(LogFrom(start), expected);
+    ASSERT_EQ(list_.rows.size(), 3u);
+    EXPECT_EQ(list_.rows[0][COLUMN_ID], "3");
+    EXPECT_EQ(list_.rows[2][COLUMN_ID], "1");
+    EXPECT_TRUE(transfer_.IsListLoading());
+}
+
+TEST_F(FlightTransferTest, EntriesNeverExceedTheWholeEntriesOfThePayload) {
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_START, 9));
+    std::vector<std::uint8_t> payload = Entries({0, 1, 2, 3});
+    payload.resize(2 * FILE_ENTRY_SIZE + FILE_ENTRY_SIZE - 1);  // two and a bit
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 9, payload));
+    EXPECT_EQ(list_.rows.size(), 2u);
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({5, 6})));
+    EXPECT_EQ(list_.rows.size(), 3u);  // and never more than p2
+}
+
+TEST_F(FlightTransferTest, StepsOutsideTheAnswerAreIgnored) {
+    transfer_.HandleFileList(Frame(FILE_LIST, 3, 1));
+    transfer_.HandleGetFile(Frame(GET_FILE, 7, 1));
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(FlightTransferTest, FileOf5000BytesInPiecesOf1024) {
+    const std::vector<std::uint8_t> data = Data(5000);
+    ReceiveFile("47FV0011.IGC", data, 1024);
+
+    EXPECT_TRUE(ReadAll(igc_ / "47FV0011.IGC") == std::string(data.begin(), data.end()));
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"47FV0011.IGC"});
+    EXPECT_EQ(validated_, std::vector<fs::path>{igc_ / "47FV0011.IGC"});
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"47FV0011.IGC validated"});
+
+    EXPECT_EQ(listener_.EventsStartingWith("range:"), std::vector<std::string>{"0..4"});
+    const std::vector<std::string> positions = listener_.EventsStartingWith("pos:");
+    EXPECT_EQ(positions, (std::vector<std::string>{"1", "2", "3", "4", "5", "0"}));
+    EXPECT_EQ(listener_.EventsStartingWith("text:").back(), "      5000 / 5000        100.0%");
+    // The last steps, from the end message on.
+    const auto end = std::find(log().begin(), log().end(),
+                               "debug:Recv message GET_FILE CMD_END FileName");
+    const std::vector<std::string> expected = {
+        "debug:Recv message GET_FILE CMD_END FileName",
+        "write:100",
+        "debug:End of file transfer",
+        "select",
+        "sheet:on",
+        "hide",
+        "button:on",
+        "pos:0",
+        "pane1:47FV0011.IGC validated SUCCESFULLY !",
+        "beep",
+    };
+    EXPECT_EQ(std::vector<std::string>(end, log().end()), expected);
+}
+
+TEST_F(FlightTransferTest, FirstStepsOfAFile) {
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 2048, Name("A.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1000)));
+    const std::vector<std::string> expected = {
+        "debug:Recv message GEt_FILE CMD_START FileName=A.IGC\n",
+        "write:100",
+        "show",
+        "button:off",
+        "sheet:off",
+        "debug:Start file transfer",
+        "range:0..2",
+        "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=1000\n",
+        "write:100",
+        "debug:File transfer",
+        "select",
+        "pos:1",
+        "text:      1000 / 2048         48.8%",
+    };
+    EXPECT_EQ(log(), expected);
+    EXPECT_TRUE(transfer_.IsReceivingFile());
+}
+
+TEST_F(FlightTransferTest, SealFailureKeepsTheFileAndTellsTheUser) {
+    sealValid_ = false;
+    ReceiveFile("B.IGC", Data(300));
+    const std::string path = (igc_ / "B.IGC").string();
+    EXPECT_TRUE(fs::exists(path));
+    const std::vector<std::string> tail(log().end() - 3, log().end());
+    const std::vector<std::string> expected = {
+        "pane1:B.IGC validating FAILED !",
+        "box:IGC file:\n\n" + path + "\n\nvalidating FAILED !",
+        "beep",
+    };
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"B.IGC seal failed"});
+}
+
+TEST_F(FlightTransferTest, DataWithNoFileOpenIsOnlyLoggedAndAcknowledged) {
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(10)));
+    const std::vector<std::string> expected = {
+        "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=10\n", "write:100"};
+    EXPECT_EQ(log(), expected);
+    EXPECT_TRUE(FolderNames(igc_).empty());
+}
+
+TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
+    const std::string names[] = {"../escape.igc", "/tmp/abs.igc", "sub/x.igc", "sub\\x.igc",
+                                 "..", ".", ""};
+    for (const std::string& name : names) {
+        log().clear();
+        list_.ended.clear();
+        ReceiveFile(name, Data(100));
+        const std::string error = "Error while creating file " + igc_.string() + "/" + name;
+        const std::vector<std::string> expected = {
+            "debug:Recv message GEt_FILE CMD_START FileName=" + name + "\n",
+            "write:100",
+            "debug:" + error,
+            "box:" + error,
+            "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=100\n",
+            "write:100",
+            "debug:Recv message GET_FILE CMD_END FileName",
+            "write:100",
+        };
+        EXPECT_EQ(log(), expected) << name;
+        EXPECT_EQ(list_.ended, std::vector<std::string>{name + " not stored"});
+    }
+    EXPECT_TRUE(validated_.empty());
+    EXPECT_EQ(FolderNames(root_), std::vector<std::string>{"IGC"});
+    EXPECT_TRUE(FolderNames(igc_).empty());
+    EXPECT_FALSE(fs::exists("/tmp/abs.igc"));
+}
+
+TEST_F(FlightTransferTest, FolderThatCannotTakeTheFile) {
+    fs::remove(igc_);
+    ReceiveFile("C.IGC", Data(10));
+    EXPECT_EQ(listener_.EventsStartingWith("box:"),
+              std::vector<std::string>{"Error while creating file " + igc_.string() + "/C.IGC"});
+    EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
+}
+
+TEST_F(FlightTransferTest, DisconnectMidTransferKeepsTheEarlierGoodCopy) {
+    std::ofstream(igc_ / "D.IGC", std::ios::binary) << "good copy";
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 5000, Name("D.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1024)));
+    const std::size_t start = log().size();
+    transfer_.ConnectionClosed();
+
+    EXPECT_EQ(ReadAll(igc_ / "D.IGC"), "good copy");
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"D.IGC"});
+    EXPECT_FALSE(transfer_.IsReceivingFile());
+    const std::vector<std::string> expected = {"sheet:on", "hide", "button:off", "pos:0"};
+    EXPECT_EQ(LogFrom(start), expected);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"D.IGC interrupted"});
+
+    // What the recorder still sends of that file changes nothing.
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1024)));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(ReadAll(igc_ / "D.IGC"), "good copy");
+    EXPECT_TRUE(validated_.empty());
+}
+
+TEST_F(FlightTransferTest, DisconnectWhileTheListComesInEndsLoading) {
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_START, 5));
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({0})));
+    const std::size_t start = log().size();
+    transfer_.ConnectionClosed();
+    const std::vector<std::string> expected = {"sheet:on", "hide", "button:off", "pos:0"};
+    EXPECT_EQ(LogFrom(start), expected);
+    EXPECT_FALSE(transfer_.IsListLoading());
+    EXPECT_FALSE(controller_.FileListReceived());
+
+    // When idle, the end of a connection leaves the page alone.
+    const std::size_t idle = log().size();
+    transfer_.ConnectionClosed();
+    EXPECT_EQ(log().size(), idle);
+}
+
+TEST_F(FlightTransferTest, NewFileBeforeTheEndOfTheLastDropsThePartialOne) {
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 5000, Name("E.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1024)));
+    ReceiveFile("F.IGC", Data(10));
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"F.IGC"});
+    EXPECT_EQ(list_.ended, (std::vector<std::string>{"E.IGC interrupted", "F.IGC validated"}));
+}
+
+TEST_F(FlightTransferTest, Requests) {
+    transfer_.RequestFileList();
+    ASSERT_EQ(wire_.written.size(), 1u);
+    const sMessage& list = wire_.written[0].frame;
+    EXPECT_EQ(list.id, FILE_LIST);
+    EXPECT_EQ(list.p1, SERIAL);
+    EXPECT_EQ(list.p2, 0u);
+
+    wire_.recorder = [this](const sMessage&) { wire_.Arrive(FrameBytes(SERIAL, ACK, 12345, 0)); };
+    EXPECT_TRUE(transfer_.RequestFile(4));
+    const sMessage& file = wire_.written[1].frame;
+    EXPECT_EQ(file.id, GET_FILE);
+    EXPECT_EQ(file.p1, SERIAL);
+    EXPECT_EQ(file.p2, 4u);
+
+    wire_.recorder = nullptr;
+    EXPECT_FALSE(transfer_.RequestFile(5));
+}
+
+}  // namespace
