@@ -52,13 +52,6 @@ std::string FormatFixed6(double value) {
     return std::string(buffer, end);
 }
 
-std::string FieldText(const char* field, std::size_t width) {
-    const void* nul = std::memchr(field, '\0', width);
-    const std::size_t length =
-        nul == nullptr ? width : static_cast<std::size_t>(static_cast<const char*>(nul) - field);
-    return std::string(field, length);
-}
-
 void SetFieldText(char* field, std::size_t width, std::string_view text) {
     const std::size_t length = text.size() < width ? text.size() : width;
     std::memcpy(field, text.data(), length);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/messages.h"  // FieldText(field, width)
+
 // Like the C library's decimal conversion: leading blanks and a sign are accepted, the
 // conversion stops at the first character that is not a digit, and no digits give 0. The result
 // wraps modulo 2^64, so a caller keeps the value modulo its field's width by a plain cast.
@@ -21,8 +23,6 @@ std::string FormatInt(std::int32_t value);
 // "%f": six decimals.
 std::string FormatFixed6(double value);
 
-// Text of a fixed-width NUL-padded field: up to the first NUL, at most `width` bytes.
-std::string FieldText(const char* field, std::size_t width);
 // Stores `text` cut to `width` bytes and pads the rest with NULs; a text as long as the field
 // fills it without a terminator.
 void SetFieldText(char* field, std::size_t width, std::string_view text);

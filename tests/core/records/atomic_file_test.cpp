@@ -1,5 +1,7 @@
 #include "records/atomic_file.h"
 
+#include "core/records/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -13,18 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vtm_atomic_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+using AtomicFileTest = TempFolderTest;
 
 TEST_F(AtomicFileTest, CreatesAndReplaces) {
     const fs::path file = dir_ / "a.xml";

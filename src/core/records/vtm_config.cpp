@@ -1,0 +1,179 @@
+#include "records/vtm_config.h"
+
+#include "records/atomic_file.h"
+#include "records/field_text.h"
+#include "records/xml_document.h"
+
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace {
+
+enum class FieldKind { U8, U16, U32, F32 };
+
+struct SettingsField {
+    std::string_view attribute;
+    std::size_t offset;
+    FieldKind kind;
+};
+
+struct SettingsGroup {
+    std::string_view element;
+    std::span<const SettingsField> fields;
+};
+
+constexpr SettingsField SAMPLING[] = {
+    {"SamplingRate", offsetof(VtmConfig, samplingRate), FieldKind::U8},
+    {"SamplingRateNearWPT", offsetof(VtmConfig, samplingRateNearWpt), FieldKind::U8},
+};
+constexpr SettingsField START[] = {
+    {"GroundSpeed", offsetof(VtmConfig, startGroundSpeed), FieldKind::U8},
+    {"VericalSpeed", offsetof(VtmConfig, startVerticalSpeed), FieldKind::U8},
+    {"StartConditionsTimeSec", offsetof(VtmConfig, startTimeSec), FieldKind::U8},
+};
+constexpr SettingsField STOP[] = {
+    {"GroundSpeed", offsetof(VtmConfig, stopGroundSpeed), FieldKind::U8},
+    {"MinimumHeight", offsetof(VtmConfig, stopMinimumHeight), FieldKind::U16},
+    {"StopConditionsTimeSec", offsetof(VtmConfig, stopTimeSec), FieldKind::U16},
+};
+constexpr SettingsField BLUETOOTH[] = {
+    {"Enabled", offsetof(VtmConfig, bluetoothEnabled), FieldKind::U8},
+    {"BluetoothBaudRate", offsetof(VtmConfig, bluetoothBaudRate), FieldKind::U32},
+    {"GPS_sentences", offsetof(VtmConfig, bluetoothGpsSentences), FieldKind::U8},
+};
+constexpr SettingsField CONNECTION[] = {
+    {"NmeaOut", offsetof(VtmConfig, nmeaOut), FieldKind::U8},
+    {"BaudRate", offsetof(VtmConfig, nmeaBaudRate), FieldKind::U32},
+    {"GPS_sentences", offsetof(VtmConfig, nmeaGpsSentences), FieldKind::U8},
+};
+constexpr SettingsField PDA_POWER[] = {
+    {"Enabled", offsetof(VtmConfig, pdaPowerEnabled), FieldKind::U8},
+    {"VCutOff", offsetof(VtmConfig, pdaVCutOff), FieldKind::F32},
+    {"VBlinkStart", offsetof(VtmConfig, pdaVBlinkStart), FieldKind::F32},
+};
+constexpr SettingsField BEEPS[] = {
+    {"BeepsFlag", offsetof(VtmConfig, beepsFlag), FieldKind::U8},
+};
+constexpr SettingsField IGC[] = {
+    {"Accel", offsetof(VtmConfig, igcAccel), FieldKind::U8},
+    {"IGC_days_copy", offsetof(VtmConfig, igcDaysCopy), FieldKind::U8},
+};
+
+// In file order; the last group is optional when reading.
+constexpr SettingsGroup GROUPS[] = {
+    {"Sampling", SAMPLING},
+    {"Recording_start_conditions", START},
+    {"Recording_stop_conditions", STOP},
+    {"Bluetooth", BLUETOOTH},
+    {"Connection", CONNECTION},
+    {"PDA_power", PDA_POWER},
+    {"Beeps", BEEPS},
+    {"IGC", IGC},
+};
+constexpr std::string_view OPTIONAL_GROUP = "IGC";
+
+template <typename T>
+T Load(const VtmConfig& config, std::size_t offset) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&config) + offset, sizeof value);
+    return value;
+}
+
+template <typename T>
+void Store(VtmConfig& config, std::size_t offset, T value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&config) + offset, &value, sizeof value);
+}
+
+std::string FieldValueText(const VtmConfig& config, const SettingsField& field) {
+    switch (field.kind) {
+        case FieldKind::U8:
+            return FormatInt(Load<std::uint8_t>(config, field.offset));
+        case FieldKind::U16:
+            return FormatInt(Load<std::uint16_t>(config, field.offset));
+        case FieldKind::U32:
+            return FormatInt(static_cast<std::int32_t>(Load<std::uint32_t>(config, field.offset)));
+        case FieldKind::F32:
+            return FormatFixed6(Load<float>(config, field.offset));
+    }
+    return {};
+}
+
+// Values are not range-checked: integers keep their value modulo the field's width.
+void SetFieldFromText(VtmConfig& config, const SettingsField& field, std::string_view text) {
+    const std::int64_t number = ParseDecimalInteger(text);
+    switch (field.kind) {
+        case FieldKind::U8:
+            Store(config, field.offset, static_cast<std::uint8_t>(number));
+            break;
+        case FieldKind::U16:
+            Store(config, field.offset, static_cast<std::uint16_t>(number));
+            break;
+        case FieldKind::U32:
+            Store(config, field.offset, static_cast<std::uint32_t>(number));
+            break;
+        case FieldKind::F32:
+            Store(config, field.offset, static_cast<float>(ParseDecimalReal(text)));
+            break;
+    }
+}
+
+}  // namespace
+
+VtmConfig NewVtmConfig() {
+    VtmConfig config{};
+    config.startGroundSpeed = 25;
+    config.startVerticalSpeed = 1;
+    config.startTimeSec = 5;
+    config.stopGroundSpeed = 5;
+    config.stopMinimumHeight = 500;
+    config.stopTimeSec = 300;
+    config.samplingRate = 5;
+    config.samplingRateNearWpt = 1;
+    config.nmeaBaudRate = 115200;
+    config.bluetoothBaudRate = 115200;
+    config.pdaVCutOff = 8.0f;
+    config.pdaVBlinkStart = 9.0f;
+    config.igcAccel = 1;
+    config.igcDaysCopy = 7;
+    return config;
+}
+
+int ReadSettingsFile(const std::filesystem::path& path, VtmConfig& config) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return -1;
+
+    XmlDocument doc;
+    doc.LoadDocument(*text);
+    // Neither step is checked: a file without them reads its groups from wherever the cursor is.
+    doc.FindElement("Ventamira");
+    doc.GoInto();
+    doc.FindElement("KX-5");
+    doc.GoInto();
+
+    for (const SettingsGroup& group : GROUPS) {
+        // A missing group moves nothing, so the attributes come from the last group found at
+        // this level; peers rely on that. Only the optional group is read when present.
+        const bool found = doc.FindElement(group.element);
+        if (!found && group.element == OPTIONAL_GROUP) continue;
+        for (const SettingsField& field : group.fields)
+            SetFieldFromText(config, field, doc.GetAttribute(field.attribute));
+    }
+    return 1;
+}
+
+int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
+    XmlDocument doc;
+    doc.AddElement("Ventamira");
+    doc.GoInto();
+    doc.AddElement("KX-5");
+    doc.GoInto();
+    for (const SettingsGroup& group : GROUPS) {
+        doc.AddElement(group.element);
+        for (const SettingsField& field : group.fields)
+            doc.SetAttribute(field.attribute, FieldValueText(config, field));
+    }
+    std::string text(XML_DECLARATION_UTF8);
+    text += doc.DocumentText();
+    return WriteFileAtomically(path, text) ? 1 : -1;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The recorder's 60-byte settings record and the settings file "VtmCfg.xml" that keeps it.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+static_assert(std::endian::native == std::endian::little,
+              "VtmConfig is the wire payload itself: its fields are little-endian");
+
+inline constexpr const char* SETTINGS_FILE_NAME = "VtmCfg.xml";
+
+// Bits of VtmConfig::beepsFlag the program knows; the others are kept as they are.
+inline constexpr std::uint8_t BEEP_ON_RECORDING_START = 4;
+inline constexpr std::uint8_t BEEP_ON_ZONE_ENTRY = 8;
+
+// The same 60 bytes travel with GET_DEVICE_CONFIG / SET_DEVICE_CONFIG. Reserved bytes belong to
+// the recorder: the program never sets them, and the settings file does not hold them.
+struct VtmConfig {
+    std::uint8_t startGroundSpeed;    // km/h
+    std::uint8_t startVerticalSpeed;  // m/s
+    std::uint8_t startTimeSec;
+    std::uint8_t stopGroundSpeed;     // km/h
+    std::uint16_t stopMinimumHeight;  // m
+    std::uint16_t stopTimeSec;
+    std::uint8_t samplingRate;         // s
+    std::uint8_t samplingRateNearWpt;  // s
+    std::uint8_t nmeaOut;
+    std::uint8_t reserved11;
+    std::uint32_t nmeaBaudRate;
+    std::uint8_t nmeaGpsSentences;
+    std::uint8_t bluetoothEnabled;
+    std::uint8_t reserved18[2];
+    std::uint32_t bluetoothBaudRate;
+    std::uint8_t bluetoothGpsSentences;
+    std::uint8_t pdaPowerEnabled;
+    std::uint8_t reserved26[2];
+    float pdaVCutOff;      // V
+    float pdaVBlinkStart;  // V
+    std::uint8_t beepsFlag;
+    std::uint8_t reserved37;
+    std::uint8_t igcAccel;
+    std::uint8_t igcDaysCopy;
+    std::uint8_t reserved40[20];
+};
+static_assert(sizeof(VtmConfig) == 60);
+static_assert(offsetof(VtmConfig, startGroundSpeed) == 0);
+static_assert(offsetof(VtmConfig, startVerticalSpeed) == 1);
+static_assert(offsetof(VtmConfig, startTimeSec) == 2);
+static_assert(offsetof(VtmConfig, stopGroundSpeed) == 3);
+static_assert(offsetof(VtmConfig, stopMinimumHeight) == 4);
+static_assert(offsetof(VtmConfig, stopTimeSec) == 6);
+static_assert(offsetof(VtmConfig, samplingRate) == 8);
+static_assert(offsetof(VtmConfig, samplingRateNearWpt) == 9);
+static_assert(offsetof(VtmConfig, nmeaOut) == 10);
+static_assert(offsetof(VtmConfig, reserved11) == 11);
+static_assert(offsetof(VtmConfig, nmeaBaudRate) == 12);
+static_assert(offsetof(VtmConfig, nmeaGpsSentences) == 16);
+static_assert(offsetof(VtmConfig, bluetoothEnabled) == 17);
+static_assert(offsetof(VtmConfig, reserved18) == 18);
+static_assert(offsetof(VtmConfig, bluetoothBaudRate) == 20);
+static_assert(offsetof(VtmConfig, bluetoothGpsSentences) == 24);
+static_assert(offsetof(VtmConfig, pdaPowerEnabled) == 25);
+static_assert(offsetof(VtmConfig, reserved26) == 26);
+static_assert(offsetof(VtmConfig, pdaVCutOff) == 28);
+static_assert(offsetof(VtmConfig, pdaVBlinkStart) == 32);
+static_assert(offsetof(VtmConfig, beepsFlag) == 36);
+static_assert(offsetof(VtmConfig, reserved37) == 37);
+static_assert(offsetof(VtmConfig, igcAccel) == 38);
+static_assert(offsetof(VtmConfig, igcDaysCopy) == 39);
+static_assert(offsetof(VtmConfig, reserved40) == 40);
+
+// A new record: zero bytes with the factory values.
+VtmConfig NewVtmConfig();
+
+// Fills the fields the file holds; reserved bytes stay. 1 when the file was opened (whatever it
+// holds), -1 when not (record untouched).
+int ReadSettingsFile(const std::filesystem::path& path, VtmConfig& config);
+
+// Replaces the file atomically. 1 when written, -1 when not (an existing file stays as it was;
+// errno tells why).
+int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config);
