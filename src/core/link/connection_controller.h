@@ -81,6 +81,12 @@ public:
     ConnectionListener& Listener() { return listener_; }
 
 private:
+    // The name as chosen, then under /dev/; a refusal for lack of permission is explained.
+    bool OpenPort(const std::string& portName);
+    void HandleDeviceInfo(const sMessage& message);
+    void HandleDeviceConfig(const sMessage& message);
+    void HandleDeclaration(const sMessage& message, char letter);
+
     CUartConnection& link_;
     SerialPortControl& port_;
     ConnectionListener& listener_;

@@ -1,0 +1,307 @@
+#include "link/connection_controller.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* TEXT_SELECT_PORT = "Select COM port !";
+constexpr const char* TEXT_OPENING = "Openning comm port [%s / %s ] ...";
+constexpr const char* TEXT_OPEN_ERROR = "ERROR openning COM port [%s / %s] ...";
+constexpr const char* TEXT_PERMISSION_DENIED =
+    "Permission denied on %s: add your user to the 'dialout' group "
+    "(sudo usermod -aG dialout $USER) and log in again";
+constexpr const char* TEXT_NOT_RESPONDING = "Flight Recorder not responding !!!";
+constexpr const char* TEXT_CONNECTED = "Flight Recorder connected : serial number %s";
+constexpr const char* TEXT_IDENTIFIED = "Flight Recorder connected : Serial number: %s";
+constexpr const char* TEXT_DISCONNECTED = "Disconnected...";
+constexpr const char* TEXT_BYTES_ARRIVED = "Bytes arrived %d";
+constexpr const char* TEXT_BYTES_ARRIVED_LINE = "Bytes arrived %d\n";
+constexpr const char* TEXT_MESSAGE_RECEIVED = "Message rec: ID=%d p1=%d p2=%d size=%d\n";
+constexpr const char* TEXT_REJECTED =
+    "Recv message %d rejected !!! Wrong serial num %d msg->sn=%d\n";
+constexpr const char* TEXT_DEVICE_INFO = "Recv message GET_DEVICE_INFO";
+constexpr const char* TEXT_DEVICE_CONFIG =
+    "Recv message GET_DEVICE_CONFIG payloadSize=%d sizeof(VtmConfig)=%d";
+constexpr const char* TEXT_SETTINGS_RECEIVED = "FR settings received.";
+constexpr const char* TEXT_DECL_A = "Recv message GET_DECL_A p1=%d p2=%d p3=%d";
+constexpr const char* TEXT_DECL_B = "Recv message GET_DECL_B p1=%d p2=%d p3=%d";
+constexpr const char* TEXT_DECL_A_RECEIVED = "Declaration of Task A received from FR ";
+constexpr const char* TEXT_DECL_B_RECEIVED = "Declaration of Task B received from FR";
+constexpr const char* TEXT_SETTINGS_UPLOADED = "Settings uploaded to FR";
+constexpr const char* TEXT_DECL_A_UPLOADED = "Task A declaration uploaded to FR";
+constexpr const char* TEXT_DECL_B_UPLOADED = "Task B declaration uploaded to FR";
+
+constexpr std::string_view PORT_DIRECTORY = "/dev/";
+// The serial number text after the device information: up to 11 characters from offset 151.
+constexpr std::size_t DEVICE_SERIAL_TEXT_MAX = 11;
+constexpr std::size_t DECLARATION_PARTS = 2;
+
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    return text;
+}
+
+// Parameters are printed as the signed numbers the debug lines have always shown.
+int Signed(std::uint32_t value) {
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+ConnectionController::ConnectionController(CUartConnection& link, SerialPortControl& port,
+                                           ConnectionListener& listener)
+    : link_(link), port_(port), listener_(listener) {}
+
+bool ConnectionController::Connect(const std::string& portName, const std::string& baudText) {
+    if (portName.empty()) {
+        listener_.ShowMessageBox(TEXT_SELECT_PORT);
+        return false;
+    }
+    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_OPENING, portName.c_str(), baudText.c_str()));
+
+    if (!OpenPort(portName)) {
+        const std::string text = Format(TEXT_OPEN_ERROR, portName.c_str(), baudText.c_str());
+        listener_.Beep();
+        listener_.ShowStatus(PANE_CONNECTION, text);
+        port_.Close();
+        portOpen_ = false;
+        listener_.ShowMessageBox(text);
+        return false;
+    }
+
+    const auto rate = std::find(BAUD_RATE_TEXTS.begin(), BAUD_RATE_TEXTS.end(), baudText);
+    if (rate != BAUD_RATE_TEXTS.end())
+        port_.Setup(static_cast<std::uint32_t>(std::stoul(baudText)));
+    portOpen_ = true;
+
+    const sMessage* reply =
+        link_.Request(CONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3, CONNECTED, CONNECTED_P1);
+    if (!reply) {
+        link_.Pause(CONNECT_RETRY_PAUSE_MS);
+        reply = link_.Request(CONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3, CONNECTED, CONNECTED_P1);
+    }
+    if (!reply) {
+        listener_.ShowStatus(PANE_CONNECTION, TEXT_NOT_RESPONDING);
+        listener_.Beep();
+        portOpen_ = false;
+        port_.Close();
+        listener_.ShowMessageBox(TEXT_NOT_RESPONDING);
+        return false;
+    }
+
+    link_.SetRecorderSerial(reply->p2);
+    SendAck();
+    listener_.EnterConnectedState();
+    connected_ = true;
+    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    link_.SetState(LINK_CONNECTED);
+    link_.Parser().Reset();
+    link_.Pause(DEVICE_INFO_PAUSE_MS);
+    RequestDeviceInfo();
+    return true;
+}
+
+bool ConnectionController::OpenPort(const std::string& portName) {
+    const std::string names[] = {portName, std::string(PORT_DIRECTORY) + portName};
+    const std::string* denied = nullptr;
+    for (const std::string& name : names) {
+        const PortOpenResult result = port_.Open(name);
+        if (result == PortOpenResult::Ok) return true;
+        // Either attempt may be the one that reached the device; the first refusal is explained.
+        if (result == PortOpenResult::PermissionDenied && !denied) denied = &name;
+    }
+    if (denied) listener_.AddDebugLine(Format(TEXT_PERMISSION_DENIED, denied->c_str()));
+    return false;
+}
+
+void ConnectionController::Disconnect() {
+    const bool wasConnected = connected_;
+    listener_.EnterDisconnectedState(wasConnected);
+    listener_.ShowStatus(PANE_CONNECTION, TEXT_DISCONNECTED);
+    connected_ = false;
+    if (link_.State() != LINK_CONNECTED) return;
+
+    link_.Send(DISCONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3);
+    link_.WaitReply();  // whatever answers is of no further use
+    port_.Close();
+    portOpen_ = false;
+    link_.SetState(LINK_IDLE);
+    if (transferHandler_) transferHandler_->ConnectionClosed();
+    listener_.ShowDeviceInfo(nullptr);
+    listener_.ClearFlightList();
+    fileListReceived_ = false;
+    listener_.SwitchToStatusPage();
+    listener_.ShowStatus(PANE_LAST_OPERATION, "");
+}
+
+bool ConnectionController::OnDataArrived() {
+    std::uint8_t buffer[DATA_ARRIVED_READ_SIZE];
+    const std::size_t count = port_.Read(buffer, sizeof buffer);
+    if (count > 0) {
+        listener_.AddDebugLine(Format(TEXT_BYTES_ARRIVED, static_cast<int>(count)));
+        listener_.AddDebugLine(Format(TEXT_BYTES_ARRIVED_LINE, static_cast<int>(count)));
+        link_.Parser().Feed(buffer, std::min(count, sizeof buffer));
+    }
+    // A frame may already wait in the ring with no bytes behind it (a wait read it together with
+    // its reply); the recorder holds back its next frame until this one is acknowledged.
+    if (link_.Queue().IsEmpty()) return false;
+
+    const sMessage& message = link_.Queue().Pop();
+    listener_.AddDebugLine(Format(TEXT_MESSAGE_RECEIVED, message.id, Signed(message.p1),
+                                  Signed(message.p2), message.size));
+    // Drops a partial frame behind the one taken; with no new bytes there is none of ours.
+    if (count > 0) link_.Parser().Reset();
+    Dispatch(message);
+    return !link_.Queue().IsEmpty();
+}
+
+void ConnectionController::Dispatch(const sMessage& message) {
+    if (message.id == CONNECTED && link_.State() == LINK_IDLE) {
+        link_.SetRecorderSerial(message.sn);
+        SendAck();
+        link_.SetState(LINK_CONNECTED);
+        listener_.ShowStatus(PANE_CONNECTION,
+                             Format(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
+        connected_ = true;
+    }
+
+    if (link_.State() == LINK_CONNECTED && message.sn != link_.SerialNumber()) {
+        listener_.AddDebugLine(Format(TEXT_REJECTED, message.id, link_.SerialNumber(), message.sn));
+        return;
+    }
+
+    switch (message.id) {
+        case FILE_LIST:
+            if (transferHandler_) transferHandler_->HandleFileList(message);
+            break;
+        case GET_FILE:
+            if (transferHandler_) transferHandler_->HandleGetFile(message);
+            break;
+        case GET_DEVICE_INFO:
+            HandleDeviceInfo(message);
+            break;
+        case GET_DEVICE_CONFIG:
+            HandleDeviceConfig(message);
+            break;
+        case GET_DECL_A:
+            HandleDeclaration(message, 'A');
+            break;
+        case GET_DECL_B:
+            HandleDeclaration(message, 'B');
+            break;
+        default:
+            break;
+    }
+    listener_.SelectLastDebugLine();
+}
+
+void ConnectionController::HandleDeviceInfo(const sMessage& message) {
+    listener_.AddDebugLine(TEXT_DEVICE_INFO);
+    SendAck();
+    if (message.size < DEVICE_INFO_SIZE) return;
+
+    sDeviceInfo info;
+    std::memcpy(&info, message.payload, sizeof info);
+    listener_.ShowDeviceInfo(&info);
+    listener_.SwitchToStatusPage();
+    // The text may run past its 5-byte field; the payload is at least 312 bytes, so 11 fit.
+    deviceSerialText_ = FieldText(
+        reinterpret_cast<const char*>(message.payload) + offsetof(sDeviceInfo, serialNumber),
+        DEVICE_SERIAL_TEXT_MAX);
+    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_CONNECTED, deviceSerialText_.c_str()));
+}
+
+void ConnectionController::HandleDeviceConfig(const sMessage& message) {
+    listener_.AddDebugLine(
+        Format(TEXT_DEVICE_CONFIG, message.size, static_cast<int>(DEVICE_CONFIG_SIZE)));
+    SendAck();
+    // A shorter payload is no settings record: like a short device information it is only
+    // acknowledged, and the page keeps its record rather than one padded with made-up values.
+    if (message.size < DEVICE_CONFIG_SIZE) return;
+    listener_.DeviceConfigReceived(
+        std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(message.payload, DEVICE_CONFIG_SIZE));
+    listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_SETTINGS_RECEIVED);
+}
+
+void ConnectionController::HandleDeclaration(const sMessage& message, char letter) {
+    const bool taskA = letter == 'A';
+    listener_.AddDebugLine(Format(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
+                                  Signed(message.p2), Signed(message.p3)));
+    auto& assembly = taskA ? declarationA_ : declarationB_;
+    if (message.p1 == DECLARATION_PARTS && message.p2 < DECLARATION_PARTS) {
+        // Each part fills its own place in the record and no more, whatever size it announces.
+        const std::size_t offset = message.p2 * MAX_PAYLOAD;
+        const std::size_t length = std::min<std::size_t>(message.size, assembly.size() - offset);
+        std::memcpy(assembly.data() + offset, message.payload, length);
+        if (message.p2 == 1) listener_.DeclarationReceived(letter, assembly);
+    }
+    SendAck();
+    listener_.ShowStatus(PANE_LAST_OPERATION, taskA ? TEXT_DECL_A_RECEIVED : TEXT_DECL_B_RECEIVED);
+}
+
+void ConnectionController::Download(SheetPage page) {
+    std::uint8_t id = 0;
+    switch (page) {
+        case PAGE_STATUS:
+            id = GET_DEVICE_INFO;
+            break;
+        case PAGE_FLIGHTS:
+            id = FILE_LIST;
+            break;
+        case PAGE_SETTINGS:
+            id = GET_DEVICE_CONFIG;
+            break;
+        case PAGE_TASK_A:
+            id = GET_DECL_A;
+            break;
+        case PAGE_TASK_B:
+            id = GET_DECL_B;
+            break;
+        default:
+            return;
+    }
+    link_.Send(id, link_.RecorderSerial(), 0, 0);
+}
+
+int ConnectionController::UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+    const int result = link_.Upload(SET_DEVICE_CONFIG, record.data(), record.size());
+    if (result == 1) listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_SETTINGS_UPLOADED);
+    return result;
+}
+
+int ConnectionController::UploadDeclaration(
+    char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record) {
+    if (letter != 'A' && letter != 'B') return 0;
+    const bool taskA = letter == 'A';
+    const int result = link_.Upload(taskA ? SET_DECL_A : SET_DECL_B, record.data(), record.size());
+    if (result == 1)
+        listener_.ShowStatus(PANE_LAST_OPERATION,
+                             taskA ? TEXT_DECL_A_UPLOADED : TEXT_DECL_B_UPLOADED);
+    return result;
+}
+
+void ConnectionController::FactoryReset() {
+    link_.Send(FACTORY_RESET, link_.RecorderSerial(), 0, 0);
+    link_.Pause(FACTORY_RESET_PAUSE_MS);
+    Disconnect();
+    listener_.CloseApplication();
+}
+
+void ConnectionController::SendAck() {
+    link_.Send(ACK, link_.RecorderSerial(), ACK_P2, ACK_P3);
+}
+
+void ConnectionController::RequestDeviceInfo() {
+    link_.Send(GET_DEVICE_INFO, link_.RecorderSerial(), 0, 0);
+}
