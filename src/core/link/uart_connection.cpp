@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "link/messages.h"
@@ -81,7 +82,7 @@ int CUartConnection::SendWithAck(std::uint8_t id, const std::uint8_t* payload, s
                                  std::uint32_t p1, std::uint32_t p2) {
     // An oversized part is never put on the wire; to the caller it looks like an unanswered one.
     if (size > MAX_PAYLOAD) return 0;
-    outgoing_ = sMessage{};
+    std::memset(&outgoing_, 0, sizeof outgoing_);
     BuildFrame(outgoing_, outgoingSerial_, id, payload, size, p1, p2, 0);
     WriteFrame(outgoing_);
     const sMessage* reply = WaitReply();
