@@ -1,0 +1,231 @@
+#include "flights/seal.h"
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// Pieces the file is read in; lines are cut out of them, so no piece size limits a line.
+constexpr std::size_t READ_PIECE_SIZE = 64 * 1024;
+
+std::optional<int> Base36Digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+// Serial from the fifth to seventh characters of the A record; 65535 when they are not base 36.
+std::uint16_t SerialFromARecord(std::string_view line) {
+    int serial = 0;
+    for (std::size_t i = 4; i < 7; ++i) {
+        const auto digit = Base36Digit(line[i]);
+        if (!digit) return SEAL_NO_SERIAL;
+        serial = serial * 36 + *digit;
+    }
+    return static_cast<std::uint16_t>(serial);
+}
+
+struct BnFree {
+    void operator()(BIGNUM* b) const { BN_free(b); }
+};
+using Bn = std::unique_ptr<BIGNUM, BnFree>;
+
+struct BnCtxFree {
+    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
+};
+
+}  // namespace
+
+bool IsSealedLine(std::string_view line) {
+    if (line.size() < 4) return true;
+    if (line[0] == 'H' && line[1] != 'F') return false;
+    if (line[0] == 'L' && line.substr(1, SEAL_MANUFACTURER_CODE.size()) != SEAL_MANUFACTURER_CODE) {
+        return false;
+    }
+    return true;
+}
+
+void IgcSealReader::MdCtxFree::operator()(evp_md_ctx_st* ctx) const {
+    EVP_MD_CTX_free(ctx);
+}
+
+IgcSealReader::IgcSealReader(std::string_view modelText) : md_(EVP_MD_CTX_new()) {
+    if (md_) EVP_DigestInit_ex(md_.get(), EVP_sha256(), nullptr);
+    Hash(modelText, false);
+    signatureText_.reserve(SEAL_G_RECORDS * SEAL_G_RECORD_DIGITS);
+}
+
+IgcSealReader::~IgcSealReader() = default;
+
+void IgcSealReader::Feed(std::string_view bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const void* found = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
+        if (!found) {
+            carry_.append(bytes.substr(pos));
+            break;
+        }
+        const std::size_t end = static_cast<const char*>(found) - bytes.data() + 1;
+        if (carry_.empty()) {
+            TakeLine(bytes.substr(pos, end - pos), true);
+        } else {
+            carry_.append(bytes.substr(pos, end - pos));
+            TakeLine(carry_, false);
+            carry_.clear();
+        }
+        pos = end;
+    }
+    // The piece belongs to the caller and is gone after this call.
+    FlushPending();
+}
+
+IgcSeal IgcSealReader::Finish() {
+    if (!carry_.empty()) {
+        TakeLine(carry_, false);
+        carry_.clear();
+    }
+    FlushPending();
+
+    IgcSeal seal;
+    seal.serial = serial_;
+    unsigned int length = 0;
+    if (md_) EVP_DigestFinal_ex(md_.get(), seal.digest.data(), &length);
+
+    seal.signatureComplete = gRecords_ == SEAL_G_RECORDS && !signatureShort_;
+    for (std::size_t i = 0; seal.signatureComplete && i < SEAL_NUMBER_SIZE; ++i) {
+        const auto high = HexDigit(signatureText_[2 * i]);
+        const auto low = HexDigit(signatureText_[2 * i + 1]);
+        if (!high || !low) {
+            seal.signatureComplete = false;
+        } else {
+            seal.signature[i] = static_cast<std::uint8_t>(*high << 4 | *low);
+        }
+    }
+    return seal;
+}
+
+// `raw` is one line as read, with its line feed when it has one. `stable` views stay valid until
+// the end of the current Feed call and may be hashed together with their neighbours.
+void IgcSealReader::TakeLine(std::string_view raw, bool stable) {
+    std::string_view content = raw;
+    const bool hasLineFeed = !content.empty() && content.back() == '\n';
+    if (hasLineFeed) content.remove_suffix(1);
+    const bool endsInCrLf = hasLineFeed && !content.empty() && content.back() == '\r';
+    if (endsInCrLf) content.remove_suffix(1);
+
+    // A line that already ends in CR LF is its own normal form; other line ends get CR LF.
+    std::string_view line = raw;
+    if (!endsInCrLf) {
+        lineBuf_.assign(content);
+        lineBuf_.append(IGC_LINE_END);
+        line = lineBuf_;
+        stable = false;
+    }
+
+    if (firstLine_) {
+        firstLine_ = false;
+        if (line.size() > 6 && line[0] == 'A') {
+            serial_ = SerialFromARecord(line);
+            Hash(line, stable);
+        }
+        return;
+    }
+    if (line[0] == 'G') {
+        if (gRecords_ < SEAL_G_RECORDS) {
+            const std::string_view digits = content.substr(1, SEAL_G_RECORD_DIGITS);
+            if (digits.size() < SEAL_G_RECORD_DIGITS) signatureShort_ = true;
+            signatureText_.append(digits);
+            signatureText_.resize((gRecords_ + 1) * SEAL_G_RECORD_DIGITS, ' ');
+            ++gRecords_;
+        }
+        return;
+    }
+    if (IsSealedLine(line)) Hash(line, stable);
+}
+
+void IgcSealReader::Hash(std::string_view bytes, bool stable) {
+    if (stable && pendingEnd_ == bytes.data()) {
+        pendingEnd_ += bytes.size();
+        return;
+    }
+    FlushPending();
+    if (stable) {
+        pendingBegin_ = bytes.data();
+        pendingEnd_ = bytes.data() + bytes.size();
+    } else if (md_) {
+        EVP_DigestUpdate(md_.get(), bytes.data(), bytes.size());
+    }
+}
+
+void IgcSealReader::FlushPending() {
+    if (pendingBegin_ != pendingEnd_ && md_) {
+        EVP_DigestUpdate(md_.get(), pendingBegin_, pendingEnd_ - pendingBegin_);
+    }
+    pendingBegin_ = pendingEnd_ = nullptr;
+}
+
+IgcSeal ReadIgcForSeal(const std::filesystem::path& path, std::string_view modelText) {
+    IgcSealReader reader(modelText);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return IgcSeal{};
+    std::unique_ptr<char[]> piece(new char[READ_PIECE_SIZE]);
+    std::size_t count;
+    while ((count = std::fread(piece.get(), 1, READ_PIECE_SIZE, file)) > 0) {
+        reader.Feed({piece.get(), count});
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    IgcSeal seal = reader.Finish();
+    seal.readable = !failed;
+    return seal;
+}
+
+IgcSeal ReadIgcTextForSeal(std::string_view text, std::string_view modelText) {
+    IgcSealReader reader(modelText);
+    reader.Feed(text);
+    IgcSeal seal = reader.Finish();
+    seal.readable = true;
+    return seal;
+}
+
+bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys) {
+    if (seal.serial < FIRST_SEALED_SERIAL || seal.serial > LAST_SEALED_SERIAL) return false;
+    if (!seal.signatureComplete) return false;
+    const auto unpacked = UnpackKeyBlock(keys.keyTable, seal.serial, keys.stageOneKey);
+    if (!unpacked || !unpacked->crcMatches) return false;
+
+    std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
+    Bn s(BN_bin2bn(seal.signature.data(), SEAL_NUMBER_SIZE, nullptr));
+    Bn e(BN_bin2bn(keys.exponent.data(), SEAL_NUMBER_SIZE, nullptr));
+    Bn m(BN_bin2bn(unpacked->block.modulus, SEAL_NUMBER_SIZE, nullptr));
+    Bn r(BN_new());
+    if (!ctx || !s || !e || !m || !r) return false;
+    // A zero modulus (a block without a key) makes the exponentiation fail: no match.
+    if (BN_mod_exp(r.get(), s.get(), e.get(), m.get(), ctx.get()) != 1) return false;
+    std::uint8_t result[SEAL_NUMBER_SIZE];
+    if (BN_bn2binpad(r.get(), result, SEAL_NUMBER_SIZE) != static_cast<int>(SEAL_NUMBER_SIZE)) {
+        return false;
+    }
+    return std::equal(seal.digest.begin(), seal.digest.end(), result + SEAL_DIGEST_OFFSET);
+}
+
+SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys) {
+    const IgcSeal seal = ReadIgcForSeal(path, keys.modelText);
+    if (!seal.readable) return SealResult::Unreadable;
+    return SignatureMatches(seal, keys) ? SealResult::Validated : SealResult::Failed;
+}
+
+bool ValidateIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
+    return CheckIgcSeal(path, keys) == SealResult::Validated;
+}
