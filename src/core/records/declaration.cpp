@@ -1,0 +1,230 @@
+#include "records/declaration.h"
+
+#include "records/atomic_file.h"
+#include "records/field_text.h"
+#include "records/xml_document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+std::string DateText(const sDecl& decl) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", decl.year, decl.month, decl.day);
+    return text;
+}
+
+// Date "YYYY-MM-DD": characters 1 to 4, 6 and 7, and 9 and 10 as decimal integers.
+void SetDateFromText(sDecl& decl, std::string_view text) {
+    const auto part = [&](std::size_t from, std::size_t length) {
+        return from < text.size() ? ParseDecimalInteger(text.substr(from, length)) : 0;
+    };
+    decl.year = static_cast<std::uint16_t>(part(0, 4));
+    decl.month = static_cast<std::uint8_t>(part(5, 2));
+    decl.day = static_cast<std::uint8_t>(part(8, 2));
+}
+
+void AddZoneAttributes(XmlDocument& doc, const sObsZone& zone) {
+    const auto number = [](std::uint32_t v) { return FormatInt(static_cast<std::int32_t>(v)); };
+    doc.SetAttribute("Style", number(zone.Style()));
+    if (zone.R1() != 0) {
+        doc.SetAttribute("R1", number(zone.R1()));
+        doc.SetAttribute("A1", number(zone.A1()));
+    }
+    // R2 goes only with a non-zero A2: peers read a zone without A2 as having no second sector.
+    if (zone.A2() != 0) {
+        doc.SetAttribute("R2", number(zone.R2()));
+        doc.SetAttribute("A2", number(zone.A2()));
+    }
+    if (zone.A12() != 0) doc.SetAttribute("A12", number(zone.A12()));
+    if (zone.MaxAlt() != 0) doc.SetAttribute("maxAlt", number(zone.MaxAlt()));
+    if (zone.LineOnly()) doc.SetAttribute("Line_only", "1");
+}
+
+}  // namespace
+
+std::size_t UsedSlotCount(const sDecl& decl) {
+    return std::min<std::size_t>(std::size_t{decl.count} + FIXED_DECL_POINTS, MAX_DECL_POINTS);
+}
+
+std::uint16_t TurnPointCount(std::size_t storedPoints) {
+    return static_cast<std::uint16_t>(
+        storedPoints >= FIXED_DECL_POINTS ? storedPoints - FIXED_DECL_POINTS : storedPoints);
+}
+
+void AddTaskPointElements(XmlDocument& doc, const sDecl& decl) {
+    for (std::size_t slot = 0; slot < UsedSlotCount(decl); ++slot) {
+        const sTaskPoint& point = decl.points[slot];
+        const std::string name = FieldText(point.name);
+        if (name.empty()) continue;
+        doc.AddElement("Point");
+        doc.SetAttribute("Name", name);
+        if (point.zone.Style() != 0) {
+            doc.GoInto();
+            doc.AddElement("ObsZone");
+            AddZoneAttributes(doc, point.zone);
+            doc.GoOut();
+        }
+    }
+}
+
+sObsZone ReadPointZone(XmlDocument& doc) {
+    sObsZone zone{};
+    if (!doc.GoInto()) return zone;
+    if (doc.FindElement("ObsZone")) {
+        zone.SetStyle(static_cast<std::uint32_t>(ParseDecimalInteger(doc.GetAttribute("Style"))));
+        // Each field only when its attribute is there and not empty; setters keep the value
+        // modulo the field's width.
+        const struct {
+            const char* attribute;
+            void (sObsZone::*set)(std::uint32_t);
+        } fields[] = {
+            {"R1", &sObsZone::SetR1}, {"A1", &sObsZone::SetA1},   {"R2", &sObsZone::SetR2},
+            {"A2", &sObsZone::SetA2}, {"A12", &sObsZone::SetA12}, {"maxAlt", &sObsZone::SetMaxAlt},
+        };
+        for (const auto& field : fields) {
+            const std::string text = doc.GetAttribute(field.attribute);
+            if (!text.empty())
+                (zone.*field.set)(static_cast<std::uint32_t>(ParseDecimalInteger(text)));
+        }
+        const std::string lineOnly = doc.GetAttribute("Line_only");
+        if (!lineOnly.empty()) zone.SetLineOnly((ParseDecimalInteger(lineOnly) & 1) != 0);
+    }
+    doc.GoOut();
+    return zone;
+}
+
+int ReadDeclarationFile(sDecl& decl, const std::filesystem::path& path) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return -1;
+
+    XmlDocument doc;
+    doc.LoadDocument(*text);
+    // The cursor steps are not checked: a missing element makes what is read from it empty.
+    doc.FindElement("Tasks");
+    doc.GoInto();
+    doc.FindElement("Points");
+    doc.GoInto();
+    // The file's own waypoints; a task point refers to the first of its name.
+    std::vector<sTaskPoint> waypoints;
+    std::unordered_map<std::string, std::size_t> firstByName;
+    while (doc.FindElement("Point")) {
+        sTaskPoint& waypoint = waypoints.emplace_back();
+        SetFieldText(waypoint.name, doc.GetAttribute("Name"));
+        waypoint.latitude = static_cast<float>(ParseDecimalReal(doc.GetAttribute("Lat")));
+        waypoint.longitude = static_cast<float>(ParseDecimalReal(doc.GetAttribute("Lon")));
+        firstByName.try_emplace(FieldText(waypoint.name), waypoints.size() - 1);
+    }
+    doc.GoOut();
+
+    doc.FindElement("Flight");
+    doc.GoInto();
+    doc.FindElement("Pilot");
+    SetFieldText(decl.pilotName, doc.GetAttribute("Name"));
+    SetFieldText(decl.coPilotName, doc.GetAttribute("Name2"));
+    doc.FindElement("Glider");
+    SetFieldText(decl.gliderType, doc.GetAttribute("Type"));
+    SetFieldText(decl.gliderId, doc.GetAttribute("Id"));
+    SetFieldText(decl.compClass, doc.GetAttribute("Class"));
+    SetFieldText(decl.compId, doc.GetAttribute("ClassID"));
+    doc.GoOut();
+
+    const bool taskFound = doc.FindElement("Task");
+    SetFieldText(decl.taskName, taskFound ? doc.GetAttribute("Name") : std::string());
+    SetDateFromText(decl, taskFound ? doc.GetAttribute("Date") : std::string());
+    std::size_t stored = 0;
+    if (taskFound && doc.GoInto()) {
+        while (doc.FindElement("Point")) {
+            // Names are cut to the field's width as the waypoints' were.
+            char name[sizeof(sTaskPoint::name)];
+            SetFieldText(name, doc.GetAttribute("Name"));
+            const auto found = firstByName.find(FieldText(name));
+            if (found == firstByName.end()) continue;
+            const sObsZone zone = ReadPointZone(doc);
+            if (stored == MAX_DECL_POINTS) continue;
+            decl.points[stored] = waypoints[found->second];
+            decl.points[stored].zone = zone;
+            ++stored;
+        }
+    }
+    decl.count = TurnPointCount(stored);
+    return 1;
+}
+
+std::filesystem::path HeaderTextPath(const std::filesystem::path& declarationPath) {
+    const std::string name = declarationPath.filename().string();
+    std::string headerName = "hdr";
+    if (name.size() >= 5) headerName += name[name.size() - 5];
+    headerName += ".txt";
+    return declarationPath.parent_path() / headerName;
+}
+
+std::string HeaderText(const sDecl& decl) {
+    const struct {
+        const char* key;
+        std::string value;
+    } lines[] = {
+        {"HFPLTPILOTINCHARGE:", FieldText(decl.pilotName)},
+        {"HFCM2CREW2:", FieldText(decl.coPilotName)},
+        {"HFGTYGLIDERTYPE:", FieldText(decl.gliderType)},
+        {"HFGIDGLIDERID:", FieldText(decl.gliderId)},
+        {"HFCIDCOMPETITIONID:", FieldText(decl.compId)},
+        {"HFCCLCOMPETITIONCLASS:", FieldText(decl.compClass)},
+    };
+    std::string text;
+    for (const auto& line : lines) {
+        text += line.key;
+        text += line.value;
+        text += "\r\n";
+    }
+    return text;
+}
+
+int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
+    XmlDocument doc;
+    doc.AddElement("Tasks");
+    doc.GoInto();
+    doc.AddElement("Points");
+    doc.GoInto();
+    std::unordered_set<std::string> written;
+    for (std::size_t slot = 0; slot < UsedSlotCount(decl); ++slot) {
+        const sTaskPoint& point = decl.points[slot];
+        std::string name = FieldText(point.name);
+        if (name.empty() || !written.insert(name).second) continue;
+        doc.AddElement("Point");
+        doc.SetAttribute("Name", name);
+        doc.SetAttribute("Lat", FormatFixed6(point.latitude));
+        doc.SetAttribute("Lon", FormatFixed6(point.longitude));
+    }
+    doc.GoOut();
+
+    doc.AddElement("Flight");
+    doc.GoInto();
+    doc.AddElement("Pilot");
+    doc.SetAttribute("Name", FieldText(decl.pilotName));
+    doc.SetAttribute("Name2", FieldText(decl.coPilotName));
+    doc.AddElement("Glider");
+    doc.SetAttribute("Type", FieldText(decl.gliderType));
+    doc.SetAttribute("Id", FieldText(decl.gliderId));
+    doc.SetAttribute("Class", FieldText(decl.compClass));
+    doc.SetAttribute("ClassID", FieldText(decl.compId));
+    doc.GoOut();
+
+    doc.AddElement("Task");
+    doc.SetAttribute("Name", FieldText(decl.taskName));
+    doc.SetAttribute("Date", DateText(decl));
+    doc.GoInto();
+    AddTaskPointElements(doc, decl);
+    doc.GoOut();
+
+    std::string text(XML_DECLARATION_UTF8);
+    text += doc.DocumentText();
+    if (!WriteFileAtomically(path, text)) return -1;
+    return WriteFileAtomically(HeaderTextPath(path), HeaderText(decl)) ? 1 : -1;
+}

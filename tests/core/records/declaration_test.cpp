@@ -1,0 +1,269 @@
+#include "records/declaration.h"
+
+#include "core/records/temp_folder.h"
+#include "records/atomic_file.h"
+#include "records/field_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using DeclarationFileTest = TempFolderTest;
+
+sTaskPoint Point(const char* name, float lat, float lon) {
+    sTaskPoint p{};
+    SetFieldText(p.name, name);
+    p.latitude = lat;
+    p.longitude = lon;
+    return p;
+}
+
+// The declaration of the golden files TaskA_triangle.xml and hdrA_triangle.txt.
+sDecl Triangle() {
+    sDecl d{};
+    SetFieldText(d.pilotName, "Jan Kowalski");
+    SetFieldText(d.gliderType, "LS 8");
+    SetFieldText(d.gliderId, "SP-1234");
+    SetFieldText(d.compId, "AB12");
+    SetFieldText(d.compClass, "Standard");
+    SetFieldText(d.taskName, "Triangle 300 km");
+    d.day = 15;
+    d.month = 6;
+    d.year = 15;
+    d.count = 2;
+    d.points[0] = Point("Leszno", 51.8125f, 16.5625f);
+    d.points[1] = Point("Start Line", 51.75f, 16.6875f);
+    d.points[1].zone.SetStyle(ZONE_SYMMETRICAL);
+    d.points[1].zone.SetR1(3000);
+    d.points[1].zone.SetA1(1800);
+    d.points[1].zone.SetLineOnly(true);
+    d.points[2] = Point("Kalisz", 51.765625f, 18.09375f);
+    d.points[2].zone.SetStyle(ZONE_SYMMETRICAL);
+    d.points[2].zone.SetR1(500);
+    d.points[2].zone.SetA1(1800);
+    d.points[2].zone.SetR2(10000);
+    d.points[2].zone.SetA2(450);
+    d.points[2].zone.SetMaxAlt(3000);
+    d.points[3] = Point("Poznan & <B>", 52.40625f, -16.921875f);
+    d.points[3].zone.SetStyle(ZONE_FIXED);
+    d.points[3].zone.SetR1(20000);
+    d.points[3].zone.SetA1(450);
+    d.points[3].zone.SetA12(900);
+    d.points[4] = Point("Leszno", 51.8125f, 16.5625f);
+    d.points[4].zone.SetStyle(ZONE_TO_NEXT);
+    d.points[4].zone.SetR1(3000);
+    d.points[4].zone.SetA1(900);
+    d.points[5] = Point("Leszno", 51.8125f, 16.5625f);
+    return d;
+}
+
+sDecl HeaderOnly() {
+    sDecl d{};
+    SetFieldText(d.pilotName, "Anna Nowak");
+    SetFieldText(d.coPilotName, "Piotr");
+    SetFieldText(d.gliderType, "Duo Discus");
+    SetFieldText(d.gliderId, "D-1234");
+    SetFieldText(d.compId, "X");
+    SetFieldText(d.compClass, "Two seater");
+    return d;
+}
+
+bool SameBytes(const sDecl& a, const sDecl& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string Declaration(const std::string& points, const std::string& task) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Tasks>\r\n<Points>\r\n" + points +
+           "</Points>\r\n<Flight>\r\n<Pilot Name=\"P\"/>\r\n</Flight>\r\n" + task + "</Tasks>\r\n";
+}
+
+TEST(ObsZone, FieldsArePackedWithShiftsAndMasks) {
+    sObsZone z{};
+    z.SetStyle(5);
+    z.SetA1(2047);
+    z.SetR1(262143);
+    EXPECT_EQ(z.wordA, 5u | (2047u << 3) | (262143u << 14));
+    z.SetA1(2048);  // modulo the width; neighbours untouched
+    EXPECT_EQ(z.A1(), 0u);
+    EXPECT_EQ(z.Style(), 5u);
+    EXPECT_EQ(z.R1(), 262143u);
+
+    z.wordB = 3;  // reserved bits stay
+    z.SetLineOnly(true);
+    z.SetA2(450);
+    z.SetR2(500);
+    EXPECT_EQ(z.wordB, 3u | 4u | (450u << 3) | (500u << 14));
+    z.wordC = 0xFC000000u;
+    z.SetA12(4095);
+    z.SetMaxAlt(16383);
+    EXPECT_EQ(z.wordC, 0xFFFFFFFFu);
+    z.SetMaxAlt(16384);
+    EXPECT_EQ(z.wordC, 0xFC000FFFu);
+}
+
+TEST_F(DeclarationFileTest, WritesTheGoldenFilesAndReadsThemBack) {
+    struct Case {
+        sDecl decl;
+        const char* fileName;
+        const char* golden;
+        const char* headerName;
+    };
+    const Case cases[] = {
+        {Triangle(), TASK_A_FILE_NAME, "TaskA_triangle.xml", "hdrA.txt"},
+        {HeaderOnly(), TASK_B_FILE_NAME, "TaskB_header_only.xml", "hdrB.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const fs::path file = dir_ / c.fileName;
+        ASSERT_EQ(WriteDeclarationFile(c.decl, file), 1);
+        EXPECT_EQ(ReadWholeFile(file), Golden(c.golden));
+        EXPECT_EQ(ReadWholeFile(dir_ / c.headerName), HeaderText(c.decl));
+
+        sDecl back{};
+        ASSERT_EQ(ReadDeclarationFile(back, file), 1);
+        EXPECT_TRUE(SameBytes(back, c.decl));
+    }
+    EXPECT_EQ(ReadWholeFile(dir_ / "hdrA.txt"), Golden("hdrA_triangle.txt"));
+}
+
+TEST_F(DeclarationFileTest, FourCharacterCompetitionIdHasNoTerminator) {
+    const sDecl d = Triangle();
+    EXPECT_EQ(std::string(d.compId, 4), "AB12");
+    EXPECT_EQ(FieldText(d.compId), "AB12");  // not followed by the class
+}
+
+TEST_F(DeclarationFileTest, SecondRadiusGoesOnlyWithSecondAngle) {
+    sDecl d = Triangle();
+    d.points[2].zone.SetA2(0);
+    d.points[2].zone.SetR2(500);
+    const fs::path file = dir_ / TASK_A_FILE_NAME;
+    ASSERT_EQ(WriteDeclarationFile(d, file), 1);
+    EXPECT_EQ(ReadWholeFile(file)->find("R2="), std::string::npos);
+    sDecl back{};
+    ASSERT_EQ(ReadDeclarationFile(back, file), 1);
+    EXPECT_EQ(back.points[2].zone.R2(), 0u);
+    EXPECT_EQ(back.points[2].zone.MaxAlt(), 3000u);
+}
+
+TEST_F(DeclarationFileTest, ReaderRules) {
+    std::string eighteen;
+    std::string eighteenTask;
+    for (int i = 0; i < 18; ++i) {
+        eighteen += "<Point Name=\"P" + std::to_string(i) + "\" Lat=\"1\" Lon=\"2\"/>\r\n";
+        eighteenTask += "<Point Name=\"P" + std::to_string(i) + "\"/>\r\n";
+    }
+    const std::string abc =
+        "<Point Name=\"A\" Lat=\"1.5\" Lon=\"-2.25\"/>\r\n<Point Name=\"B\"/>\r\n"
+        "<Point Name=\"C\"/>\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        void (*check)(const sDecl&);
+    };
+    const Case cases[] = {
+        {"eighteen points: the first sixteen, count 12",
+         Declaration(eighteen, "<Task Name=\"T\">\r\n" + eighteenTask + "</Task>\r\n"),
+         [](const sDecl& d) {
+             EXPECT_EQ(d.count, 12);
+             EXPECT_EQ(FieldText(d.points[15].name), "P15");
+             EXPECT_EQ(FieldText(d.points[16].name), "");
+         }},
+        {"three points stay count 3",
+         Declaration(abc,
+                     "<Task Name=\"T\" Date=\"2024-12-31\">\r\n<Point Name=\"A\"/>\r\n"
+                     "<Point Name=\"C\"/>\r\n<Point Name=\"B\"/>\r\n</Task>\r\n"),
+         [](const sDecl& d) {
+             EXPECT_EQ(d.count, 3);
+             EXPECT_EQ(FieldText(d.points[0].name), "A");
+             EXPECT_EQ(d.points[0].latitude, 1.5f);
+             EXPECT_EQ(d.points[0].longitude, -2.25f);
+             EXPECT_EQ(FieldText(d.points[1].name), "C");
+             EXPECT_EQ(FieldText(d.points[2].name), "B");
+             EXPECT_EQ(d.year, 2024);
+             EXPECT_EQ(d.month, 12);
+             EXPECT_EQ(d.day, 31);
+         }},
+        {"unknown task point dropped, zone fields truncated",
+         Declaration(abc,
+                     "<Task Name=\"T\">\r\n<Point Name=\"Z\"/>\r\n<Point Name=\"B\">\r\n"
+                     "<ObsZone Style=\"13\" R1=\"262145\" A1=\"\" A2=\"2049\" "
+                     "Line_only=\"2\" maxAlt=\"-1\"/>\r\n</Point>\r\n</Task>\r\n"),
+         [](const sDecl& d) {
+             EXPECT_EQ(d.count, 1);
+             const sObsZone& z = d.points[0].zone;
+             EXPECT_EQ(FieldText(d.points[0].name), "B");
+             EXPECT_EQ(z.Style(), 5u);
+             EXPECT_EQ(z.R1(), 1u);
+             EXPECT_EQ(z.A1(), 0u);
+             EXPECT_EQ(z.A2(), 1u);
+             EXPECT_FALSE(z.LineOnly());
+             EXPECT_EQ(z.MaxAlt(), 16383u);
+         }},
+        {"a missing Task empties name and date and stores no point", Declaration(abc, ""),
+         [](const sDecl& d) {
+             EXPECT_EQ(d.count, 0);
+             EXPECT_EQ(FieldText(d.taskName), "");
+             EXPECT_EQ(d.year, 0);
+             EXPECT_EQ(FieldText(d.points[0].name), "");
+             EXPECT_EQ(FieldText(d.pilotName), "P");
+         }},
+        {"long names cut to the field",
+         Declaration("<Point Name=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"/>\r\n",
+                     "<Task Name=\"0123456789012345678901234567890123\">\r\n"
+                     "<Point Name=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"/>\r\n</Task>\r\n"),
+         [](const sDecl& d) {
+             EXPECT_EQ(d.count, 1);
+             EXPECT_EQ(FieldText(d.points[0].name), "ABCDEFGHIJKLMNOPQRST");
+             EXPECT_EQ(FieldText(d.taskName), "012345678901234567890123456789");
+         }},
+        {"not XML reads empty", "garbage",
+         [](const sDecl& d) {
+             EXPECT_EQ(FieldText(d.pilotName), "");
+             EXPECT_EQ(d.count, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir_ / "case.xml";
+        ASSERT_TRUE(WriteFileAtomically(file, c.text));
+        sDecl d{};
+        ASSERT_EQ(ReadDeclarationFile(d, file), 1);
+        c.check(d);
+    }
+}
+
+TEST_F(DeclarationFileTest, FailuresAreReported) {
+    sDecl untouched = Triangle();
+    sDecl d = untouched;
+    EXPECT_EQ(ReadDeclarationFile(d, dir_ / "none.xml"), -1);
+    EXPECT_TRUE(SameBytes(d, untouched));
+    EXPECT_EQ(WriteDeclarationFile(d, dir_ / "no" / TASK_A_FILE_NAME), -1);
+
+    // A header file that cannot be replaced fails the call; the declaration file is written.
+    fs::create_directory(dir_ / "hdrB.txt");
+    fs::create_directory(dir_ / "hdrB.txt" / "keep");
+    EXPECT_EQ(WriteDeclarationFile(d, dir_ / TASK_B_FILE_NAME), -1);
+    EXPECT_TRUE(fs::exists(dir_ / TASK_B_FILE_NAME));
+}
+
+TEST(DeclarationHeader, PathNextToTheDeclarationFile) {
+    struct Case {
+        const char* declaration;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"/cfg/TASKS/TaskA.xml", "/cfg/TASKS/hdrA.txt"},
+        {"/cfg/TASKS/TaskB.xml", "/cfg/TASKS/hdrB.txt"},
+        {"mine.xml", "hdre.txt"},
+        {"/x/a.b", "/x/hdr.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderTextPath(c.declaration), fs::path(c.header)) << c.declaration;
+}
+
+}  // namespace
