@@ -132,6 +132,7 @@ void ConnectionController::Disconnect() {
     connected_ = false;
     if (link_.State() != LINK_CONNECTED) return;
 
+    // DISCONNECT carries the same fixed parameters as CONNECT.
     link_.Send(DISCONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3);
     link_.WaitReply();  // whatever answers is of no further use
     port_.Close();
