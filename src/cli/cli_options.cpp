@@ -19,6 +19,8 @@ bool CliOptions::Parse(const std::vector<std::string>& args,
                 return false;
             }
             values_[arg] = args[++i];
+        } else if (allowPositionals_ && !arg.starts_with("-")) {
+            positionals_.push_back(arg);
         } else {
             error = (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + arg;
             return false;

@@ -18,12 +18,18 @@ public:
                std::initializer_list<std::string_view> valueOptions,
                std::initializer_list<std::string_view> flagOptions, std::string& error);
 
+    // Lets Parse keep arguments that are not options (files, indexes), in order.
+    void AllowPositionals() { allowPositionals_ = true; }
+    const std::vector<std::string>& Positionals() const { return positionals_; }
+
     bool Has(std::string_view option) const;
     std::optional<std::string> Value(std::string_view option) const;
 
 private:
     std::map<std::string, std::string, std::less<>> values_;
     std::set<std::string, std::less<>> flags_;
+    std::vector<std::string> positionals_;
+    bool allowPositionals_ = false;
 };
 
 // True when the arguments ask for the command's help.

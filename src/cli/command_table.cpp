@@ -3,7 +3,8 @@
 #include "command.h"
 
 #define VTM_COMMANDS(X) \
-    X(PORTS_COMMAND)
+    X(PORTS_COMMAND)    \
+    X(VALIDATE_COMMAND)
 
 #define VTM_DECLARE_COMMAND(command) extern const CliCommand command;
 #define VTM_LIST_COMMAND(command) &command,

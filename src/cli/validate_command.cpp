@@ -1,0 +1,68 @@
+// `vtm validate`: the electronic-seal check of IGC files on disk.
+#include <algorithm>
+#include <cstdio>
+
+#include "cli_options.h"
+#include "command.h"
+#include "flights/seal.h"
+
+namespace {
+
+// The exit codes of IGC validation programs.
+constexpr int EXIT_ALL_VALID = 0;
+constexpr int EXIT_SEAL_FAILED = 1;
+constexpr int EXIT_UNREADABLE = 2;
+
+int RunValidate(const std::vector<std::string>& args) {
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse(args, {"--key-table"}, {}, error)) {
+        std::fprintf(stderr, "vtm validate: %s\n", error.c_str());
+        return EXIT_UNREADABLE;
+    }
+    if (options.Positionals().empty()) {
+        std::fprintf(stderr, "vtm validate: name at least one IGC file\n");
+        return EXIT_UNREADABLE;
+    }
+    SealKeys keys = BuiltInSealKeys();
+    if (const auto table = options.Value("--key-table")) {
+        if (!LoadKeyTableFile(*table, keys, error)) {
+            std::fprintf(stderr, "vtm validate: key table %s: %s\n", table->c_str(), error.c_str());
+            return EXIT_UNREADABLE;
+        }
+    }
+
+    int exitCode = EXIT_ALL_VALID;
+    for (const std::string& path : options.Positionals()) {
+        switch (CheckIgcSeal(path, keys)) {
+            case SealResult::Validated:
+                std::printf("%s validated\n", path.c_str());
+                break;
+            case SealResult::Failed:
+                std::printf("%s FAILED\n", path.c_str());
+                exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+                break;
+            case SealResult::Unreadable:
+                std::printf("%s FAILED (cannot be read)\n", path.c_str());
+                exitCode = EXIT_UNREADABLE;
+                break;
+        }
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+extern const CliCommand VALIDATE_COMMAND = {
+    "validate",
+    "check the electronic seal of IGC files",
+    "Usage: vtm validate [--key-table FILE] FILE...\n\n"
+    "Checks the electronic seal of each IGC file and prints its path with \"validated\" or\n"
+    "\"FAILED\".\n\n"
+    "  --key-table FILE  the recorders' key table to check with (the maker's table for real\n"
+    "                    recorders); the built-in table holds the simulator's test keys\n\n"
+    "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"
+    "not be read (or the key table could not be used).\n",
+    RunValidate,
+};
