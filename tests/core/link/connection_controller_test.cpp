@@ -271,8 +271,6 @@ TEST_F(ControllerTest, DeclarationIsAssembledFromTwoParts) {
                           {GET_DECL_B, 'B', "Declaration of Task B received from FR"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter);
-        listener.events.clear();
-        wire.written.clear();
         ConnectAndForget();
         const auto part0 = Payload(1024, 3);
         const auto part1 = Payload(300, 200);  // longer than the 244 bytes left in the record
