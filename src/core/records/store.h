@@ -1,0 +1,79 @@
+#pragma once
+// The waypoint and task store: the user's waypoints and prepared tasks, kept in "tasks.xml" in
+// the data folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/declaration.h"
+
+inline constexpr const char* STORE_FILE_NAME = "tasks.xml";
+
+// A waypoint. Its first 60 bytes have the layout of a task point with an empty zone, so a
+// point is made by copying them and then setting the zone. Texts are NUL-padded Latin-1; a
+// text as long as its field has no terminator.
+struct __CUPWaypoint {
+    float longitude;  // degrees, east positive
+    float latitude;   // degrees, north positive
+    char name[20];
+    std::uint8_t zero[32];
+    char code[32];
+    char country[32];
+    char elevation[16];  // as supplied, unit included ("504.0m")
+    char description[128];
+};
+static_assert(sizeof(__CUPWaypoint) == 268);
+static_assert(offsetof(__CUPWaypoint, longitude) == offsetof(sTaskPoint, longitude));
+static_assert(offsetof(__CUPWaypoint, latitude) == offsetof(sTaskPoint, latitude));
+static_assert(offsetof(__CUPWaypoint, name) == offsetof(sTaskPoint, name));
+static_assert(offsetof(__CUPWaypoint, zero) == 28);
+static_assert(offsetof(__CUPWaypoint, code) == 60);
+static_assert(offsetof(__CUPWaypoint, country) == 92);
+static_assert(offsetof(__CUPWaypoint, elevation) == 124);
+static_assert(offsetof(__CUPWaypoint, description) == 140);
+
+using WaypointList = std::vector<std::unique_ptr<__CUPWaypoint>>;
+using TaskList = std::vector<std::unique_ptr<sDecl>>;
+
+// Both lists keep insertion order. Waypoint names need not be unique and may be empty; a task
+// uses only its name, count and point slots, the points being copies taken when it was built.
+struct WaypointStore {
+    WaypointList waypoints;
+    TaskList tasks;
+};
+
+// The name of a waypoint (at most 20 bytes, without the padding).
+std::string_view WaypointName(const __CUPWaypoint& waypoint);
+
+// The first waypoint of `list` whose name equals `name` exactly, or null.
+__CUPWaypoint* FindWaypoint(const WaypointList& list, std::string_view name);
+
+// FindWaypoint for many look-ups: a hash from name to the first waypoint of that name. The
+// waypoints must outlive the index; waypoints appended to the list are added with Add.
+class WaypointIndex {
+public:
+    explicit WaypointIndex(const WaypointList& list);
+    // Keeps an earlier waypoint of the same name.
+    void Add(__CUPWaypoint& waypoint);
+    __CUPWaypoint* Find(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string_view, __CUPWaypoint*> byName_;
+};
+
+// A task point made from a waypoint: its first 60 bytes, with an empty zone.
+sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint);
+
+// Appends the waypoints and tasks of the store file to `store`. 1 when the file was opened
+// (a file that is not XML adds nothing), -1 when it could not be opened.
+int LoadStore(WaypointStore& store, const std::filesystem::path& path);
+
+// Replaces the store file atomically: each waypoint name once (the first of that name; no
+// empty names), then the tasks. 1 when written, -1 when the new file could not be written
+// (the old one is left as it was).
+int SaveStore(const WaypointStore& store, const std::filesystem::path& path);
