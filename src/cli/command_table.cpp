@@ -4,7 +4,9 @@
 
 #define VTM_COMMANDS(X) \
     X(PORTS_COMMAND)    \
-    X(VALIDATE_COMMAND)
+    X(VALIDATE_COMMAND) \
+    X(FLIGHTS_COMMAND) \
+    X(DOWNLOAD_COMMAND)
 
 #define VTM_DECLARE_COMMAND(command) extern const CliCommand command;
 #define VTM_LIST_COMMAND(command) &command,

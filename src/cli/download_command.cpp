@@ -1,0 +1,207 @@
+// `vtm download`: IGC files from the recorder into a folder, each checked for its seal.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "cli_options.h"
+#include "command.h"
+#include "flight_commands.h"
+#include "flights/seal.h"
+#include "link/messages.h"
+#include "records/data_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* COMMAND = "download";
+
+// As `vtm validate`: 0 every file validated (or already there), 1 a seal failed, 2 a file was
+// not stored or the recorder could not be used.
+constexpr int EXIT_ALL_VALID = 0;
+constexpr int EXIT_SEAL_FAILED = 1;
+constexpr int EXIT_NOT_DOWNLOADED = 2;
+
+std::string EntryName(const sFileEntry& entry) {
+    return FieldText(entry.fileName, FILE_NAME_FIELD);
+}
+
+// A file of that name and size is already in the folder. Names that are no plain file name are
+// never looked up.
+bool AlreadyDownloaded(const fs::path& folder, const sFileEntry& entry) {
+    const std::string name = EntryName(entry);
+    if (!IsPlainFileName(name)) return false;
+    std::error_code error;
+    const auto size = fs::file_size(folder / name, error);
+    return !error && size == entry.fileSize;
+}
+
+bool ChooseFolder(const CliOptions& options, fs::path& folder) {
+    if (const auto dir = options.Value("--dir")) {
+        folder = *dir;
+    } else {
+        folder = CreateDataFolders(GenericDataLocation()).igc;
+        if (folder.empty()) {
+            std::fprintf(stderr, "vtm %s: no data folder (set HOME or XDG_DATA_HOME, or use --dir)\n",
+                         COMMAND);
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        std::fprintf(stderr, "vtm %s: %s is not a folder that can be written to\n", COMMAND,
+                     folder.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The flights named on the command line, by their Id (index + 1); false when one is unknown.
+bool SelectById(const std::vector<std::string>& ids, const std::vector<CliFlightList::Row>& rows,
+                std::vector<sFileEntry>& chosen) {
+    for (const std::string& text : ids) {
+        const auto id = ParseUnsigned(text);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+            return id && *id > 0 && r.entry.index == *id - 1;
+        });
+        if (row == rows.end()) {
+            std::fprintf(stderr, "vtm %s: the recorder has no flight with Id %s\n", COMMAND,
+                         text.c_str());
+            return false;
+        }
+        chosen.push_back(row->entry);
+    }
+    return true;
+}
+
+// Downloads one flight and prints its result line; the exit status it deserves.
+int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightList& list,
+                const sFileEntry& entry, bool& lineLost) {
+    const std::string name = EntryName(entry);
+    const bool terminal = isatty(fileno(stdout));
+    if (!terminal) std::printf("Downloading %s (%u bytes)\n", name.c_str(), entry.fileSize);
+    std::fflush(stdout);
+    list.ended.reset();
+    if (!transfer.RequestFile(entry.index)) {
+        std::printf("%s not downloaded: the recorder did not take the request\n", name.c_str());
+        return EXIT_NOT_DOWNLOADED;
+    }
+    const PumpResult pumped =
+        session.PumpUntil([&] { return list.ended.has_value(); }, REPLY_TIMEOUT_MS);
+    if (pumped != PumpResult::Done) {
+        lineLost = true;
+        transfer.ConnectionClosed();  // drops the partial file
+        std::printf("%s interrupted: %s\n", name.c_str(),
+                    pumped == PumpResult::LineDown ? "the recorder hung up"
+                                                   : "the recorder stopped sending");
+        return EXIT_NOT_DOWNLOADED;
+    }
+    const CliFlightList::Ended& ended = *list.ended;
+    switch (ended.outcome) {
+        case TransferOutcome::Validated:
+            std::printf("%s validated\n", ended.path.c_str());
+            return EXIT_ALL_VALID;
+        case TransferOutcome::SealFailed:
+            std::printf("%s FAILED\n", ended.path.c_str());
+            return EXIT_SEAL_FAILED;
+        case TransferOutcome::NotStored:
+            std::printf("%s not stored: %s\n", name.c_str(),
+                        session.Listener().LastMessageBox().c_str());
+            return EXIT_NOT_DOWNLOADED;
+        case TransferOutcome::Interrupted:
+            break;
+    }
+    std::printf("%s interrupted\n", name.c_str());
+    return EXIT_NOT_DOWNLOADED;
+}
+
+int RunDownload(const std::vector<std::string>& args) {
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse(args, {"--port", "--baud", "--dir", "--key-table"},
+                       {"--all", "--new", "--verbose"}, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
+        return EXIT_NOT_DOWNLOADED;
+    }
+    const int selections = !options.Positionals().empty() + options.Has("--all") +
+                           options.Has("--new");
+    if (selections != 1) {
+        std::fprintf(stderr, "vtm %s: name the flights by Id, or give --all or --new\n", COMMAND);
+        return EXIT_NOT_DOWNLOADED;
+    }
+    RecorderOptions recorder;
+    if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_NOT_DOWNLOADED;
+    SealKeys keys = BuiltInSealKeys();
+    if (const auto table = options.Value("--key-table")) {
+        if (!LoadKeyTableFile(*table, keys, error)) {
+            std::fprintf(stderr, "vtm %s: key table %s: %s\n", COMMAND, table->c_str(),
+                         error.c_str());
+            return EXIT_NOT_DOWNLOADED;
+        }
+    }
+    fs::path folder;
+    if (!ChooseFolder(options, folder)) return EXIT_NOT_DOWNLOADED;
+
+    RecorderSession session(recorder.verbose);
+    CliFlightList list(isatty(fileno(stdout)) ? stdout : nullptr);
+    FlightTransfer transfer(session.Controller(), list, folder,
+                            [&keys](const fs::path& path) { return ValidateIgcFile(path, keys); });
+    session.Controller().SetTransferHandler(&transfer);
+    if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
+    if (!FetchFlightList(COMMAND, session, transfer, list)) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
+
+    std::vector<sFileEntry> chosen;
+    if (!options.Positionals().empty()) {
+        if (!SelectById(options.Positionals(), list.rows, chosen)) {
+            session.Disconnect();
+            return EXIT_NOT_DOWNLOADED;
+        }
+    } else {
+        for (const CliFlightList::Row& row : list.rows) chosen.push_back(row.entry);
+    }
+
+    int exitCode = EXIT_ALL_VALID;
+    bool lineLost = false;
+    for (const sFileEntry& entry : chosen) {
+        if (options.Has("--new") && AlreadyDownloaded(folder, entry)) {
+            std::printf("%s already downloaded\n", EntryName(entry).c_str());
+            continue;
+        }
+        exitCode = std::max(exitCode, DownloadOne(session, transfer, list, entry, lineLost));
+        if (lineLost) break;
+    }
+    session.Disconnect();
+    return exitCode;
+}
+
+}  // namespace
+
+extern const CliCommand DOWNLOAD_COMMAND = {
+    "download",
+    "download flights from the recorder and check their seals",
+    "Usage: vtm download --port PORT (ID... | --all | --new) [--dir DIR] [--baud RATE]\n"
+    "                    [--key-table FILE] [--verbose]\n\n"
+    "Downloads IGC files from the recorder into a folder and checks the electronic seal of\n"
+    "each. One result line per file: its path with \"validated\" or \"FAILED\", or why it was\n"
+    "not stored. A file is written under a temporary name and takes its own name only when it\n"
+    "is complete, so a broken transfer leaves an earlier copy in place.\n\n"
+    "  ID...            the flights with these Ids (the Id column of `vtm flights`)\n"
+    "  --all            every flight on the recorder\n"
+    "  --new            the flights whose file is not in the folder with the same size\n"
+    "  --dir DIR        the folder (default: the IGC folder of the data folder)\n"
+    "  --port PORT      the recorder's serial port (a name such as ttyACM0, or a path)\n"
+    "  --baud RATE      9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
+    "  --key-table FILE the recorders' key table to check the seals with\n"
+    "  --verbose        show the connection's status texts and debug lines on stderr\n\n"
+    "Exit status: 0 when every file is validated, 1 when a seal failed, 2 when a file was not\n"
+    "stored or the recorder could not be used.\n",
+    RunDownload,
+};

@@ -1,0 +1,76 @@
+#include "flight_commands.h"
+
+#include <algorithm>
+
+#include "cli_options.h"
+
+namespace {
+
+constexpr int BAR_WIDTH = 30;
+
+}  // namespace
+
+void CliFlightList::ShowProgress(bool visible) {
+    if (!terminal_) return;
+    if (visible_ && !visible) {
+        std::fprintf(terminal_, "\r\033[K");  // the bar gives way to the result line
+        std::fflush(terminal_);
+    }
+    visible_ = visible;
+    position_ = 0;
+    text_.clear();
+}
+
+void CliFlightList::SetProgressRange(int, int high) { high_ = high; }
+
+void CliFlightList::SetProgressPosition(int position) { position_ = position; }
+
+void CliFlightList::SetProgressText(const std::string& text) {
+    text_ = text;
+    Draw();
+}
+
+void CliFlightList::Draw() {
+    if (!terminal_ || !visible_) return;
+    const int filled = high_ > 0 ? std::clamp(position_ * BAR_WIDTH / high_, 0, BAR_WIDTH) : 0;
+    std::fprintf(terminal_, "\r[%s%s] %s", std::string(filled, '#').c_str(),
+                 std::string(BAR_WIDTH - filled, '.').c_str(), text_.c_str());
+    std::fflush(terminal_);
+}
+
+bool TakeRecorderOptions(const char* command, const CliOptions& options, RecorderOptions& out) {
+    const auto port = options.Value("--port");
+    if (!port) {
+        std::fprintf(stderr, "vtm %s: name the recorder's port with --port\n", command);
+        return false;
+    }
+    out.port = *port;
+    out.baud = options.Value("--baud").value_or(std::string(DEFAULT_BAUD_RATE_TEXT));
+    out.verbose = options.Has("--verbose");
+    return true;
+}
+
+bool ConnectRecorder(const char* command, RecorderSession& session,
+                     const RecorderOptions& options) {
+    std::string error;
+    if (session.Connect(options.port, options.baud, error)) return true;
+    std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
+    return false;
+}
+
+bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer,
+                     CliFlightList& list) {
+    ConnectionController& controller = session.Controller();
+    controller.SetFileListReceived(false);
+    transfer.RequestFileList();
+    // The recorder paces the list on our ACKs, so a quiet line means it has stopped.
+    const PumpResult result =
+        session.PumpUntil([&] { return controller.FileListReceived(); }, REPLY_TIMEOUT_MS);
+    if (result == PumpResult::Done) return true;
+    transfer.ConnectionClosed();
+    std::fprintf(stderr, "vtm %s: %s\n", command,
+                 result == PumpResult::LineDown ? "the recorder hung up"
+                                                : "the recorder did not send its file list");
+    list.rows.clear();
+    return false;
+}

@@ -1,0 +1,151 @@
+// vtm-recorder-sim: a simulated recorder on a pseudo-terminal. Prints the terminal's path, then
+// answers the program on it until interrupted.
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "sim/flight_source.h"
+#include "sim/pty_server.h"
+#include "sim/sim_recorder.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void OnSignal(int) {
+    stopRequested = true;
+}
+
+constexpr const char* USAGE =
+    "Usage: vtm-recorder-sim [options]\n"
+    "Simulates a KX-5 recorder on a pseudo-terminal and prints the terminal's path.\n\n"
+    "  --link PATH              also make a symbolic link PATH to the terminal (removed at exit)\n"
+    "  --serial N               recorder serial number (default 123)\n"
+    "  --igc-dir DIR            serve the *.igc files of DIR instead of generated flights\n"
+    "  --baud B                 emulate the line speed B: every byte takes 10/B seconds\n"
+    "Faults:\n"
+    "  --crc-error-at K         corrupt the CRC of the K-th frame sent\n"
+    "  --foreign-sn-frames      send every frame with another recorder's serial number\n"
+    "  --silent                 never answer\n"
+    "  --answer-connect-from N  ignore the first N-1 CONNECT requests\n"
+    "  --garbage                send noise bytes between frames\n"
+    "  --hangup-after K         hang up after K data frames of a transfer\n"
+    "  --hostile-names          also serve files named ../x.igc, /tmp/x.igc, an empty name\n"
+    "                           and a 63-character name\n";
+
+struct Options {
+    std::string link;
+    std::string igcDir;
+    std::uint32_t serial = SIM_DEFAULT_SERIAL;
+    std::uint32_t baud = 0;
+    SimFaults faults;
+};
+
+bool ParseNumber(std::string_view text, std::uint32_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
+}
+
+// False with a reason in `error`; true with `help` set when only the usage is wanted.
+bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto number = [&](std::uint32_t& target) {
+            if (!value || !ParseNumber(value, target)) {
+                error = std::string(arg) + " needs a whole number";
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        auto text = [&](std::string& target) {
+            if (!value) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            target = value;
+            ++i;
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--help" || arg == "-h")
+            help = true;
+        else if (arg == "--link")
+            ok = text(o.link);
+        else if (arg == "--igc-dir")
+            ok = text(o.igcDir);
+        else if (arg == "--serial")
+            ok = number(o.serial);
+        else if (arg == "--baud")
+            ok = number(o.baud);
+        else if (arg == "--crc-error-at")
+            ok = number(o.faults.crcErrorAt);
+        else if (arg == "--answer-connect-from")
+            ok = number(o.faults.answerConnectFrom);
+        else if (arg == "--hangup-after")
+            ok = number(o.faults.hangupAfter);
+        else if (arg == "--foreign-sn-frames")
+            o.faults.foreignSerialFrames = true;
+        else if (arg == "--silent")
+            o.faults.silent = true;
+        else if (arg == "--garbage")
+            o.faults.garbage = true;
+        else if (arg == "--hostile-names")
+            o.faults.hostileNames = true;
+        else {
+            error = "unknown option " + std::string(arg);
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, help, error)) {
+        std::fprintf(stderr, "vtm-recorder-sim: %s\n%s", error.c_str(), USAGE);
+        return 2;
+    }
+    if (help) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+
+    std::vector<SimFlight> flights;
+    if (options.igcDir.empty()) {
+        flights = DefaultFlights(options.serial);
+    } else if (!LoadFlightFolder(options.igcDir, flights, error)) {
+        std::fprintf(stderr, "vtm-recorder-sim: %s\n", error.c_str());
+        return 1;
+    }
+    SimRecorder recorder(options.serial, options.faults, std::move(flights));
+
+    PtyServer server;
+    if (!server.Open(error) || (!options.link.empty() && !server.MakeLink(options.link, error))) {
+        std::fprintf(stderr, "vtm-recorder-sim: %s\n", error.c_str());
+        return 1;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = OnSignal;  // no SA_RESTART: the wait returns and sees the flag
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    std::printf("%s\n", server.Path().c_str());
+    std::fflush(stdout);
+    server.Serve(recorder, options.baud, stopRequested);
+    if (recorder.HungUp()) std::fprintf(stderr, "vtm-recorder-sim: hung up as asked\n");
+    return 0;
+}
