@@ -1,0 +1,189 @@
+#include "records/cup_import.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/records/temp_folder.h"
+#include "records/field_text.h"
+#include "records/xml_document.h"
+
+namespace {
+
+class CupImportTest : public TempFolderTest {
+protected:
+    static std::filesystem::path Data(const char* name) {
+        return std::filesystem::path(VTM_TEST_DATA_DIR) / "records" / name;
+    }
+    std::filesystem::path Write(const std::string& text) {
+        const auto path = dir_ / "import.cup";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    WaypointStore store_;
+    TaskList tasks_;
+};
+
+TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
+    ASSERT_EQ(ImportCupFile(Data("ridge_tasks.cup"), store_, tasks_), 5);
+    ASSERT_EQ(store_.waypoints.size(), 5u);
+    const __CUPWaypoint& lesko = *store_.waypoints[0];
+    EXPECT_EQ(FieldText(lesko.name), "Lesko");
+    EXPECT_EQ(FieldText(lesko.code), "LES");
+    EXPECT_EQ(FieldText(lesko.country), "PL");
+    EXPECT_EQ(FieldText(lesko.elevation), "420.0m");
+    EXPECT_EQ(FieldText(lesko.description), "Grass strip, east of town");
+    EXPECT_FLOAT_EQ(lesko.latitude, 49.0f + 28.2f / 60.0f);
+    EXPECT_FLOAT_EQ(lesko.longitude, 22.0f + 24.583f / 60.0f);
+    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Ridge site, top launch");
+    EXPECT_EQ(FieldText(store_.waypoints[3]->name), "Kalnica Glider Field");
+    // The empty line before the task section is a waypoint without name or position.
+    EXPECT_EQ(FieldText(store_.waypoints[4]->name), "");
+    EXPECT_EQ(store_.waypoints[4]->latitude, 0.0f);
+
+    // "Short" has too few commas; its zone line makes no task of its own.
+    ASSERT_EQ(tasks_.size(), 3u);
+    const sDecl& ridge = *tasks_[0];
+    EXPECT_EQ(FieldText(ridge.taskName), "Ridge 100");
+    EXPECT_EQ(ridge.count, 1);
+    const char* ridgePoints[] = {"Lesko", "Bezmiechowa", "Ustrzyki", "Bezmiechowa", "Lesko"};
+    for (std::size_t i = 0; i < std::size(ridgePoints); ++i)
+        EXPECT_EQ(FieldText(ridge.points[i].name), ridgePoints[i]);
+    EXPECT_FLOAT_EQ(ridge.points[2].latitude, store_.waypoints[2]->latitude);
+
+    struct ZoneCase {
+        std::size_t slot;
+        std::uint32_t style, r1, a1, r2, a2, a12;
+        bool line;
+    };
+    const ZoneCase zones[] = {
+        {0, 0, 0, 0, 0, 0, 0, false},
+        {1, 2, 3000, 1800, 0, 0, 0, true},
+        {2, 1, 500, 450, 0, 0, 900, false},  // A12 is tried before A1
+        {3, 3, 1852, 1800, 0, 0, 0, false},
+        {4, 0, 0, 0, 0, 0, 0, false},  // "ObsZone=3" alone sets nothing
+    };
+    for (const ZoneCase& z : zones) {
+        const sObsZone& zone = ridge.points[z.slot].zone;
+        EXPECT_EQ(zone.Style(), z.style) << z.slot;
+        EXPECT_EQ(zone.R1(), z.r1) << z.slot;
+        EXPECT_EQ(zone.A1(), z.a1) << z.slot;
+        EXPECT_EQ(zone.R2(), z.r2) << z.slot;
+        EXPECT_EQ(zone.A2(), z.a2) << z.slot;
+        EXPECT_EQ(zone.A12(), z.a12) << z.slot;
+        EXPECT_EQ(zone.LineOnly(), z.line) << z.slot;
+    }
+
+    // Unnamed tasks are numbered; a point named in full finds its waypoint of cut name; an
+    // unknown point is dropped and the rest move up.
+    EXPECT_EQ(FieldText(tasks_[1]->taskName), "Task 000");
+    EXPECT_EQ(tasks_[1]->count, 0);
+    EXPECT_EQ(FieldText(tasks_[1]->points[2].name), "Kalnica Glider Field");
+    EXPECT_EQ(FieldText(tasks_[2]->taskName), "Task 001");
+    EXPECT_EQ(tasks_[2]->count, 3);
+    EXPECT_EQ(FieldText(tasks_[2]->points[1].name), "Ustrzyki");
+    EXPECT_EQ(tasks_[2]->points[1].zone.Style(), 0u);
+}
+
+TEST_F(CupImportTest, NewerUtf8FormTakesFieldsByHeaderName) {
+    ASSERT_EQ(ImportCupFile(Data("newer_form.cup"), store_, tasks_), 2);
+    const __CUPWaypoint& munich = *store_.waypoints[0];
+    EXPECT_EQ(FieldText(munich.name),
+              "M\xFCnchen S\xFC"
+              "d");
+    EXPECT_EQ(FieldText(munich.description), "Field, long grass ? 800 m");
+    EXPECT_EQ(FieldText(munich.elevation), "520m");
+    EXPECT_FLOAT_EQ(munich.latitude, 48.0f + 5.0f / 60.0f);
+    EXPECT_FLOAT_EQ(munich.longitude, 11.0f + 35.0f / 60.0f);
+    EXPECT_EQ(FieldText(store_.waypoints[1]->name), "Z\xFCrich");
+    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Airport ? zone");
+    EXPECT_TRUE(tasks_.empty());
+}
+
+TEST_F(CupImportTest, ColumnsAndCommaLimits) {
+    const std::string twelveCommas = "A,c,,5110.500N,00730.000W,1m,,,,,d,,\r\n";
+    const std::string thirteenCommas = "B,c,,5110.500N,00730.000W,1m,,,,,d,,,\r\n";
+    // Twelve and eleven commas outside the quotes, one inside.
+    const std::string quoted12 = "\"C\",c,,5110.500N,00730.000W,1m,,,,,\"d, e\",,\r\n";
+    const std::string quoted11 = "\"C\",c,,5110.500N,00730.000W,1m,,,,,\"d, e\",\r\n";
+    struct Case {
+        const char* label;
+        std::string text;
+        int count;
+        const char* firstName;
+        const char* firstDescription;
+    };
+    const Case cases[] = {
+        {"no header naming the columns: fixed positions, 12 commas",
+         "Title,Code,Country,Latitude,Longitude,Elevation,Style,Direction,Length,Frequency,"
+         "Description\r\n" +
+             twelveCommas + thirteenCommas + quoted12,
+         2, "A", "d"},
+        {"named header: its column count is the limit",
+         "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n" + twelveCommas + quoted11,
+         1, "C", "d, e"},
+        {"another order, blanks and capitals",
+         " Lat , LON,Name,Desc\nx\n5110.500N,00730.000W,\"Far, away\",far\n", 2, "", ""},
+        {"Latin-1 bytes are kept", "head\nM\xFCnchen,,,,,,,,,,\xB0 sign\n", 1, "M\xFCnchen",
+         "\xB0 sign"},
+        {"a header-less file loses its first waypoint", "One,,,\nTwo,,,\nThree,,,\nFour,,,", 3,
+         "Two", ""},
+    };
+    for (const Case& c : cases) {
+        WaypointStore store;
+        TaskList tasks;
+        EXPECT_EQ(ImportCupFile(Write(c.text), store, tasks), c.count) << c.label;
+        ASSERT_FALSE(store.waypoints.empty()) << c.label;
+        EXPECT_EQ(FieldText(store.waypoints[0]->name), c.firstName) << c.label;
+        EXPECT_EQ(FieldText(store.waypoints[0]->description), c.firstDescription) << c.label;
+        EXPECT_TRUE(tasks.empty()) << c.label;
+    }
+
+    WaypointStore store;
+    TaskList tasks;
+    ImportCupFile(Write(" Lat , LON,Name,Desc\n5110.500N,00730.000W,\"Far, away\",far\n"), store,
+                  tasks);
+    EXPECT_EQ(FieldText(store.waypoints[0]->name), "Far, away");
+    EXPECT_FLOAT_EQ(store.waypoints[0]->latitude, 51.175f);
+    EXPECT_FLOAT_EQ(store.waypoints[0]->longitude, -7.5f);
+}
+
+TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) {
+    const auto file = Data("ridge_tasks.cup");
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 5);
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 5);
+    EXPECT_EQ(store_.waypoints.size(), 10u);
+    // The second import's tasks resolve to the first import's waypoints.
+    EXPECT_EQ(tasks_.size(), 6u);
+
+    ASSERT_EQ(SaveStore(store_, dir_ / STORE_FILE_NAME), 1);
+    XmlDocument doc;
+    doc.LoadDocument(ReadWholeFile(dir_ / STORE_FILE_NAME).value());
+    ASSERT_TRUE(doc.FindElement("Tasks") && doc.GoInto() && doc.FindElement("Points"));
+    ASSERT_TRUE(doc.GoInto());
+    int written = 0;
+    while (doc.FindElement("Point")) ++written;
+    EXPECT_EQ(written, 4);  // the empty name is left out as well
+}
+
+TEST_F(CupImportTest, MissingFileChangesNothing) {
+    EXPECT_EQ(ImportCupFile(dir_ / "missing.cup", store_, tasks_), -1);
+    EXPECT_TRUE(store_.waypoints.empty());
+    EXPECT_EQ(ImportCupFile(Write(""), store_, tasks_), 0);
+}
+
+TEST(CupDistance, UnitsAndLeadingIntegers) {
+    struct Case {
+        const char* text;
+        int metres;
+    };
+    const Case cases[] = {
+        {"500m", 500}, {"3km", 3000}, {"2nm", 3704}, {"1.5km", 1000},  {"750", 750},
+        {"5m", 5},     {"km", 0},     {"", 0},       {" 12km", 12000}, {"x1km", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseCupDistance(c.text), c.metres) << c.text;
+}
+
+}  // namespace
