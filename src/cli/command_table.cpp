@@ -4,6 +4,7 @@
 
 #define VTM_COMMANDS(X) \
     X(PORTS_COMMAND)    \
+    X(INFO_COMMAND)     \
     X(VALIDATE_COMMAND) \
     X(FLIGHTS_COMMAND) \
     X(DOWNLOAD_COMMAND)
