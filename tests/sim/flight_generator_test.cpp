@@ -53,16 +53,24 @@ TEST(FlightGenerator, LooksLikeARecordersFlight) {
     bool gSeen = false, afterG = false;
     for (std::string_view line : lines) {
         switch (line[0]) {
-            case 'H': (line[1] == 'F' ? hf : hp)++; break;
-            case 'I': ++i; break;
+            case 'H':
+                (line[1] == 'F' ? hf : hp)++;
+                break;
+            case 'I':
+                ++i;
+                break;
             case 'B':
                 ASSERT_EQ(line.size(), 40u) << line;  // 35 + FXA (3) + SIU (2)
                 EXPECT_GE(Seconds(line), previous);
                 previous = Seconds(line);
                 ++b;
                 break;
-            case 'L': (line.starts_with("LVTM") ? ownL : otherL)++; break;
-            case 'G': ++g; break;
+            case 'L':
+                (line.starts_with("LVTM") ? ownL : otherL)++;
+                break;
+            case 'G':
+                ++g;
+                break;
         }
         afterG = afterG || (gSeen && line[0] != 'G');
         gSeen = gSeen || line[0] == 'G';
@@ -74,7 +82,7 @@ TEST(FlightGenerator, LooksLikeARecordersFlight) {
     EXPECT_GT(ownL, 0);
     EXPECT_GT(otherL, 0);
     EXPECT_EQ(g, 8);
-    EXPECT_FALSE(afterG);  // G records come last
+    EXPECT_FALSE(afterG);                        // G records come last
     EXPECT_EQ(flight.landingSeconds, previous);  // the time of the last B record
     EXPECT_LT(flight.takeOffSeconds + 3600, flight.landingSeconds);
     EXPECT_GT(flight.distanceMetres, 50000u);
