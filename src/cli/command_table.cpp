@@ -7,7 +7,9 @@
     X(INFO_COMMAND)     \
     X(VALIDATE_COMMAND) \
     X(FLIGHTS_COMMAND) \
-    X(DOWNLOAD_COMMAND)
+    X(DOWNLOAD_COMMAND) \
+    X(SETTINGS_COMMAND) \
+    X(DECLARATION_COMMAND)
 
 #define VTM_DECLARE_COMMAND(command) extern const CliCommand command;
 #define VTM_LIST_COMMAND(command) &command,

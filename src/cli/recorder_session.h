@@ -2,6 +2,8 @@
 // A connection to a recorder for one `vtm` command: the serial port, the link, the connection
 // controller and a console listener, and a loop that hands arrived bytes to the controller.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,20 +27,39 @@ public:
     void EnterDisconnectedState(bool) override {}
     void ShowDeviceInfo(const sDeviceInfo* info) override;
     void SwitchToStatusPage() override {}
-    void DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>) override {}
-    void DeclarationReceived(char, std::span<const std::uint8_t, DECLARATION_SIZE>) override {}
+    void DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override {
+        deviceConfig_.emplace();
+        std::copy(record.begin(), record.end(), deviceConfig_->begin());
+    }
+    void DeclarationReceived(char letter,
+                             std::span<const std::uint8_t, DECLARATION_SIZE> record) override {
+        auto& kept = letter == 'A' ? declarationA_ : declarationB_;
+        kept.emplace();
+        std::copy(record.begin(), record.end(), kept->begin());
+    }
     void ClearFlightList() override {}
     void CloseApplication() override {}
 
     const std::optional<sDeviceInfo>& DeviceInfo() const { return deviceInfo_; }
     const std::string& LastMessageBox() const { return lastMessageBox_; }
     const std::string& LastDebugLine() const { return lastDebugLine_; }
+    // The records of the last GET_DEVICE_CONFIG / GET_DECL_A / GET_DECL_B answers.
+    const std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>>& DeviceConfig() const {
+        return deviceConfig_;
+    }
+    const std::optional<std::array<std::uint8_t, DECLARATION_SIZE>>& Declaration(
+        char letter) const {
+        return letter == 'A' ? declarationA_ : declarationB_;
+    }
 
 private:
     bool verbose_;
     std::optional<sDeviceInfo> deviceInfo_;
     std::string lastMessageBox_;
     std::string lastDebugLine_;
+    std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>> deviceConfig_;
+    std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationA_;
+    std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationB_;
 };
 
 enum class PumpResult {

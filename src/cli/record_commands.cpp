@@ -1,0 +1,207 @@
+// `vtm settings` and `vtm declaration`: the recorder's settings record and its Task A / Task B
+// declarations to and from their XML files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "cli_options.h"
+#include "command.h"
+#include "editing/compact_points.h"
+#include "flight_commands.h"
+#include "records/atomic_file.h"
+#include "records/declaration.h"
+#include "records/vtm_config.h"
+
+namespace {
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_BAD_USE = 1;  // wrong arguments, or a file that cannot be read or written
+
+struct RecordArgs {
+    RecorderOptions recorder;
+    bool put = false;
+    char letter = 0;  // declarations only
+    std::string file;
+};
+
+// "get|put [A|B] FILE" with the recorder options; false with the reason printed.
+bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, bool withLetter,
+                     RecordArgs& out) {
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
+        return false;
+    }
+    const std::vector<std::string>& words = options.Positionals();
+    const std::size_t expected = withLetter ? 3 : 2;
+    if (words.size() != expected || (words[0] != "get" && words[0] != "put") ||
+        (withLetter && words[1] != "A" && words[1] != "B")) {
+        std::fprintf(stderr, "vtm %s: expected %s FILE (see vtm %s --help)\n", command,
+                     withLetter ? "get|put A|B" : "get|put", command);
+        return false;
+    }
+    out.put = words[0] == "put";
+    if (withLetter) out.letter = words[1][0];
+    out.file = words.back();
+    return TakeRecorderOptions(command, options, out.recorder);
+}
+
+bool FileReadable(const char* command, const std::string& file) {
+    if (ReadWholeFile(file)) return true;
+    std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, file.c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+// Sends the request of `page` and waits until `arrived` holds; false with the reason printed.
+bool FetchRecord(const char* command, RecorderSession& session, SheetPage page,
+                 const std::function<bool()>& arrived, const char* what) {
+    session.Controller().Download(page);
+    const PumpResult result = session.PumpUntil(arrived, REPLY_TIMEOUT_MS);
+    if (result == PumpResult::Done) return true;
+    if (result == PumpResult::LineDown)
+        std::fprintf(stderr, "vtm %s: the recorder hung up\n", command);
+    else
+        std::fprintf(stderr, "vtm %s: the recorder did not send %s\n", command, what);
+    return false;
+}
+
+// The link's upload result: 1 acknowledged, 0 no reply, 2 another reply.
+bool UploadAccepted(const char* command, int result) {
+    if (result == 1) return true;
+    std::fprintf(stderr, "vtm %s: %s\n", command,
+                 result == 0 ? "the recorder did not acknowledge the upload"
+                             : "the recorder answered the upload with another message");
+    return false;
+}
+
+int RunSettings(const std::vector<std::string>& args) {
+    constexpr const char* COMMAND = "settings";
+    RecordArgs a;
+    if (!ParseRecordArgs(COMMAND, args, false, a)) return EXIT_BAD_USE;
+    if (a.put && !FileReadable(COMMAND, a.file)) return EXIT_BAD_USE;
+
+    RecorderSession session(a.recorder.verbose);
+    if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
+    const ConsoleListener& listener = session.Listener();
+    // A put starts from the recorder's own record too, so its reserved bytes go back unchanged.
+    if (!FetchRecord(
+            COMMAND, session, PAGE_SETTINGS, [&] { return listener.DeviceConfig().has_value(); },
+            "its settings")) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
+    VtmConfig config;
+    std::memcpy(&config, listener.DeviceConfig()->data(), sizeof config);
+
+    if (!a.put) {
+        session.Disconnect();
+        if (WriteSettingsFile(a.file, config) != 1) {
+            std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, a.file.c_str(),
+                         std::strerror(errno));
+            return EXIT_BAD_USE;
+        }
+        std::printf("Settings written to %s\n", a.file.c_str());
+        return EXIT_DONE;
+    }
+
+    if (ReadSettingsFile(a.file, config) != 1) {
+        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
+                     std::strerror(errno));
+        session.Disconnect();
+        return EXIT_BAD_USE;
+    }
+    const int result =
+        session.Controller().UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+            reinterpret_cast<const std::uint8_t*>(&config), sizeof config));
+    session.Disconnect();
+    if (!UploadAccepted(COMMAND, result)) return EXIT_NO_RECORDER;
+    std::printf("Settings uploaded from %s\n", a.file.c_str());
+    return EXIT_DONE;
+}
+
+int RunDeclaration(const std::vector<std::string>& args) {
+    constexpr const char* COMMAND = "declaration";
+    RecordArgs a;
+    if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
+    if (a.put && !FileReadable(COMMAND, a.file)) return EXIT_BAD_USE;
+
+    RecorderSession session(a.recorder.verbose);
+    if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
+    const ConsoleListener& listener = session.Listener();
+    const char letter = a.letter;
+    if (!FetchRecord(
+            COMMAND, session, letter == 'A' ? PAGE_TASK_A : PAGE_TASK_B,
+            [&] { return listener.Declaration(letter).has_value(); }, "the declaration")) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
+    sDecl decl;
+    std::memcpy(&decl, listener.Declaration(letter)->data(), sizeof decl);
+
+    if (!a.put) {
+        session.Disconnect();
+        if (WriteDeclarationFile(decl, a.file) != 1) {
+            std::fprintf(stderr, "vtm %s: cannot write %s or %s: %s\n", COMMAND, a.file.c_str(),
+                         HeaderTextPath(a.file).c_str(), std::strerror(errno));
+            return EXIT_BAD_USE;
+        }
+        std::printf("Task %c written to %s and %s\n", letter, a.file.c_str(),
+                    HeaderTextPath(a.file).c_str());
+        return EXIT_DONE;
+    }
+
+    // The file gives the header and every point; the recorder's reserved header bytes stay.
+    std::memset(decl.points, 0, sizeof decl.points);
+    decl.count = 0;
+    if (ReadDeclarationFile(decl, a.file) != 1) {
+        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
+                     std::strerror(errno));
+        session.Disconnect();
+        return EXIT_BAD_USE;
+    }
+    CompactPoints(decl);
+    const int result = session.Controller().UploadDeclaration(
+        letter, std::span<const std::uint8_t, DECLARATION_SIZE>(
+                    reinterpret_cast<const std::uint8_t*>(&decl), sizeof decl));
+    session.Disconnect();
+    if (!UploadAccepted(COMMAND, result)) return EXIT_NO_RECORDER;
+    std::printf("Task %c uploaded from %s (%d turn points)\n", letter, a.file.c_str(), decl.count);
+    return EXIT_DONE;
+}
+
+}  // namespace
+
+extern const CliCommand SETTINGS_COMMAND = {
+    "settings",
+    "read or write the recorder's settings as a settings file",
+    "Usage: vtm settings get|put --port PORT [--baud RATE] [--verbose] FILE\n\n"
+    "  get  asks the recorder for its settings and writes them to FILE (VtmCfg.xml form)\n"
+    "  put  asks the recorder for its settings, takes every value FILE holds onto them and\n"
+    "       uploads the result; bytes the file does not hold go back as the recorder sent them\n\n"
+    "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
+    "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
+    "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
+    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read or written, 2 the recorder\n"
+    "could not be reached, did not answer or refused the upload.\n",
+    RunSettings,
+};
+
+extern const CliCommand DECLARATION_COMMAND = {
+    "declaration",
+    "read or write the recorder's Task A or Task B declaration as a declaration file",
+    "Usage: vtm declaration get|put A|B --port PORT [--baud RATE] [--verbose] FILE\n\n"
+    "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form) and\n"
+    "       its IGC header lines to hdrX.txt next to FILE (X: the character before FILE's\n"
+    "       last four, so TaskA.xml gives hdrA.txt)\n"
+    "  put  reads FILE, drops turn points without a name and uploads the declaration\n\n"
+    "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
+    "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
+    "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
+    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read or written, 2 the recorder\n"
+    "could not be reached, did not answer or refused the upload.\n",
+    RunDeclaration,
+};
