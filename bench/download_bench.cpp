@@ -29,7 +29,7 @@ namespace {
 constexpr std::size_t FLIGHT_BYTES = 128 * 1024;
 constexpr std::uint16_t SERIAL = 42;
 constexpr double WIRE_BYTES_PER_FRAME = MAX_FRAME_SIZE + FRAME_OVERHEAD;  // frame + its ACK
-constexpr double BITS_PER_BYTE = 10;                                     // start, 8 data, stop
+constexpr double BITS_PER_BYTE = 10;                                      // start, 8 data, stop
 constexpr auto GIVE_UP_AFTER = std::chrono::seconds(120);
 
 // Times the data messages of the file: the first and the last progress text.

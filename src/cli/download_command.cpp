@@ -29,6 +29,11 @@ std::string EntryName(const sFileEntry& entry) {
     return FieldText(entry.fileName, FILE_NAME_FIELD);
 }
 
+// The name for a result line; an empty name would leave the line without a subject.
+std::string ShownName(const std::string& name) {
+    return name.empty() ? "(no name)" : name;
+}
+
 // A file of that name and size is already in the folder. Names that are no plain file name are
 // never looked up.
 bool AlreadyDownloaded(const fs::path& folder, const sFileEntry& entry) {
@@ -45,7 +50,8 @@ bool ChooseFolder(const CliOptions& options, fs::path& folder) {
     } else {
         folder = CreateDataFolders(GenericDataLocation()).igc;
         if (folder.empty()) {
-            std::fprintf(stderr, "vtm %s: no data folder (set HOME or XDG_DATA_HOME, or use --dir)\n",
+            std::fprintf(stderr,
+                         "vtm %s: no data folder (set HOME or XDG_DATA_HOME, or use --dir)\n",
                          COMMAND);
             return false;
         }
@@ -81,7 +87,7 @@ bool SelectById(const std::vector<std::string>& ids, const std::vector<CliFlight
 // Downloads one flight and prints its result line; the exit status it deserves.
 int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightList& list,
                 const sFileEntry& entry, bool& lineLost) {
-    const std::string name = EntryName(entry);
+    const std::string name = ShownName(EntryName(entry));
     const bool terminal = isatty(fileno(stdout));
     if (!terminal) std::printf("Downloading %s (%u bytes)\n", name.c_str(), entry.fileSize);
     std::fflush(stdout);
@@ -128,8 +134,8 @@ int RunDownload(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
         return EXIT_NOT_DOWNLOADED;
     }
-    const int selections = !options.Positionals().empty() + options.Has("--all") +
-                           options.Has("--new");
+    const int selections =
+        !options.Positionals().empty() + options.Has("--all") + options.Has("--new");
     if (selections != 1) {
         std::fprintf(stderr, "vtm %s: name the flights by Id, or give --all or --new\n", COMMAND);
         return EXIT_NOT_DOWNLOADED;
@@ -172,7 +178,7 @@ int RunDownload(const std::vector<std::string>& args) {
     bool lineLost = false;
     for (const sFileEntry& entry : chosen) {
         if (options.Has("--new") && AlreadyDownloaded(folder, entry)) {
-            std::printf("%s already downloaded\n", EntryName(entry).c_str());
+            std::printf("%s already downloaded\n", ShownName(EntryName(entry)).c_str());
             continue;
         }
         exitCode = std::max(exitCode, DownloadOne(session, transfer, list, entry, lineLost));

@@ -21,9 +21,13 @@ void CliFlightList::ShowProgress(bool visible) {
     text_.clear();
 }
 
-void CliFlightList::SetProgressRange(int, int high) { high_ = high; }
+void CliFlightList::SetProgressRange(int, int high) {
+    high_ = high;
+}
 
-void CliFlightList::SetProgressPosition(int position) { position_ = position; }
+void CliFlightList::SetProgressPosition(int position) {
+    position_ = position;
+}
 
 void CliFlightList::SetProgressText(const std::string& text) {
     text_ = text;

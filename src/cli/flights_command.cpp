@@ -16,15 +16,16 @@ struct Column {
     bool rightAligned;
 };
 constexpr Column COLUMNS[FLIGHT_COLUMN_COUNT] = {
-    {"Id", true},         {"File", false},      {"File size", true}, {"Date", false},
-    {"Pilot", false},     {"Take off", false},  {"Landing", false},  {"Duration", false},
-    {"Task name", false}, {"Wpt num", true},    {"Distance", true},
+    {"Id", true},         {"File", false},     {"File size", true}, {"Date", false},
+    {"Pilot", false},     {"Take off", false}, {"Landing", false},  {"Duration", false},
+    {"Task name", false}, {"Wpt num", true},   {"Distance", true},
 };
 
 // Characters on the terminal, not bytes.
 std::size_t Utf8Length(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 void PrintTable(const std::vector<FlightRowTexts>& rows) {

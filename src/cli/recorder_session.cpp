@@ -88,6 +88,9 @@ void RecorderSession::Disconnect() {
     controller_.Disconnect();
 }
 
+// A line that the other end closed (a recorder unplugged, a simulator gone) fails every read.
 bool RecorderSession::LineDown() {
-    return !port_.IsOpen() || port_.Port().error() == QSerialPort::ResourceError;
+    const QSerialPort::SerialPortError error = port_.Port().error();
+    return !port_.IsOpen() || error == QSerialPort::ReadError ||
+           error == QSerialPort::ResourceError;
 }

@@ -93,13 +93,11 @@ FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {
     texts[COLUMN_FILE] = FieldText(entry.fileName, FILE_NAME_FIELD);
     texts[COLUMN_FILE_SIZE] =
         Format("%4.1f", static_cast<double>(static_cast<float>(entry.fileSize) / 1000.0f));
-    texts[COLUMN_DATE] = Format("%04d-%02d-%02d", entry.year + YEAR_BASE, int{entry.month},
-                                int{entry.day});
+    texts[COLUMN_DATE] =
+        Format("%04d-%02d-%02d", entry.year + YEAR_BASE, int{entry.month}, int{entry.day});
     texts[COLUMN_PILOT] = FieldText(entry.pilotName, PILOT_NAME_FIELD);
-    texts[COLUMN_TAKE_OFF] =
-        Format("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
-    texts[COLUMN_LANDING] =
-        Format("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
+    texts[COLUMN_TAKE_OFF] = Format("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
+    texts[COLUMN_LANDING] = Format("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
     texts[COLUMN_DURATION] = DurationText(entry);
     texts[COLUMN_TASK_NAME] = FieldText(entry.taskName, TASK_NAME_FIELD);
     texts[COLUMN_WPT_NUM] = Format("%d", int{entry.waypointCount});

@@ -54,7 +54,9 @@ FlightTransfer::FlightTransfer(ConnectionController& controller, FlightListListe
       igcFolder_(std::move(igcFolder)),
       validator_(std::move(validator)) {}
 
-FlightTransfer::~FlightTransfer() { DiscardFile(); }
+FlightTransfer::~FlightTransfer() {
+    DiscardFile();
+}
 
 void FlightTransfer::RequestFileList() {
     CUartConnection& link = controller_.Link();
@@ -68,19 +70,27 @@ bool FlightTransfer::RequestFile(std::uint32_t index) {
 
 void FlightTransfer::HandleFileList(const sMessage& message) {
     switch (message.p1) {
-        case CMD_START: return FileListStart(message);
-        case CMD_NORMAL: return FileListEntries(message);
-        case CMD_END: return FileListEnd();
-        default: return;  // not a step of the answer: no line, no ACK
+        case CMD_START:
+            return FileListStart(message);
+        case CMD_NORMAL:
+            return FileListEntries(message);
+        case CMD_END:
+            return FileListEnd();
+        default:
+            return;  // not a step of the answer: no line, no ACK
     }
 }
 
 void FlightTransfer::HandleGetFile(const sMessage& message) {
     switch (message.p1) {
-        case CMD_START: return FileStart(message);
-        case CMD_NORMAL: return FileData(message);
-        case CMD_END: return FileEnd();
-        default: return;
+        case CMD_START:
+            return FileStart(message);
+        case CMD_NORMAL:
+            return FileData(message);
+        case CMD_END:
+            return FileEnd();
+        default:
+            return;
     }
 }
 
@@ -111,8 +121,8 @@ void FlightTransfer::FileListEntries(const sMessage& message) {
         listener_.InsertRowAtTop(FileEntryRowTexts(entry), entry);
         ++entriesReceived_;
         listener_.SetProgressPosition(static_cast<int>(entriesReceived_));
-        listener_.SetProgressText(Format("%3d / %3d", static_cast<int>(entriesReceived_),
-                                         static_cast<int>(listTotal_)));
+        listener_.SetProgressText(
+            Format("%3d / %3d", static_cast<int>(entriesReceived_), static_cast<int>(listTotal_)));
     }
 }
 
@@ -173,10 +183,9 @@ void FlightTransfer::FileData(const sMessage& message) {
     out.SelectLastDebugLine();
     ++dataMessages_;
     listener_.SetProgressPosition(static_cast<int>(dataMessages_));
-    const float percent =
-        expectedSize_ == 0
-            ? 0.0f
-            : static_cast<float>(bytesWritten_) / static_cast<float>(expectedSize_) * 100.0f;
+    const float percent = expectedSize_ == 0 ? 0.0f
+                                             : static_cast<float>(bytesWritten_) /
+                                                   static_cast<float>(expectedSize_) * 100.0f;
     listener_.SetProgressText(Format("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
                                      static_cast<int>(expectedSize_),
                                      static_cast<double>(percent)));

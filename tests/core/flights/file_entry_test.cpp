@@ -29,9 +29,9 @@ sFileEntry Entry() {
 // 302.45 is 302.450012 in single precision (302.449999 in double), hence "302.5".
 TEST(FileEntryTest, RowTextsFollowTheColumns) {
     const FlightRowTexts texts = FileEntryRowTexts(Entry());
-    const FlightRowTexts expected = {"7",     "47FV0011.IGC", "123.5",        "2024-07-15",
-                                     "Jana Novak", "10:15",  "11:20",        "01h 05m",
-                                     "Triangle 300", "5",    "302.5"};
+    const FlightRowTexts expected = {
+        "7",     "47FV0011.IGC", "123.5",        "2024-07-15", "Jana Novak", "10:15",
+        "11:20", "01h 05m",      "Triangle 300", "5",          "302.5"};
     EXPECT_EQ(texts, expected);
 }
 
@@ -84,8 +84,7 @@ TEST(FileEntryTest, NumbersAndDurations) {
         {"minute 60", [](sFileEntry& e) { e.takeOffMinute = 60; }, COLUMN_DURATION, ""},
         {"second 60", [](sFileEntry& e) { e.landingSecond = 60; }, COLUMN_DURATION, ""},
         {"out-of-range fields print as they are",
-         [](sFileEntry& e) { e.month = 0, e.day = 0, e.year = 65535; }, COLUMN_DATE,
-         "67535-00-00"},
+         [](sFileEntry& e) { e.month = 0, e.day = 0, e.year = 65535; }, COLUMN_DATE, "67535-00-00"},
         {"hour 24 prints as it is", [](sFileEntry& e) { e.landingHour = 24; }, COLUMN_LANDING,
          "24:20"},
     };

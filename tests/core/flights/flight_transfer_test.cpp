@@ -41,7 +41,9 @@ public:
         events_.push_back("pos:" + std::to_string(position));
     }
     void SetProgressText(const std::string& text) override { events_.push_back("text:" + text); }
-    void EnableSheet(bool enabled) override { events_.push_back(enabled ? "sheet:on" : "sheet:off"); }
+    void EnableSheet(bool enabled) override {
+        events_.push_back(enabled ? "sheet:on" : "sheet:off");
+    }
     void EnableDownloadButton(bool enabled) override {
         events_.push_back(enabled ? "button:on" : "button:off");
     }
@@ -230,8 +232,8 @@ TEST_F(FlightTransferTest, FileOf5000BytesInPiecesOf1024) {
     EXPECT_EQ(positions, (std::vector<std::string>{"1", "2", "3", "4", "5", "0"}));
     EXPECT_EQ(listener_.EventsStartingWith("text:").back(), "      5000 / 5000        100.0%");
     // The last steps, from the end message on.
-    const auto end = std::find(log().begin(), log().end(),
-                               "debug:Recv message GET_FILE CMD_END FileName");
+    const auto end =
+        std::find(log().begin(), log().end(), "debug:Recv message GET_FILE CMD_END FileName");
     const std::vector<std::string> expected = {
         "debug:Recv message GET_FILE CMD_END FileName",
         "write:100",
@@ -293,8 +295,8 @@ TEST_F(FlightTransferTest, DataWithNoFileOpenIsOnlyLoggedAndAcknowledged) {
 }
 
 TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
-    const std::string names[] = {"../escape.igc", "/tmp/abs.igc", "sub/x.igc", "sub\\x.igc",
-                                 "..", ".", ""};
+    const std::string names[] = {
+        "../escape.igc", "/tmp/abs.igc", "sub/x.igc", "sub\\x.igc", "..", ".", ""};
     for (const std::string& name : names) {
         log().clear();
         list_.ended.clear();
