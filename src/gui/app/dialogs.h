@@ -1,0 +1,32 @@
+#pragma once
+// Message boxes, questions, file pickers, beeps and opening folders go through this interface, so
+// that tests answer them instead of a user.
+
+#include <QString>
+
+class QWidget;
+
+class DialogInterface {
+public:
+    virtual ~DialogInterface() = default;
+
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // True when the user answers Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The chosen file, or an empty text when the user cancels.
+    virtual QString PickFileToOpen(QWidget* parent, const QString& caption,
+                                   const QString& filter) = 0;
+    virtual void Beep() = 0;
+    // Hands a folder or web address to the desktop's "open" action.
+    virtual void OpenUrl(const QString& url) = 0;
+};
+
+// The real dialogs of the desktop.
+class QtDialogs : public DialogInterface {
+public:
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) override;
+    void Beep() override;
+    void OpenUrl(const QString& url) override;
+};

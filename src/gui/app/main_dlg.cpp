@@ -1,0 +1,441 @@
+#include "app/main_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "app/about_dlg.h"
+#include "app/dialogs.h"
+#include "app/my_toolbar.h"
+#include "app/options_dlg.h"
+#include "app/sheet_page.h"
+#include "app/vtm_connect_app.h"
+#include "flights/opt_page_fr_status.h"
+#include "flights/opt_page_settings.h"
+#include "flights/opt_page_utils.h"
+#include "flights/seal.h"
+#include "serial/vtm_serial_connection.h"
+
+namespace {
+
+constexpr int SHEET_X = 10;
+constexpr int SHEET_Y = 50;
+constexpr int MARGIN_RIGHT = 16;
+constexpr int MARGIN_BOTTOM = 30;
+constexpr int STATUS_GREY = 220;
+constexpr int COLUMN_VALUE_BYTES = MAX_LIST_COLUMNS * 4;
+
+QString FromCore(const std::string& text) {
+    // Core texts carry the recorder's single-byte texts as they came.
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString SettingKey(const char* entry) {
+    return QString::fromLatin1(PROFILE_SECTION) + QLatin1Char('/') + QLatin1String(entry);
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding)
+    : app_(app),
+      dialogs_(dialogs),
+      port_(binding.port ? binding.port : &ownPort_),
+      link_(binding.link ? *binding.link : theLink),
+      listPorts_(std::move(binding.listPorts)),
+      controller_(link_, *port_, *this) {
+    setWindowTitle(
+        QStringLiteral("Ventamira VTMConnect application v %1").arg(CVtmConnectApp::VersionText()));
+    BuildMenu();
+    BuildStatusBar();
+
+    LoadColumnWidths();
+    toolbar_ = new CMyToolbar(this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    connect(toolbar_, &CMyToolbar::CommandTriggered, this, &CMainDlg::OnCommand);
+    for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_DISCONNECT})
+        toolbar_->EnableToolbarButton(position, false);
+
+    FillPortBox();
+    SelectBaudRate();
+    connect(toolbar_->ComBox(), &QComboBox::textActivated, this, [this](const QString& text) {
+        app_.Profile().setValue(SettingKey(PROFILE_COM_PORT), text);
+    });
+    connect(toolbar_->BaudBox(), &QComboBox::textActivated, this, [this](const QString& text) {
+        app_.Profile().setValue(SettingKey(PROFILE_BAUD_RATE), text);
+    });
+
+    link_.SetPort(port_);
+    if (port_ == &ownPort_) {
+        // readyRead is also emitted inside a blocking wait; queued, the handler runs only after
+        // the wait has returned, so a reply is never taken by two readers.
+        connect(&ownPort_.Port(), &QSerialPort::readyRead, this, &CMainDlg::OnDataArrived,
+                Qt::QueuedConnection);
+    }
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vtmconnect.svg")));
+
+    BuildSheet();
+    sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
+
+    MenuAction(ID_DISCONNECT)->setEnabled(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+CMainDlg::~CMainDlg() {
+    link_.SetPort(nullptr);
+}
+
+void CMainDlg::BuildMenu() {
+    struct Item {
+        const char* menu;
+        int id;
+        const char* text;
+    };
+    static constexpr Item ITEMS[] = {
+        {"File", ID_CONNECT, "Connect FR ..."},
+        {"File", ID_DISCONNECT, "Disconnect"},
+        {"File", ID_VALIDATE_IGC, "Validate IGC file ..."},
+        {"File", ID_EXIT, "Exit"},
+        {"Edit", ID_WAYPOINTS, "Waypoints"},
+        {"Edit", ID_TASKS, "Tasks"},
+        {"Edit", ID_SHOW_CONFIG_DIR, "Show config directory ..."},
+        {"Program", ID_ABOUT, "About..."},
+    };
+    QMenu* menu = nullptr;
+    const char* menuName = nullptr;
+    for (const Item& item : ITEMS) {
+        if (!menuName || std::strcmp(menuName, item.menu) != 0) {
+            menuName = item.menu;
+            menu = menuBar()->addMenu(QString::fromLatin1(item.menu));
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        menuActions_.emplace_back(id, action);
+    }
+    // Their dialogs come with the waypoint and task editing.
+    MenuAction(ID_WAYPOINTS)->setEnabled(false);
+    MenuAction(ID_TASKS)->setEnabled(false);
+}
+
+QAction* CMainDlg::MenuAction(int commandId) const {
+    for (const auto& [id, action] : menuActions_)
+        if (id == commandId) return action;
+    return nullptr;
+}
+
+void CMainDlg::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    bar->setStyleSheet(
+        QStringLiteral("QStatusBar { background-color: rgb(%1, %1, %1); }").arg(STATUS_GREY));
+    for (QLabel*& pane : panes_) {
+        pane = new QLabel(bar);
+        bar->addWidget(pane, 1);  // equal stretch: pane 0 takes half the width
+    }
+    panes_[PANE_CONNECTION]->setText(QStringLiteral("Ventamira VTMConnect application "));
+}
+
+QString CMainDlg::PaneText(StatusPane pane) const {
+    return panes_[pane]->text();
+}
+
+void CMainDlg::FillPortBox() {
+    QComboBox* box = toolbar_->ComBox();
+    for (const std::string& name : listPorts_()) box->addItem(QString::fromStdString(name));
+    for (const QString& path : app_.ExtraPorts()) box->addItem(path);
+    if (box->count() == 0) return;
+
+    QSettings& profile = app_.Profile();
+    const int saved =
+        box->findText(profile.value(SettingKey(PROFILE_COM_PORT)).toString(), Qt::MatchExactly);
+    if (saved >= 0) {
+        box->setCurrentIndex(saved);
+    } else {
+        box->setCurrentIndex(0);
+        profile.setValue(SettingKey(PROFILE_COM_PORT), box->itemText(0));
+    }
+}
+
+void CMainDlg::SelectBaudRate() {
+    QComboBox* box = toolbar_->BaudBox();
+    QSettings& profile = app_.Profile();
+    const int saved =
+        box->findText(profile.value(SettingKey(PROFILE_BAUD_RATE)).toString(), Qt::MatchExactly);
+    if (saved >= 0) {
+        box->setCurrentIndex(saved);
+        return;
+    }
+    box->setCurrentIndex(box->findText(
+        QString::fromLatin1(DEFAULT_BAUD_RATE_TEXT.data(), DEFAULT_BAUD_RATE_TEXT.size())));
+    profile.setValue(SettingKey(PROFILE_BAUD_RATE), box->currentText());
+}
+
+void CMainDlg::BuildSheet() {
+    auto* central = new QWidget(this);
+    sheet_ = new COptionsDlg(central, app_.DebugMode());
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(SHEET_X, SHEET_X, MARGIN_RIGHT, MARGIN_BOTTOM);
+    layout->addWidget(sheet_);
+    setCentralWidget(central);
+    for (int i = 0; i < sheet_->PageCount(); ++i) sheet_->Page(i)->SetMainWindow(this);
+    // Visiting every page from the last to the first runs each one's activation once.
+    for (int i = sheet_->PageCount() - 1; i >= 0; --i) sheet_->SetActivePage(i);
+    resize(sizeHint().expandedTo(QSize(SHEET_X + sheet_->sizeHint().width() + MARGIN_RIGHT,
+                                       SHEET_Y + sheet_->sizeHint().height() + MARGIN_BOTTOM)));
+}
+
+void CMainDlg::ShowWarning(const QString& text, int error) {
+    dialogs_.ShowMessage(this, text + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void CMainDlg::PostDisableButton(int position) {
+    QMetaObject::invokeMethod(
+        this, [this, position] { toolbar_->EnableToolbarButton(position, false); },
+        Qt::QueuedConnection);
+}
+
+void CMainDlg::LoadColumnWidths() {
+    columnWidths_ = {};
+    QSettings& profile = app_.Profile();
+    profile.beginGroup(QLatin1String(COLUMN_WIDTHS_GROUP));
+    for (int list = 0; list < COLUMN_LIST_COUNT; ++list) {
+        const QByteArray bytes =
+            profile.value(QLatin1String(COLUMN_LIST_NAMES[list])).toByteArray();
+        const int columns = int(std::min<qsizetype>(bytes.size(), COLUMN_VALUE_BYTES) / 4);
+        for (int c = 0; c < columns; ++c) {
+            const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 4 * c;
+            columnWidths_[list][c] =
+                std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                             std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
+        }
+    }
+    profile.endGroup();
+}
+
+void CMainDlg::SaveColumnWidths() {
+    columnWidths_ = {};
+    const std::pair<ColumnList, SheetPage> listsOnPages[] = {
+        {LIST_TASK_A, PAGE_TASK_A}, {LIST_TASK_B, PAGE_TASK_B}, {LIST_FLIGHTS, PAGE_FLIGHTS}};
+    for (const auto& [list, page] : listsOnPages) {
+        const std::vector<int> widths = sheet_->Page(page)->ColumnWidths();
+        for (std::size_t c = 0; c < widths.size() && c < MAX_LIST_COLUMNS; ++c)
+            columnWidths_[list][c] = widths[c];
+    }
+    QSettings& profile = app_.Profile();
+    profile.beginGroup(QLatin1String(COLUMN_WIDTHS_GROUP));
+    for (int list = 0; list < COLUMN_LIST_COUNT; ++list) {
+        QByteArray bytes(COLUMN_VALUE_BYTES, '\0');
+        for (int c = 0; c < MAX_LIST_COLUMNS; ++c) {
+            const auto v = std::uint32_t(columnWidths_[list][c]);
+            for (int k = 0; k < 4; ++k) bytes[4 * c + k] = char((v >> (8 * k)) & 0xFF);
+        }
+        profile.setValue(QLatin1String(COLUMN_LIST_NAMES[list]), bytes);
+    }
+    profile.endGroup();
+    profile.sync();
+}
+
+void CMainDlg::OnCommand(int commandId) {
+    switch (commandId) {
+        case ID_CONNECT:
+            OnConnect();
+            break;
+        case ID_DISCONNECT:
+            controller_.Disconnect();
+            break;
+        case ID_DOWNLOAD:
+            controller_.Download(SheetPage(sheet_->ActiveIndex()));
+            break;
+        case ID_UPLOAD:
+            OnUpload();
+            break;
+        case ID_VALIDATE_IGC:
+            OnValidateIgcFile();
+            break;
+        case ID_EXIT:
+            OnExit();
+            break;
+        case ID_SHOW_CONFIG_DIR:
+            dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder());
+            break;
+        case ID_ABOUT: {
+            CAboutDlg about(this);
+            about.exec();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CMainDlg::OnConnect() {
+    const QComboBox* box = toolbar_->ComBox();
+    const std::string port = box->currentIndex() >= 0 ? box->currentText().toStdString() : "";
+    controller_.Connect(port, toolbar_->BaudBox()->currentText().toStdString());
+}
+
+void CMainDlg::OnDataArrived() {
+    if (controller_.OnDataArrived()) {
+        // Another frame waits in the ring: give it a notification of its own.
+        QMetaObject::invokeMethod(this, &CMainDlg::OnDataArrived, Qt::QueuedConnection);
+    }
+}
+
+void CMainDlg::OnExit() {
+    if (!dialogs_.AskYesNo(this, QString::fromLatin1(EXIT_QUESTION),
+                           QString::fromLatin1(EXIT_CAPTION)))
+        return;
+    controller_.Disconnect();
+    closingWithoutSaving_ = true;
+    close();
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event) {
+    if (closingWithoutSaving_) {
+        event->accept();
+        return;
+    }
+    if (!dialogs_.AskYesNo(this, QString::fromLatin1(EXIT_QUESTION),
+                           QString::fromLatin1(EXIT_CAPTION))) {
+        event->ignore();
+        return;
+    }
+    controller_.Disconnect();
+    SaveOnClose();
+    event->accept();
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QMainWindow::keyPressEvent(event);
+    }
+}
+
+void CMainDlg::ShowStatus(StatusPane pane, const std::string& text) {
+    panes_[pane]->setText(FromCore(text));
+}
+
+void CMainDlg::AddDebugLine(const std::string& line) {
+    if (COptPage_Utils* page = sheet_->DebugPage()) page->AddLine(FromCore(line));
+}
+
+void CMainDlg::SelectLastDebugLine() {
+    if (COptPage_Utils* page = sheet_->DebugPage()) page->SelectLastLine();
+}
+
+void CMainDlg::ShowMessageBox(const std::string& text) {
+    dialogs_.ShowMessage(this, FromCore(text));
+}
+
+void CMainDlg::Beep() {
+    dialogs_.Beep();
+}
+
+void CMainDlg::EnterConnectedState() {
+    MenuAction(ID_DISCONNECT)->setEnabled(true);
+    MenuAction(ID_CONNECT)->setEnabled(false);
+    for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_DISCONNECT})
+        toolbar_->EnableToolbarButton(position, true);
+    toolbar_->EnableToolbarButton(TB_COM_BOX, false);
+    toolbar_->EnableToolbarButton(TB_BAUD_BOX, false);
+    PostDisableButton(TB_CONNECT);
+}
+
+void CMainDlg::EnterDisconnectedState(bool wasConnected) {
+    toolbar_->EnableToolbarButton(TB_DOWNLOAD, false);
+    toolbar_->EnableToolbarButton(TB_UPLOAD, false);
+    for (int position : {TB_COM_BOX, TB_BAUD_BOX, TB_CONNECT})
+        toolbar_->EnableToolbarButton(position, true);
+    MenuAction(ID_DISCONNECT)->setEnabled(false);
+    MenuAction(ID_CONNECT)->setEnabled(true);
+    if (wasConnected) PostDisableButton(TB_DISCONNECT);
+}
+
+void CMainDlg::ShowDeviceInfo(const sDeviceInfo* info) {
+    sheet_->StatusPage()->Fill(info);
+}
+
+void CMainDlg::SwitchToStatusPage() {
+    sheet_->SetActivePage(PAGE_STATUS);
+}
+
+void CMainDlg::CloseApplication() {
+    closingWithoutSaving_ = true;
+    close();
+}
+
+void CMainDlg::OnUpload() {
+    switch (sheet_->ActiveIndex()) {
+        case PAGE_SETTINGS: {
+            const VtmConfig& config = sheet_->SettingsPage()->Config();
+            controller_.UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+                reinterpret_cast<const std::uint8_t*>(&config), DEVICE_CONFIG_SIZE));
+            break;
+        }
+        case PAGE_TASK_A:
+        case PAGE_TASK_B: {
+            const char letter = sheet_->ActiveIndex() == PAGE_TASK_A ? 'A' : 'B';
+            controller_.UploadDeclaration(
+                letter, std::span<const std::uint8_t, DECLARATION_SIZE>(
+                            reinterpret_cast<const std::uint8_t*>(&app_.Declaration(letter)),
+                            DECLARATION_SIZE));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CMainDlg::OnValidateIgcFile() {
+    const QString path = dialogs_.PickFileToOpen(this, QStringLiteral("Validate IGC file"), {});
+    if (path.isEmpty()) return;
+    const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()));
+    dialogs_.ShowMessage(this, (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
+                                      : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
+                                   .arg(path));
+}
+
+void CMainDlg::SaveDeclaration(char letter) {
+    if (WriteDeclarationFile(app_.Declaration(letter), app_.DeclarationPath(letter)) == 1) return;
+    const int error = errno;
+    ShowWarning(QStringLiteral("Error while saving declaration file %1\n")
+                    .arg(QLatin1String(letter == 'B' ? TASK_B_FILE_NAME : TASK_A_FILE_NAME)),
+                error);
+}
+
+void CMainDlg::SaveOnClose() {
+    // Failures are reported by the savers; the window closes anyway.
+    sheet_->SettingsPage()->SaveSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
+    SaveDeclaration('A');
+    SaveDeclaration('B');
+    SaveColumnWidths();
+}
+
+void CMainDlg::DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+    std::memcpy(&sheet_->SettingsPage()->Config(), record.data(), DEVICE_CONFIG_SIZE);
+}
+
+void CMainDlg::DeclarationReceived(char letter,
+                                   std::span<const std::uint8_t, DECLARATION_SIZE> record) {
+    std::memcpy(&app_.Declaration(letter), record.data(), DECLARATION_SIZE);
+}
+
+// The flights list comes with the flights page.
+void CMainDlg::ClearFlightList() {}

@@ -1,0 +1,137 @@
+#pragma once
+// The main window: menu, toolbar, page sheet and status bar; it owns the serial port, runs the
+// commands and shows what the connection controller reports.
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/connection_controller.h"
+#include "link/connection_listener.h"
+#include "serial/qt_serial_port.h"
+
+class CMyToolbar;
+class COptionsDlg;
+class CVtmConnectApp;
+class CVtmSerialConnection;
+class DialogInterface;
+class QAction;
+class QLabel;
+
+// The lists whose column widths are kept, in the order of the saved values.
+enum ColumnList : int {
+    LIST_TASK_A,
+    LIST_TASK_B,
+    LIST_FLIGHTS,
+    LIST_WAYPOINTS,
+    LIST_TASKS,
+    LIST_TASK_EDITOR,
+    COLUMN_LIST_COUNT,
+};
+inline constexpr int MAX_LIST_COLUMNS = 10;
+inline constexpr char COLUMN_WIDTHS_GROUP[] = "Software/Ventamira/ListViewColumnHeight";
+inline constexpr std::array<const char*, COLUMN_LIST_COUNT> COLUMN_LIST_NAMES = {
+    "TaskA", "TaskB", "FlightList", "WaypointsList", "TasksList", "TaskEditor"};
+using ColumnWidths = std::array<std::array<std::int32_t, MAX_LIST_COLUMNS>, COLUMN_LIST_COUNT>;
+
+// Menu commands beside those the toolbar shares.
+enum MenuCommandId : int {
+    ID_VALIDATE_IGC = 32797,
+    ID_EXIT = 32771,
+    ID_WAYPOINTS = 32794,
+    ID_TASKS = 32795,
+    ID_SHOW_CONFIG_DIR = 32799,
+    ID_ABOUT = 32773,
+};
+
+inline constexpr char EXIT_QUESTION[] = "Are you really want to exit application ?";
+inline constexpr char EXIT_CAPTION[] = "Confirm";
+
+// What the window talks to: the link and port (the real ones by default), the port lister.
+struct LinkBinding {
+    CVtmSerialConnection* link = nullptr;  // null: theLink
+    SerialPortControl* port = nullptr;     // null: the window's own serial port
+    std::function<std::vector<std::string>()> listPorts = ListSerialPorts;
+};
+
+class CMainDlg : public QMainWindow, public ConnectionListener {
+    Q_OBJECT
+public:
+    CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding = {});
+    ~CMainDlg() override;
+
+    CMyToolbar* Toolbar() const { return toolbar_; }
+    COptionsDlg* Sheet() const { return sheet_; }
+    ConnectionController& Controller() { return controller_; }
+    CVtmConnectApp& App() { return app_; }
+    DialogInterface& Dialogs() { return dialogs_; }
+    QAction* MenuAction(int commandId) const;
+    QString PaneText(StatusPane pane) const;
+    const ColumnWidths& SavedColumnWidths() const { return columnWidths_; }
+
+    // A warning: `text` followed by the system's description of `error` (an errno value).
+    void ShowWarning(const QString& text, int error);
+
+    // Disables a toolbar button once the current command has finished.
+    void PostDisableButton(int position);
+
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+
+    // ConnectionListener
+    void ShowStatus(StatusPane pane, const std::string& text) override;
+    void AddDebugLine(const std::string& line) override;
+    void SelectLastDebugLine() override;
+    void ShowMessageBox(const std::string& text) override;
+    void Beep() override;
+    void EnterConnectedState() override;
+    void EnterDisconnectedState(bool wasConnected) override;
+    void ShowDeviceInfo(const sDeviceInfo* info) override;
+    void SwitchToStatusPage() override;
+    void DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override;
+    void DeclarationReceived(char letter,
+                             std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
+    void ClearFlightList() override;
+    void CloseApplication() override;
+
+public slots:
+    void OnCommand(int commandId);
+    // The serial port's data-arrived notification, always delivered queued.
+    void OnDataArrived();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildStatusBar();
+    void FillPortBox();
+    void SelectBaudRate();
+    void BuildSheet();
+    void OnConnect();
+    void OnUpload();
+    void OnExit();
+    void OnValidateIgcFile();
+    void SaveDeclaration(char letter);
+    void SaveOnClose();
+
+    CVtmConnectApp& app_;
+    DialogInterface& dialogs_;
+    QtSerialPort ownPort_;
+    SerialPortControl* port_;
+    CVtmSerialConnection& link_;
+    std::function<std::vector<std::string>()> listPorts_;
+    ConnectionController controller_;
+
+    CMyToolbar* toolbar_ = nullptr;
+    COptionsDlg* sheet_ = nullptr;
+    std::array<QLabel*, 2> panes_{};
+    std::vector<std::pair<int, QAction*>> menuActions_;
+    ColumnWidths columnWidths_{};
+    // Exit and the end after a factory reset close without the question and without saving.
+    bool closingWithoutSaving_ = false;
+};

@@ -1,0 +1,59 @@
+#include "app/options_dlg.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QStackedWidget>
+
+#include "app/sheet_page.h"
+#include "flights/opt_page_fr_status.h"
+#include "flights/opt_page_settings.h"
+#include "flights/opt_page_utils.h"
+
+COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) {
+    setObjectName(QStringLiteral("Options"));
+    titles_ = new QListWidget(this);
+    titles_->setFixedWidth(SHEET_LIST_WIDTH);
+    stack_ = new QStackedWidget(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titles_);
+    layout->addWidget(stack_, 1);
+
+    // The pages of the later parts of the program take these places as they come.
+    statusPage_ = new COptPage_FRStatus(this);
+    AddPage(statusPage_);
+    AddPage(new CSheetPage(QStringLiteral("Flights"), this));
+    settingsPage_ = new COptPage_Settings(this);
+    AddPage(settingsPage_);
+    AddPage(new CSheetPage(QStringLiteral("Task A"), this));
+    AddPage(new CSheetPage(QStringLiteral("Task B"), this));
+    AddPage(new CSheetPage(QStringLiteral("Utilities"), this));
+    if (withDebugPage) {
+        debugPage_ = new COptPage_Utils(this);
+        AddPage(debugPage_);
+    }
+    connect(titles_, &QListWidget::currentRowChanged, this, &COptionsDlg::OnRowChanged);
+}
+
+void COptionsDlg::AddPage(CSheetPage* page) {
+    pages_.push_back(page);
+    titles_->addItem(page->Title());
+    stack_->addWidget(page);
+}
+
+QString COptionsDlg::PageTitle(int index) const {
+    return titles_->item(index)->text();
+}
+
+void COptionsDlg::SetActivePage(int index) {
+    if (index < 0 || index >= PageCount()) return;
+    titles_->setCurrentRow(index);
+}
+
+void COptionsDlg::OnRowChanged(int row) {
+    if (row < 0 || row == active_) return;
+    if (active_ >= 0) pages_[active_]->OnKillActive();
+    active_ = row;
+    stack_->setCurrentIndex(row);
+    pages_[row]->OnSetActive();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The page sheet: page titles listed on the left, the page shown on the right.
+
+#include <QWidget>
+#include <vector>
+
+class CSheetPage;
+class COptPage_FRStatus;
+class COptPage_Settings;
+class COptPage_Utils;
+class QListWidget;
+class QStackedWidget;
+
+inline constexpr int SHEET_LIST_WIDTH = 150;
+
+class COptionsDlg : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every page in sheet order; the debugging page only when asked.
+    COptionsDlg(QWidget* parent, bool withDebugPage);
+
+    int PageCount() const { return int(pages_.size()); }
+    CSheetPage* Page(int index) const { return pages_[index]; }
+    QString PageTitle(int index) const;
+    int ActiveIndex() const { return active_; }
+    // Shows a page; the activation handlers run only when the page changes.
+    void SetActivePage(int index);
+
+    COptPage_FRStatus* StatusPage() const { return statusPage_; }
+    COptPage_Settings* SettingsPage() const { return settingsPage_; }
+    // Null without debug mode.
+    COptPage_Utils* DebugPage() const { return debugPage_; }
+    QListWidget* TitleList() const { return titles_; }
+
+private:
+    void AddPage(CSheetPage* page);
+    void OnRowChanged(int row);
+
+    std::vector<CSheetPage*> pages_;
+    QListWidget* titles_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    COptPage_FRStatus* statusPage_ = nullptr;
+    COptPage_Settings* settingsPage_ = nullptr;
+    COptPage_Utils* debugPage_ = nullptr;
+    int active_ = -1;
+};

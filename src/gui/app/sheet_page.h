@@ -1,0 +1,31 @@
+#pragma once
+// One page of the page sheet: a title, the main window it works for, and the handlers the sheet
+// runs when the page is shown and left.
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class CMainDlg;
+
+class CSheetPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CSheetPage(const QString& title, QWidget* parent = nullptr)
+        : QWidget(parent), title_(title) {}
+
+    const QString& Title() const { return title_; }
+    void SetMainWindow(CMainDlg* mainWindow) { mainWindow_ = mainWindow; }
+
+    // Shown: pages set the toolbar's Download and Upload buttons here.
+    virtual void OnSetActive() {}
+    virtual void OnKillActive() {}
+    // Widths of the page's list columns, in column order, for the saved column widths.
+    virtual std::vector<int> ColumnWidths() const { return {}; }
+
+protected:
+    CMainDlg* mainWindow_ = nullptr;
+
+private:
+    QString title_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The application object: folder paths, version text, debug mode, extra port paths and the
+// per-user profile store, set up once before the main window exists.
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include "records/data_folders.h"
+#include "records/declaration.h"
+#include "records/store.h"
+
+inline constexpr char PROFILE_ORGANIZATION[] = "Ventamira VTM Connect";
+inline constexpr char PROFILE_APPLICATION[] = "VtmConnect";
+inline constexpr char PROFILE_SECTION[] = "Config";
+inline constexpr char PROFILE_COM_PORT[] = "ComPort";
+inline constexpr char PROFILE_BAUD_RATE[] = "BaudRate";
+inline constexpr char DEBUG_SWITCH[] = "debug";
+inline constexpr char PORT_OPTION[] = "--port";
+
+class CVtmConnectApp {
+public:
+    // `arguments` as the program received them, the program name first. `dataLocation` is the
+    // base of the data folder tree; when empty the folder names form relative paths.
+    CVtmConnectApp(const QStringList& arguments, const QString& dataLocation);
+    CVtmConnectApp(const CVtmConnectApp&) = delete;
+    CVtmConnectApp& operator=(const CVtmConnectApp&) = delete;
+
+    // The first three characters of the build's product version ("1.3" of 1.3.0.0).
+    static QString VersionText();
+
+    const QString& DataFolder() const { return dataFolder_; }
+    const QString& ConfigFolder() const { return configFolder_; }
+    // Every folder of the tree, for the pages that read and write files in them.
+    const DataFolders& Folders() const { return folders_; }
+    bool DebugMode() const { return debugMode_; }
+    // Port paths named with --port, offered in the COM box after the machine's ports.
+    const QStringList& ExtraPorts() const { return extraPorts_; }
+
+    QSettings& Profile() { return profile_; }
+
+    WaypointStore& Store() { return store_; }
+    // 'A' or 'B'.
+    sDecl& Declaration(char letter) { return letter == 'B' ? taskB_ : taskA_; }
+    std::filesystem::path DeclarationPath(char letter) const;
+
+private:
+    void CreateFolders(const QString& dataLocation);
+    void LoadRecords();
+
+    DataFolders folders_;
+    QString dataFolder_;
+    QString configFolder_;
+    bool debugMode_ = false;
+    QStringList extraPorts_;
+    QSettings profile_;
+    WaypointStore store_;
+    sDecl taskA_{};
+    sDecl taskB_{};
+};

@@ -1,0 +1,118 @@
+#pragma once
+// Test doubles for the window: dialogs answered by the test, a link on a test clock, and a port
+// wired to the simulated recorder in the same process.
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "link/serial_port.h"
+#include "serial/vtm_serial_connection.h"
+#include "sim/sim_recorder.h"
+
+class FakeDialogs : public DialogInterface {
+public:
+    void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+    bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
+        questions.append(caption + QLatin1Char('|') + text);
+        return answerYes;
+    }
+    QString PickFileToOpen(QWidget*, const QString&, const QString&) override { return pickedFile; }
+    void Beep() override { ++beeps; }
+    void OpenUrl(const QString& url) override { openedUrls.append(url); }
+
+    bool answerYes = true;
+    QString pickedFile;
+    QStringList messages;
+    QStringList questions;
+    QStringList openedUrls;
+    int beeps = 0;
+};
+
+// Milliseconds shared by the link and the simulated recorder; only waits move it.
+struct TestClock {
+    std::uint64_t ms = 0;
+};
+
+class TestClockLink : public CVtmSerialConnection {
+public:
+    explicit TestClockLink(TestClock& clock) : clock_(clock) {}
+    std::uint32_t Now() override { return std::uint32_t(clock_.ms / CLOCK_UNIT_MS); }
+    void Pause(std::uint32_t milliseconds) override { clock_.ms += milliseconds; }
+    void WaitForBytes(std::uint32_t milliseconds) override {
+        clock_.ms += std::max<std::uint32_t>(milliseconds, 1);
+    }
+
+private:
+    TestClock& clock_;
+};
+
+// The simulated recorder behind a port named SIM_PORT_NAME.
+class SimPort : public SerialPortControl {
+public:
+    static constexpr char NAME[] = "ttySIM0";
+
+    SimPort(TestClock& clock, SimFaults faults = {})
+        : clock_(clock),
+          recorder_(SIM_DEFAULT_SERIAL, faults, DefaultFlights(SIM_DEFAULT_SERIAL)) {}
+
+    PortOpenResult Open(const std::string& name) override {
+        if (name != NAME) return PortOpenResult::NotFound;
+        open_ = true;
+        ++opens;
+        return PortOpenResult::Ok;
+    }
+    bool Setup(std::uint32_t baud) override {
+        baudRate = baud;
+        return true;
+    }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
+        Pump();
+        const std::size_t n = std::min(capacity, pending_.size());
+        std::copy_n(pending_.begin(), n, buffer);
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+        return n;
+    }
+    void Write(const std::uint8_t* bytes, std::size_t length) override {
+        if (!open_) return;
+        if (length > 4) written.push_back(bytes[4]);  // the id of each frame the program sends
+        recorder_.Receive({bytes, length}, clock_.ms);
+    }
+    bool WaitForBytes(std::uint32_t milliseconds) override {
+        clock_.ms += milliseconds;
+        Pump();
+        return !pending_.empty();
+    }
+    // Bytes the recorder has sent and the program has not read yet.
+    bool HasPending() {
+        Pump();
+        return !pending_.empty();
+    }
+
+    SimRecorder& Recorder() { return recorder_; }
+
+    std::vector<std::uint8_t> written;
+    std::uint32_t baudRate = 0;
+    int opens = 0;
+
+private:
+    void Pump() {
+        recorder_.Tick(clock_.ms);
+        if (!open_) {
+            recorder_.TakeOutput();
+            return;
+        }
+        for (std::uint8_t b : recorder_.TakeOutput()) pending_.push_back(b);
+    }
+
+    TestClock& clock_;
+    SimRecorder recorder_;
+    std::deque<std::uint8_t> pending_;
+    bool open_ = false;
+};

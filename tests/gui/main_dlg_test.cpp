@@ -1,0 +1,358 @@
+// The main window driven offscreen against the simulated recorder: start-up, the connected and
+// disconnected states, the toolbar, the profile store and closing.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+#include "app/main_dlg.h"
+#include "app/my_toolbar.h"
+#include "app/options_dlg.h"
+#include "app/vtm_connect_app.h"
+#include "flights/opt_page_fr_status.h"
+#include "flights/opt_page_utils.h"
+#include "gui_fakes.h"
+
+namespace {
+
+QString DataHome() {
+    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+}
+
+QSettings& Profile(CVtmConnectApp& app) {
+    return app.Profile();
+}
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(DataHome()).removeRecursively();
+        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
+    }
+
+    void MakeApp(QStringList arguments = {QStringLiteral("vtmconnect")}) {
+        app = std::make_unique<CVtmConnectApp>(arguments, DataHome());
+    }
+
+    void Open(SimFaults faults = {}, std::vector<std::string> ports = {SimPort::NAME}) {
+        if (!app) MakeApp();
+        port = std::make_unique<SimPort>(clock, faults);
+        link = std::make_unique<TestClockLink>(clock);
+        LinkBinding binding;
+        binding.link = link.get();
+        binding.port = port.get();
+        binding.listPorts = [ports] { return ports; };
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        window->show();
+    }
+
+    CMyToolbar& Toolbar() { return *window->Toolbar(); }
+    void Trigger(int position) { Toolbar().ButtonAt(position)->trigger(); }
+
+    // Hands every frame the recorder has sent to the window, as readyRead would.
+    void DeliverData() {
+        for (int i = 0; i < 100 && port->HasPending(); ++i) {
+            window->OnDataArrived();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void ConnectToSimulator() {
+        Trigger(TB_CONNECT);
+        DeliverData();
+    }
+
+    // Buttons 0 1 6 7 10, the two boxes, then the menu's Connect and Disconnect.
+    std::string States() {
+        std::string s;
+        for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_CONNECT, TB_DISCONNECT, TB_EXPORT,
+                             TB_COM_BOX, TB_BAUD_BOX})
+            s += Toolbar().IsButtonEnabled(position) ? '1' : '0';
+        s += ' ';
+        s += window->MenuAction(ID_CONNECT)->isEnabled() ? '1' : '0';
+        s += window->MenuAction(ID_DISCONNECT)->isEnabled() ? '1' : '0';
+        return s;
+    }
+
+    bool Sent(std::uint8_t id) const {
+        return std::find(port->written.begin(), port->written.end(), id) != port->written.end();
+    }
+
+    TestClock clock;
+    FakeDialogs dialogs;
+    std::unique_ptr<CVtmConnectApp> app;
+    std::unique_ptr<SimPort> port;
+    std::unique_ptr<TestClockLink> link;
+    std::unique_ptr<CMainDlg> window;
+};
+
+constexpr char AFTER_START[] = "0010111 10";
+constexpr char CONNECTED[] = "1101100 01";
+
+TEST_F(MainDlgTest, StartsDisconnectedWithItsTitlesAndBoxes) {
+    Open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ventamira VTMConnect application v 1.3"));
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION),
+              QStringLiteral("Ventamira VTMConnect application "));
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QString());
+    EXPECT_EQ(States(), AFTER_START);
+
+    QComboBox* baud = Toolbar().BaudBox();
+    ASSERT_EQ(baud->count(), 6);
+    EXPECT_EQ(baud->itemText(0), QStringLiteral("9600"));
+    EXPECT_EQ(baud->itemText(5), QStringLiteral("256000"));
+    EXPECT_EQ(Toolbar().ButtonAt(TB_EXPORT)->toolTip(),
+              QStringLiteral("Export declarations & settings to FR CFG drive or PenDrive"));
+
+    COptionsDlg* sheet = window->Sheet();
+    QStringList titles;
+    for (int i = 0; i < sheet->PageCount(); ++i) titles << sheet->PageTitle(i);
+    EXPECT_EQ(titles,
+              (QStringList{"FR Status", "Flights", "Settings", "Task A", "Task B", "Utilities"}));
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    EXPECT_EQ(sheet->StatusPage()->ValueText(1016), QStringLiteral("   not connected"));
+}
+
+TEST_F(MainDlgTest, ConnectShowsTheRecorderAndDisconnectRestoresEveryControl) {
+    Open();
+    ConnectToSimulator();
+    EXPECT_EQ(States(), CONNECTED);
+    EXPECT_EQ(port->baudRate, 115200u);
+    EXPECT_TRUE(Sent(GET_DEVICE_INFO));
+
+    const sDeviceInfo info = port->Recorder().DeviceInfo();
+    const QString serial = QString::fromLatin1(FieldText(info.serialNumber, 5));
+    COptPage_FRStatus* status = window->Sheet()->StatusPage();
+    EXPECT_EQ(status->ValueText(1016), QString::fromLatin1(FieldText(info.recorderType, 50)));
+    EXPECT_EQ(status->ValueText(1017), serial);
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION),
+              QStringLiteral("Flight Recorder connected : serial number ") + serial);
+
+    Trigger(TB_DISCONNECT);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(States(), AFTER_START);
+    EXPECT_TRUE(Sent(DISCONNECT));
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
+    EXPECT_EQ(status->ValueText(1016), QStringLiteral("   not connected"));
+    EXPECT_EQ(status->ValueText(1017), QString());
+    EXPECT_EQ(window->Sheet()->ActiveIndex(), 0);
+}
+
+TEST_F(MainDlgTest, ConnectButtonIsDisabledOnlyAfterTheCommandHasFinished) {
+    Open();
+    Trigger(TB_CONNECT);
+    EXPECT_TRUE(Toolbar().IsButtonEnabled(TB_CONNECT));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_CONNECT));
+}
+
+TEST_F(MainDlgTest, SilentRecorderIsReportedAsNotRespondingWithoutRealWaiting) {
+    SimFaults faults;
+    faults.silent = true;
+    Open(faults);
+    Trigger(TB_CONNECT);
+    QCoreApplication::processEvents();
+
+    const QString text = QStringLiteral("Flight Recorder not responding !!!");
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION), text);
+    EXPECT_EQ(dialogs.messages, QStringList{text});
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(States(), AFTER_START);
+    // Two requests of 6000 ms and the pause between them passed on the test clock.
+    EXPECT_GE(clock.ms, 12500u);
+}
+
+TEST_F(MainDlgTest, ConnectWithoutAnyPortAsksForOne) {
+    Open({}, {});
+    EXPECT_EQ(Toolbar().ComBox()->count(), 0);
+    Trigger(TB_CONNECT);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Select COM port !")});
+    EXPECT_EQ(port->opens, 0);
+}
+
+TEST_F(MainDlgTest, SavedPortAndRateAreSelectedOrReplacedByTheDefaults) {
+    struct Case {
+        const char* savedPort;  // null: none saved
+        const char* savedRate;
+        const char* port;  // selected and stored afterwards
+        const char* rate;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ttyUSB0", "115200"},
+        {"ttyGONE", nullptr, "ttyUSB0", "115200"},
+        {"ttyUSB1", "38400", "ttyUSB1", "38400"},
+        {"ttyUSB1", "12345", "ttyUSB1", "115200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port + std::string(" ") + c.rate);
+        window.reset();
+        app.reset();
+        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
+        MakeApp();
+        if (c.savedPort) Profile(*app).setValue("Config/ComPort", c.savedPort);
+        if (c.savedRate) Profile(*app).setValue("Config/BaudRate", c.savedRate);
+        Open({}, {"ttyUSB0", "ttyUSB1"});
+        EXPECT_EQ(Toolbar().ComBox()->currentText(), QString::fromLatin1(c.port));
+        EXPECT_EQ(Toolbar().BaudBox()->currentText(), QString::fromLatin1(c.rate));
+        EXPECT_EQ(Profile(*app).value("Config/ComPort").toString(), c.port);
+        if (!c.savedRate || Toolbar().BaudBox()->findText(c.savedRate) < 0) {
+            EXPECT_EQ(Profile(*app).value("Config/BaudRate").toString(), c.rate);
+        }
+    }
+}
+
+TEST_F(MainDlgTest, PortsNamedOnTheCommandLineFollowTheMachinePorts) {
+    MakeApp({"vtmconnect", "--port", "/tmp/vtm-sim-link"});
+    Open({}, {"ttyS0"});
+    QComboBox* box = Toolbar().ComBox();
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("/tmp/vtm-sim-link"));
+}
+
+TEST_F(MainDlgTest, ChoosingABoxItemStoresIt) {
+    Open({}, {"ttyUSB0", "ttyUSB1"});
+    QComboBox* box = Toolbar().BaudBox();
+    box->setCurrentIndex(1);
+    emit box->textActivated(box->currentText());
+    Toolbar().ComBox()->setCurrentIndex(1);
+    emit Toolbar().ComBox()->textActivated(QStringLiteral("ttyUSB1"));
+    EXPECT_EQ(Profile(*app).value("Config/BaudRate").toString(), QStringLiteral("19200"));
+    EXPECT_EQ(Profile(*app).value("Config/ComPort").toString(), QStringLiteral("ttyUSB1"));
+}
+
+class ClosingTest : public MainDlgTest {
+protected:
+    QString SettingsFile() const {
+        return QString::fromStdString((app->Folders().settings / "VtmCfg.xml").string());
+    }
+    bool ColumnWidthsSaved() {
+        QSettings profile(PROFILE_ORGANIZATION, PROFILE_APPLICATION);
+        return profile.childGroups().contains(QStringLiteral("Software"));
+    }
+};
+
+TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
+    Open();
+    ConnectToSimulator();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(dialogs.questions,
+              QStringList{QStringLiteral("Confirm|Are you really want to exit application ?")});
+    EXPECT_TRUE(Sent(DISCONNECT));
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+
+    QSettings profile(PROFILE_ORGANIZATION, PROFILE_APPLICATION);
+    profile.beginGroup(COLUMN_WIDTHS_GROUP);
+    for (const char* name : COLUMN_LIST_NAMES) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(profile.value(name).toByteArray(), QByteArray(40, '\0'));
+    }
+}
+
+TEST_F(ClosingTest, AnsweringNoKeepsTheWindowOpenAndWritesNothing) {
+    Open();
+    dialogs.answerYes = false;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    window->OnCommand(ID_EXIT);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(ColumnWidthsSaved());
+}
+
+TEST_F(ClosingTest, ExitAsksDisconnectsAndWritesNothing) {
+    Open();
+    ConnectToSimulator();
+    window->OnCommand(ID_EXIT);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(Sent(DISCONNECT));
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(ColumnWidthsSaved());
+}
+
+TEST_F(MainDlgTest, EnterAndEscapeLeaveTheWindowOpen) {
+    Open();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(window.get(), key);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(MainDlgTest, DebugModeAddsTheDebuggingPageThatCollectsTraceLines) {
+    struct Case {
+        const char* argument;
+        bool debug;
+    };
+    const Case cases[] = {
+        {"debug", true}, {"--nodebugging", true}, {"DEBUG", false}, {"Debug", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        window.reset();
+        MakeApp({"vtmconnect", c.argument});
+        Open();
+        COptionsDlg* sheet = window->Sheet();
+        ASSERT_EQ(sheet->PageCount(), c.debug ? 7 : 6);
+        ASSERT_EQ(sheet->DebugPage() != nullptr, c.debug);
+        if (!c.debug) continue;
+        EXPECT_EQ(sheet->PageTitle(6), QStringLiteral("Debuging"));
+        ConnectToSimulator();
+        QListWidget* list = sheet->DebugPage()->DebugList();
+        ASSERT_GT(list->count(), 0);
+        EXPECT_TRUE(
+            list->findItems(QStringLiteral("Recv message GET_DEVICE_INFO"), Qt::MatchExactly)
+                .size() == 1);
+        EXPECT_EQ(list->currentRow(), list->count() - 1);
+    }
+}
+
+TEST_F(MainDlgTest, DownloadOnTheStatusPageAsksForTheDeviceInformation) {
+    Open();
+    ConnectToSimulator();
+    port->written.clear();
+    Trigger(TB_DOWNLOAD);
+    EXPECT_EQ(port->written, std::vector<std::uint8_t>{GET_DEVICE_INFO});
+}
+
+TEST_F(MainDlgTest, ShowingTheStatusPageDisablesDownloadAndUpload) {
+    Open();
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    window->Sheet()->SetActivePage(PAGE_STATUS);
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_DOWNLOAD));
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_UPLOAD));
+}
+
+TEST_F(MainDlgTest, ShowConfigDirectoryOpensTheConfigurationFolder) {
+    Open();
+    window->OnCommand(ID_SHOW_CONFIG_DIR);
+    EXPECT_EQ(dialogs.openedUrls, QStringList{QStringLiteral("file://") + DataHome() +
+                                              QStringLiteral("/Ventamira/VtmConnect/VTM_CFG")});
+}
+
+TEST_F(MainDlgTest, ColumnWidthsAreReadFromTheProfileStore) {
+    MakeApp();
+    QByteArray taskA(8, '\0');
+    taskA[0] = 120;  // 120, then 0x0100 = 256
+    taskA[5] = 1;
+    Profile(*app).setValue(QStringLiteral("%1/TaskA").arg(COLUMN_WIDTHS_GROUP), taskA);
+    Open();
+    const ColumnWidths& widths = window->SavedColumnWidths();
+    EXPECT_EQ(widths[LIST_TASK_A][0], 120);
+    EXPECT_EQ(widths[LIST_TASK_A][1], 256);
+    EXPECT_EQ(widths[LIST_TASK_A][2], 0);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+# GUI tests: the windows driven offscreen, dialogs answered by fakes, the recorder simulated
+# in the same process.
+if(TARGET vtmgui AND TARGET vtmsim)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+  add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
+  target_link_libraries(gui_tests PRIVATE vtmgui vtmsim Qt6::Test GTest::gtest GTest::gmock)
+  target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
