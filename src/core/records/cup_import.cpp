@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/atomic_file.h"
@@ -34,16 +35,21 @@ public:
         ends_.clear();
         commas_ = 0;
         bool quoted = false;
-        for (const char c : line) {
+        // Copies the runs between the characters that matter, not byte by byte.
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c != '"' && (quoted || (c != ',' && c != '|'))) continue;
+            text_.append(line.data() + start, i - start);
+            start = i + 1;
             if (c == '"') {
                 quoted = !quoted;
-            } else if (!quoted && (c == ',' || c == '|')) {
+            } else {
                 if (c == ',') ++commas_;
                 ends_.push_back(text_.size());
-            } else {
-                text_ += c;
             }
         }
+        text_.append(line.data() + start, line.size() - start);
         ends_.push_back(text_.size());
     }
 
@@ -256,9 +262,8 @@ int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskL
     if (!bytes) return -1;
     // Newer files are UTF-8; record texts are Latin-1. Anything else is taken byte for byte.
     if (IsValidUtf8(*bytes)) {
-        std::string_view text(*bytes);
-        if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
-        *bytes = Utf8ToLatin1(text);
+        if (bytes->starts_with(UTF8_BOM)) bytes->erase(0, UTF8_BOM.size());
+        *bytes = Utf8ToLatin1(std::move(*bytes));
     }
 
     LineReader reader(*bytes);

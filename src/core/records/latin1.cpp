@@ -33,10 +33,17 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+// Index of the first byte that is not ASCII, or the size.
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+    return i;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = AsciiPrefix(text); i < text.size();) {
         const std::size_t length = SequenceLength(text, i);
         if (length == 0) return false;
         i += length;
@@ -44,24 +51,24 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
+std::string Utf8ToLatin1(std::string utf8) {
+    std::size_t out = AsciiPrefix(utf8);
+    for (std::size_t i = out; i < utf8.size();) {
         const std::size_t length = SequenceLength(utf8, i);
         const auto lead = static_cast<std::uint8_t>(utf8[i]);
         if (length == 1) {
-            out += utf8[i];
+            utf8[out++] = utf8[i];
         } else if (length == 2 && lead <= 0xC3) {
             // U+0080 to U+00FF: two bytes 110000xx 10xxxxxx.
             const auto next = static_cast<std::uint8_t>(utf8[i + 1]);
-            out += static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F));
+            utf8[out++] = static_cast<char>(((lead & 0x03) << 6) | (next & 0x3F));
         } else {
-            out += '?';
+            utf8[out++] = '?';
         }
         i += length == 0 ? 1 : length;
     }
-    return out;
+    utf8.resize(out);
+    return utf8;
 }
 
 std::string Latin1ToUtf8(std::string_view latin1) {
