@@ -12,3 +12,9 @@ if(e2e_tests AND TARGET vtm AND TARGET vtm-recorder-sim)
   add_dependencies(e2e_tests vtm vtm-recorder-sim)
   gtest_discover_tests(e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 endif()
+
+# The record commands of vtm against a simulator served in-process on a pseudo-terminal.
+vtm_test_program(e2e_records_tests ${CMAKE_CURRENT_SOURCE_DIR}/e2e/records vtmsim vtmcore)
+if(TARGET e2e_records_tests)
+  add_dependencies(e2e_records_tests vtm)
+endif()
