@@ -81,8 +81,8 @@ public:
         wind_ = FromBearing(Uniform(0, 360), Uniform(1.5, 6.0));
         pressureOffset_ = Uniform(-40.0, 60.0);
         const double bearing = Uniform(0, 360);
-        turnpoints_ = {FromBearing(bearing, Uniform(30000, 65000)),
-                       FromBearing(bearing + Uniform(100, 140), Uniform(30000, 65000))};
+        turnpoints_ = {FromBearing(bearing, Uniform(22000, 42000)),
+                       FromBearing(bearing + Uniform(100, 140), Uniform(22000, 42000))};
     }
 
     GeneratedIgc Fly() {
@@ -276,4 +276,34 @@ GeneratedIgc GenerateSealedFlight(const FlightPlan& plan) {
     GeneratedIgc igc = GenerateIgcFlight(plan);
     if (auto sealed = SealIgcTextForSerial(igc.text, plan.serial)) igc.text = std::move(*sealed);
     return igc;
+}
+
+SimFlight SealedSimFlight(const FlightPlan& plan) {
+    GeneratedIgc igc = GenerateSealedFlight(plan);
+    SimFlight flight;
+    flight.name = igc.name;
+    flight.bytes.assign(igc.text.begin(), igc.text.end());
+    flight.year = igc.year;
+    flight.month = igc.month;
+    flight.day = igc.day;
+    const int landing = igc.landingSeconds % 86400;  // the file list holds a time of day
+    flight.takeOffHour = igc.takeOffSeconds / 3600;
+    flight.takeOffMinute = igc.takeOffSeconds / 60 % 60;
+    flight.takeOffSecond = igc.takeOffSeconds % 60;
+    flight.landingHour = landing / 3600;
+    flight.landingMinute = landing / 60 % 60;
+    flight.landingSecond = landing % 60;
+    flight.pilot = igc.pilot;
+    flight.taskName = igc.taskName;
+    flight.waypointCount = static_cast<std::uint8_t>(igc.waypointCount);
+    flight.distanceMetres = igc.distanceMetres;
+    return flight;
+}
+
+void SealSimFlight(SimFlight& flight, std::uint32_t serial) {
+    const std::string_view text(reinterpret_cast<const char*>(flight.bytes.data()),
+                                flight.bytes.size());
+    if (auto sealed = SealIgcTextForSerial(text, serial)) {
+        flight.bytes.assign(sealed->begin(), sealed->end());
+    }
 }

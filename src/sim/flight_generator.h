@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/flight_source.h"
+
 struct FlightPlan {
-    std::uint16_t serial = 1;
+    std::uint32_t serial = 1;
     int number = 1;  // flight of the recorder, counted from 1; it also seeds the weather
     // When not 0 the pilot flies further laps of the triangle until the file holds at least this
     // many bytes (for benchmarks); the clock of the B records then runs past midnight.
@@ -29,5 +31,13 @@ struct GeneratedIgc {
 // The same plan always gives the same flight.
 GeneratedIgc GenerateIgcFlight(const FlightPlan& plan);
 
-// The flight with its seal, signed with the test key of the plan's serial.
+// The flight with its seal, signed with the test key of the plan's serial (left unsealed for a
+// serial without a test key).
 GeneratedIgc GenerateSealedFlight(const FlightPlan& plan);
+
+// The sealed flight as the simulated recorder serves and lists it.
+SimFlight SealedSimFlight(const FlightPlan& plan);
+
+// Seals a flight read from a folder with the test key of the simulated recorder's serial, as the
+// recorder would have; a serial without a test key leaves it as it is.
+void SealSimFlight(SimFlight& flight, std::uint32_t serial);

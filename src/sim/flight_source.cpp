@@ -1,27 +1,16 @@
 #include "sim/flight_source.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 #include <system_error>
 
-#include "link/messages.h"
+#include "sim/flight_generator.h"
 
 namespace {
-
-constexpr std::array<const char*, 3> PILOTS = {"Anna Example", "Ben Sample", "Carla Trial"};
-constexpr int FIX_INTERVAL_S = 20;
-
-std::string Printf(const char* pattern, auto... args) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 bool Digits(std::string_view text, std::size_t from, std::size_t count) {
     if (text.size() < from + count) return false;
@@ -43,40 +32,7 @@ std::string Trim(std::string_view text) {
 }  // namespace
 
 SimFlight GeneratedFlight(std::uint32_t serial, int number) {
-    SimFlight flight;
-    flight.month = 7;
-    flight.day = 1 + (number - 1) % 28;
-    const int takeOff = 10 * 3600 + 15 * 60 + (number - 1) * 7 * 60;
-    const int duration = 65 * 60 + 30 + (number - 1) * 20 * 60;
-    const int landing = takeOff + duration;
-    flight.takeOffHour = takeOff / 3600;
-    flight.takeOffMinute = takeOff / 60 % 60;
-    flight.takeOffSecond = takeOff % 60;
-    flight.landingHour = landing / 3600;
-    flight.landingMinute = landing / 60 % 60;
-    flight.landingSecond = landing % 60;
-    flight.pilot = PILOTS[(number - 1) % PILOTS.size()];
-    const std::string serialText = SerialNumberText(serial);
-    flight.name = Printf("%04d-%02d-%02d-VTM-%s-%02d.IGC", flight.year, flight.month, flight.day,
-                         serialText.c_str(), number);
-
-    std::string text = "AVTM" + serialText + "FLIGHT:" + std::to_string(number) + "\r\n";
-    text += Printf("HFDTEDATE:%02d%02d%02d,%02d\r\n", flight.day, flight.month, flight.year % 100,
-                   number);
-    text += "HFPLTPILOTINCHARGE:" + flight.pilot + "\r\n";
-    text += "HFGTYGLIDERTYPE:Club Glider\r\nHFFTYFRTYPE:VENTAMIRA,KX-5\r\n";
-    for (int t = takeOff, i = 0; t <= landing; t += FIX_INTERVAL_S, ++i) {
-        const int altitude = 400 + (i * 37) % 1500;
-        text += Printf("B%02d%02d%02d%02d%05dN%03d%05dEA%05d%05d\r\n", t / 3600, t / 60 % 60,
-                       t % 60, 46, (12000 + i * 7) % 60000, 14, (30000 + i * 11) % 60000, altitude,
-                       altitude + 45);
-    }
-    if (duration % FIX_INTERVAL_S != 0) {
-        text += Printf("B%02d%02d%02d4612345N01412345EA0040000445\r\n", flight.landingHour,
-                       flight.landingMinute, flight.landingSecond);
-    }
-    flight.bytes.assign(text.begin(), text.end());
-    return flight;
+    return SealedSimFlight({serial, number, 0});
 }
 
 std::vector<SimFlight> DefaultFlights(std::uint32_t serial) {

@@ -63,8 +63,9 @@ std::string SealIgcText(std::string_view text, const SealPrivateKey& key,
     return unsealed + SignatureRecords(seal, key);
 }
 
-std::optional<std::string> SealIgcTextForSerial(std::string_view text, std::uint16_t serial) {
-    const auto key = PrivateKeyFor(TestPrivateKeysBytes(), serial);
+std::optional<std::string> SealIgcTextForSerial(std::string_view text, std::uint32_t serial) {
+    if (serial > LAST_SEALED_SERIAL) return std::nullopt;
+    const auto key = PrivateKeyFor(TestPrivateKeysBytes(), static_cast<std::uint16_t>(serial));
     if (!key) return std::nullopt;
     return SealIgcText(text, *key);
 }

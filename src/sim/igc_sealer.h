@@ -16,4 +16,4 @@ std::string SealIgcText(std::string_view text, const SealPrivateKey& key,
                         std::string_view modelText = BuiltInSealKeys().modelText);
 
 // Seals with the test key of `serial`; empty for a serial without a key (outside 1..999).
-std::optional<std::string> SealIgcTextForSerial(std::string_view text, std::uint16_t serial);
+std::optional<std::string> SealIgcTextForSerial(std::string_view text, std::uint32_t serial);

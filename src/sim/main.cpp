@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/flight_generator.h"
 #include "sim/flight_source.h"
 #include "sim/pty_server.h"
 #include "sim/sim_recorder.h"
@@ -26,7 +27,8 @@ constexpr const char* USAGE =
     "Simulates a KX-5 recorder on a pseudo-terminal and prints the terminal's path.\n\n"
     "  --link PATH              also make a symbolic link PATH to the terminal (removed at exit)\n"
     "  --serial N               recorder serial number (default 123)\n"
-    "  --igc-dir DIR            serve the *.igc files of DIR instead of generated flights\n"
+    "  --igc-dir DIR            serve the *.igc files of DIR (sealed with this recorder's key)\n"
+    "                           instead of generated flights\n"
     "  --baud B                 emulate the line speed B: every byte takes 10/B seconds\n"
     "Faults:\n"
     "  --crc-error-at K         corrupt the CRC of the K-th frame sent\n"
@@ -128,6 +130,10 @@ int main(int argc, char** argv) {
     } else if (!LoadFlightFolder(options.igcDir, flights, error)) {
         std::fprintf(stderr, "vtm-recorder-sim: %s\n", error.c_str());
         return 1;
+    }
+    // The recorder seals every file it serves with its own key; generated flights already are.
+    if (!options.igcDir.empty()) {
+        for (SimFlight& flight : flights) SealSimFlight(flight, options.serial);
     }
     SimRecorder recorder(options.serial, options.faults, std::move(flights));
 
