@@ -1,0 +1,34 @@
+#pragma once
+// Running the real programs for end-to-end tests.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` to its end, capturing both output streams.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The simulator, running in the background on its own pseudo-terminal until destroyed.
+class SimulatorProcess {
+public:
+    explicit SimulatorProcess(const std::vector<std::string>& args);
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    // The terminal's path as the simulator printed it; empty when it failed to start.
+    const std::string& Path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;  // kept open so the simulator's writes never meet a closed pipe
+    int errFd_ = -1;
+    std::string path_;
+};
