@@ -266,7 +266,14 @@ void SimRecorder::SendNext(std::uint64_t nowMs) {
     pending_.pop_front();
     Emit(next.frame, next.data);
     // The last frame of an answer needs no ACK to go on; the program's ACK is then ignored.
-    if (!pending_.empty()) ackDeadline_ = nowMs + SIM_ACK_TIMEOUT_MS;
+    if (pending_.empty()) return;
+    // A frame spoilt on the line never gets its ACK; the answer goes on with the frames behind
+    // it, so the program receives the file with a piece missing.
+    if (faults_.crcErrorAt != 0 && framesSent_ == faults_.crcErrorAt) {
+        sendAt_ = nowMs;
+    } else {
+        ackDeadline_ = nowMs + SIM_ACK_TIMEOUT_MS;
+    }
 }
 
 void SimRecorder::Reply(std::uint8_t id, std::span<const std::uint8_t> payload, std::uint32_t p1,
