@@ -3,10 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
-bash scripts/build.sh >/dev/null
 build="${VTM_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target vtm vtm-recorder-sim -j "$(nproc)" >/dev/null
 link="$(mktemp -u /tmp/vtm-sim-XXXXXX)"
-"$build/src/sim/vtm-recorder-sim" --link "$link" &
+"$build/src/sim/vtm-recorder-sim" --link "$link" >/dev/null &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
