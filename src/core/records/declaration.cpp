@@ -77,26 +77,30 @@ void AddTaskPointElements(XmlDocument& doc, const sDecl& decl) {
 sObsZone ReadPointZone(XmlDocument& doc) {
     sObsZone zone{};
     if (!doc.GoInto()) return zone;
-    if (doc.FindElement("ObsZone")) {
-        zone.SetStyle(static_cast<std::uint32_t>(ParseDecimalInteger(doc.GetAttribute("Style"))));
-        // Each field only when its attribute is there and not empty; setters keep the value
-        // modulo the field's width.
-        const struct {
-            const char* attribute;
-            void (sObsZone::*set)(std::uint32_t);
-        } fields[] = {
-            {"R1", &sObsZone::SetR1}, {"A1", &sObsZone::SetA1},   {"R2", &sObsZone::SetR2},
-            {"A2", &sObsZone::SetA2}, {"A12", &sObsZone::SetA12}, {"maxAlt", &sObsZone::SetMaxAlt},
-        };
-        for (const auto& field : fields) {
-            const std::string text = doc.GetAttribute(field.attribute);
-            if (!text.empty())
-                (zone.*field.set)(static_cast<std::uint32_t>(ParseDecimalInteger(text)));
-        }
-        const std::string lineOnly = doc.GetAttribute("Line_only");
-        if (!lineOnly.empty()) zone.SetLineOnly((ParseDecimalInteger(lineOnly) & 1) != 0);
-    }
+    if (doc.FindElement("ObsZone"))
+        zone = ZoneFromAttributes([&](std::string_view name) { return doc.GetAttribute(name); });
     doc.GoOut();
+    return zone;
+}
+
+sObsZone ZoneFromAttributes(const std::function<std::string(std::string_view)>& attribute) {
+    sObsZone zone{};
+    zone.SetStyle(static_cast<std::uint32_t>(ParseDecimalInteger(attribute("Style"))));
+    // Each field only when its attribute is there and not empty; setters keep the value
+    // modulo the field's width.
+    const struct {
+        const char* attribute;
+        void (sObsZone::*set)(std::uint32_t);
+    } fields[] = {
+        {"R1", &sObsZone::SetR1}, {"A1", &sObsZone::SetA1},   {"R2", &sObsZone::SetR2},
+        {"A2", &sObsZone::SetA2}, {"A12", &sObsZone::SetA12}, {"maxAlt", &sObsZone::SetMaxAlt},
+    };
+    for (const auto& field : fields) {
+        const std::string text = attribute(field.attribute);
+        if (!text.empty()) (zone.*field.set)(static_cast<std::uint32_t>(ParseDecimalInteger(text)));
+    }
+    const std::string lineOnly = attribute("Line_only");
+    if (!lineOnly.empty()) zone.SetLineOnly((ParseDecimalInteger(lineOnly) & 1) != 0);
     return zone;
 }
 

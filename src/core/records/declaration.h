@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "link/messages.h"  // DECLARATION_SIZE
 
@@ -141,6 +143,10 @@ void AddTaskPointElements(XmlDocument& doc, const sDecl& decl);
 // The zone of the current "Point" element: from its "ObsZone" child when there is one, else an
 // empty zone. The cursor ends where it started.
 sObsZone ReadPointZone(XmlDocument& doc);
+
+// The zone an "ObsZone" element describes; `attribute` gives an attribute's decoded value, empty
+// when it is absent. Readers that walk the parsed file themselves share the rules through it.
+sObsZone ZoneFromAttributes(const std::function<std::string(std::string_view)>& attribute);
 
 // Reads into `decl` (count 0 on entry). 1 when the file was opened, -1 when not (record
 // untouched).

@@ -4,12 +4,18 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "records/atomic_file.h"
 #include "records/field_text.h"
 #include "records/xml_document.h"
 
+#include <pugixml.hpp>
+
 namespace {
+
+// Bytes of a typical waypoint element, to size the store text once.
+constexpr std::size_t WAYPOINT_TEXT_ESTIMATE = 160;
 
 template <std::size_t N>
 std::string_view FieldView(const char (&field)[N]) {
@@ -18,43 +24,68 @@ std::string_view FieldView(const char (&field)[N]) {
             nul == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(nul) - field)};
 }
 
-void AddWaypointElement(XmlDocument& doc, const __CUPWaypoint& waypoint) {
-    doc.AddElement("Point");
-    doc.SetAttribute("Name", FieldView(waypoint.name));
-    doc.SetAttribute("Lat", FormatFixed6(waypoint.latitude));
-    doc.SetAttribute("Lon", FormatFixed6(waypoint.longitude));
-    doc.SetAttribute("Code", FieldView(waypoint.code));
-    doc.SetAttribute("Elevation", FieldView(waypoint.elevation));
-    doc.SetAttribute("Country", FieldView(waypoint.country));
-    doc.SetAttribute("Description", FieldView(waypoint.description));
+// One empty "Point" element in the document's text form (attributes in this order, values
+// escaped, CR LF). Written straight into the text: a tree of a large store's waypoints would
+// cost far more than the text itself.
+void AppendWaypointElement(std::string& out, const __CUPWaypoint& waypoint) {
+    const std::string latitude = FormatFixed6(waypoint.latitude);
+    const std::string longitude = FormatFixed6(waypoint.longitude);
+    const std::pair<std::string_view, std::string_view> attributes[] = {
+        {"Name", FieldView(waypoint.name)},
+        {"Lat", latitude},
+        {"Lon", longitude},
+        {"Code", FieldView(waypoint.code)},
+        {"Elevation", FieldView(waypoint.elevation)},
+        {"Country", FieldView(waypoint.country)},
+        {"Description", FieldView(waypoint.description)},
+    };
+    out += "<Point";
+    for (const auto& [name, value] : attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        AppendEscaped(out, value);
+        out += '"';
+    }
+    out += "/>\r\n";
 }
 
-std::unique_ptr<__CUPWaypoint> ReadWaypointElement(const XmlDocument& doc) {
+// The decoded value of a parsed element's attribute; empty when it is absent.
+std::string Attribute(const pugi::xml_node& node, std::string_view name) {
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+        if (name == attribute.name()) return DecodeEntities(attribute.value());
+    }
+    return {};
+}
+
+std::unique_ptr<__CUPWaypoint> ReadWaypointElement(const pugi::xml_node& point) {
     auto waypoint = std::make_unique<__CUPWaypoint>();
-    SetFieldText(waypoint->name, doc.GetAttribute("Name"));
-    waypoint->latitude = static_cast<float>(ParseDecimalReal(doc.GetAttribute("Lat")));
-    waypoint->longitude = static_cast<float>(ParseDecimalReal(doc.GetAttribute("Lon")));
-    SetFieldText(waypoint->code, doc.GetAttribute("Code"));
-    SetFieldText(waypoint->country, doc.GetAttribute("Country"));
-    SetFieldText(waypoint->elevation, doc.GetAttribute("Elevation"));
-    SetFieldText(waypoint->description, doc.GetAttribute("Description"));
+    SetFieldText(waypoint->name, Attribute(point, "Name"));
+    waypoint->latitude = static_cast<float>(ParseDecimalReal(Attribute(point, "Lat")));
+    waypoint->longitude = static_cast<float>(ParseDecimalReal(Attribute(point, "Lon")));
+    SetFieldText(waypoint->code, Attribute(point, "Code"));
+    SetFieldText(waypoint->country, Attribute(point, "Country"));
+    SetFieldText(waypoint->elevation, Attribute(point, "Elevation"));
+    SetFieldText(waypoint->description, Attribute(point, "Description"));
     return waypoint;
 }
 
-// The current "Task" element; its points resolve through `index`, unknown names are dropped.
-std::unique_ptr<sDecl> ReadTaskElement(XmlDocument& doc, const WaypointIndex& index) {
+// A "Task" element; its points resolve through `index`, unknown names are dropped.
+std::unique_ptr<sDecl> ReadTaskElement(const pugi::xml_node& element, const WaypointIndex& index) {
     auto task = std::make_unique<sDecl>();
-    SetFieldText(task->taskName, doc.GetAttribute("Name"));
+    SetFieldText(task->taskName, Attribute(element, "Name"));
     std::size_t stored = 0;
-    doc.GoInto();
-    while (doc.FindElement("Point")) {
-        const __CUPWaypoint* waypoint = index.Find(doc.GetAttribute("Name"));
+    for (pugi::xml_node point = element.child("Point"); point;
+         point = point.next_sibling("Point")) {
+        const __CUPWaypoint* waypoint = index.Find(Attribute(point, "Name"));
         if (waypoint == nullptr || stored == MAX_DECL_POINTS) continue;
         task->points[stored] = TaskPointFrom(*waypoint);
-        task->points[stored].zone = ReadPointZone(doc);
+        if (const pugi::xml_node zone = point.child("ObsZone")) {
+            task->points[stored].zone =
+                ZoneFromAttributes([&](std::string_view name) { return Attribute(zone, name); });
+        }
         ++stored;
     }
-    doc.GoOut();
     task->count = TurnPointCount(stored);
     return task;
 }
@@ -94,54 +125,58 @@ sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint) {
 }
 
 int LoadStore(WaypointStore& store, const std::filesystem::path& path) {
-    const std::optional<std::string> text = ReadWholeFile(path);
+    std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return -1;
-    XmlDocument doc;
-    doc.LoadDocument(*text);
-    if (!doc.FindElement("Tasks") || !doc.GoInto()) return 1;
+    // Parsed as XmlDocument parses (declarations skipped, values kept as raw bytes), but walked
+    // directly: a copy of a large store into the document's tree would dominate the load.
+    pugi::xml_document parsed;
+    if (!parsed.load_buffer_inplace(text->data(), text->size(), pugi::parse_minimal,
+                                    pugi::encoding_utf8))
+        return 1;
+    const pugi::xml_node root = parsed.child("Tasks");
+    const pugi::xml_node points = root.child("Points");
+    for (pugi::xml_node point = points.child("Point"); point; point = point.next_sibling("Point"))
+        store.waypoints.push_back(ReadWaypointElement(point));
 
-    if (doc.FindElement("Points") && doc.GoInto()) {
-        while (doc.FindElement("Point")) store.waypoints.push_back(ReadWaypointElement(doc));
-        doc.GoOut();
-    }
     // Task points resolve against the whole list, earlier contents included.
     const WaypointIndex index(store.waypoints);
-    if (doc.FindElement("Tasks") && doc.GoInto()) {
-        while (doc.FindElement("Task")) store.tasks.push_back(ReadTaskElement(doc, index));
-        doc.GoOut();
-    }
+    const pugi::xml_node tasks = points ? points.next_sibling("Tasks") : root.child("Tasks");
+    for (pugi::xml_node task = tasks.child("Task"); task; task = task.next_sibling("Task"))
+        store.tasks.push_back(ReadTaskElement(task, index));
     return 1;
 }
 
 int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
-    XmlDocument doc;
-    doc.AddElement("Tasks");
-    doc.GoInto();
-
-    doc.AddElement("Points");
-    doc.GoInto();
+    std::string text(XML_DECLARATION_STORE);
+    text.reserve(text.size() + store.waypoints.size() * WAYPOINT_TEXT_ESTIMATE);
+    text += "<Tasks>\r\n";
+    const std::size_t pointsStart = text.size();
+    text += "<Points>\r\n";
     std::unordered_set<std::string_view> written;
     written.reserve(store.waypoints.size());
     for (const auto& waypoint : store.waypoints) {
         const std::string_view name = WaypointName(*waypoint);
         if (name.empty() || !written.insert(name).second) continue;
-        AddWaypointElement(doc, *waypoint);
+        AppendWaypointElement(text, *waypoint);
     }
-    doc.GoOut();
+    if (written.empty()) {
+        text.resize(pointsStart);
+        text += "<Points/>\r\n";
+    } else {
+        text += "</Points>\r\n";
+    }
 
-    doc.AddElement("Tasks");
-    doc.GoInto();
+    XmlDocument tasks;
+    tasks.AddElement("Tasks");
+    tasks.GoInto();
     for (const auto& task : store.tasks) {
-        doc.AddElement("Task");
-        doc.SetAttribute("Name", FieldView(task->taskName));
-        doc.GoInto();
-        AddTaskPointElements(doc, *task);
-        doc.GoOut();
+        tasks.AddElement("Task");
+        tasks.SetAttribute("Name", FieldView(task->taskName));
+        tasks.GoInto();
+        AddTaskPointElements(tasks, *task);
+        tasks.GoOut();
     }
-    doc.GoOut();
-    doc.GoOut();
-
-    std::string text(XML_DECLARATION_STORE);
-    text += doc.DocumentText();
+    text += tasks.DocumentText();
+    text += "</Tasks>\r\n";
     return WriteFileAtomically(path, text) ? 1 : -1;
 }
