@@ -1,0 +1,209 @@
+// `vtm flights`, `vtm download` and `vtm validate` against `vtm-recorder-sim`: the flights the
+// simulator seals, faults on the line, and names that point outside the download folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int EXIT_ALL_VALID = 0;
+constexpr int EXIT_SEAL_FAILED = 1;
+constexpr int EXIT_NOT_DOWNLOADED = 2;
+constexpr std::size_t FILE_PIECE = 1024;
+// Frames the simulator sends before the data of the first file: CONNECTED, the device
+// information, the list's start, entries and end, the ACK of GET_FILE and the file's start.
+constexpr int FRAMES_BEFORE_FILE_DATA = 7;
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/vtm_flights_e2e_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The result lines of a download, without the "Downloading" lines.
+std::vector<std::string> Results(const ProcessResult& result) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(result.out))
+        if (!line.starts_with("Downloading ")) lines.push_back(line);
+    return lines;
+}
+
+ProcessResult Vtm(std::vector<std::string> args) {
+    return RunProgram(VTM_CLI_PROGRAM, args);
+}
+
+ProcessResult Download(const SimulatorProcess& sim, const fs::path& dir,
+                       std::vector<std::string> which) {
+    std::vector<std::string> args = {"download", "--port", sim.Path(), "--dir", dir.string()};
+    args.insert(args.end(), which.begin(), which.end());
+    return Vtm(args);
+}
+
+// The flights of the simulator as `vtm flights` lists them: Id and file name of each row.
+std::vector<std::pair<std::string, std::string>> ListedFlights(const SimulatorProcess& sim) {
+    const ProcessResult result = Vtm({"flights", "--port", sim.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::vector<std::pair<std::string, std::string>> rows;
+    const std::vector<std::string> lines = Lines(result.out);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        char id[16], name[128];
+        if (std::sscanf(lines[i].c_str(), "%15s %127s", id, name) == 2) rows.emplace_back(id, name);
+    }
+    return rows;
+}
+
+TEST(FlightsEndToEnd, DownloadsThreeSealedFlightsThatAllValidate) {
+    SimulatorProcess sim({});
+    ASSERT_FALSE(sim.Path().empty());
+    const auto listed = ListedFlights(sim);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].first, "1");
+    EXPECT_EQ(listed[2].first, "3");
+
+    TempFolder folder;
+    const ProcessResult result = Download(sim, folder.Path(), {"--all"});
+    EXPECT_EQ(result.exitCode, EXIT_ALL_VALID) << result.out << result.err;
+    std::vector<std::string> expected, names, paths;
+    for (const auto& [id, name] : listed) {
+        const std::string path = (folder.Path() / name).string();
+        expected.push_back(path + " validated");
+        names.push_back(name);
+        paths.push_back(path);
+    }
+    EXPECT_EQ(Results(result), expected);
+    EXPECT_EQ(FolderNames(folder.Path()), names);
+
+    std::vector<std::string> validateArgs = {"validate"};
+    validateArgs.insert(validateArgs.end(), paths.begin(), paths.end());
+    const ProcessResult validated = Vtm(validateArgs);
+    EXPECT_EQ(validated.exitCode, EXIT_ALL_VALID) << validated.out;
+    EXPECT_EQ(Lines(validated.out), expected);
+
+    // Nothing is new now.
+    const ProcessResult again = Download(sim, folder.Path(), {"--new"});
+    EXPECT_EQ(again.exitCode, EXIT_ALL_VALID);
+    EXPECT_EQ(Lines(again.out).size(), 3u);
+    for (const std::string& line : Lines(again.out))
+        EXPECT_TRUE(line.ends_with(" already downloaded")) << line;
+}
+
+TEST(FlightsEndToEnd, CrcErrorInTheMiddleOfAFileFailsItsSealAndTheFileStays) {
+    // The 20th data frame of flight 1 reaches the program with a spoilt CRC; the simulator
+    // goes on with the rest.
+    SimulatorProcess sim({"--crc-error-at", std::to_string(FRAMES_BEFORE_FILE_DATA + 20)});
+    ASSERT_FALSE(sim.Path().empty());
+    TempFolder folder;
+    const ProcessResult result = Download(sim, folder.Path(), {"1"});
+    EXPECT_EQ(result.exitCode, EXIT_SEAL_FAILED) << result.out << result.err;
+    const std::vector<std::string> results = Results(result);
+    ASSERT_EQ(results.size(), 1u) << result.out;
+    EXPECT_TRUE(results[0].ends_with(" FAILED")) << results[0];
+
+    const std::vector<std::string> names = FolderNames(folder.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path stored = folder.Path() / names[0];
+    EXPECT_EQ(results[0], stored.string() + " FAILED");
+    const ProcessResult validated = Vtm({"validate", stored.string()});
+    EXPECT_EQ(validated.exitCode, EXIT_SEAL_FAILED);
+
+    // Exactly the spoilt piece is missing.
+    SimulatorProcess clean({});
+    TempFolder whole;
+    ASSERT_EQ(Download(clean, whole.Path(), {"1"}).exitCode, EXIT_ALL_VALID);
+    EXPECT_EQ(fs::file_size(stored), fs::file_size(whole.Path() / names[0]) - FILE_PIECE);
+}
+
+TEST(FlightsEndToEnd, HangUpMidTransferKeepsTheEarlierGoodCopy) {
+    TempFolder folder;
+    std::string name, goodCopy;
+    {
+        SimulatorProcess sim({});
+        const ProcessResult first = Download(sim, folder.Path(), {"2"});
+        ASSERT_EQ(first.exitCode, EXIT_ALL_VALID) << first.out << first.err;
+        const std::vector<std::string> names = FolderNames(folder.Path());
+        ASSERT_EQ(names.size(), 1u);
+        name = names[0];
+        goodCopy = ReadAll(folder.Path() / name);
+    }
+
+    // The list's entries are the first data frame; the line dies in the middle of the file.
+    SimulatorProcess sim({"--hangup-after", "20"});
+    const ProcessResult result = Download(sim, folder.Path(), {"2"});
+    EXPECT_EQ(result.exitCode, EXIT_NOT_DOWNLOADED);
+    EXPECT_EQ(Results(result),
+              std::vector<std::string>{name + " interrupted: the recorder hung up"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{name});  // no partial file
+    EXPECT_TRUE(ReadAll(folder.Path() / name) == goodCopy);
+    EXPECT_EQ(Vtm({"validate", (folder.Path() / name).string()}).exitCode, EXIT_ALL_VALID);
+}
+
+TEST(FlightsEndToEnd, HostileNamesWriteNothingOutsideTheFolder) {
+    TempFolder root;
+    const fs::path igc = root.Path() / "IGC";
+    const fs::path absoluteTarget = "/tmp/x.igc";  // one of the simulator's hostile names
+    struct stat before {};
+    const bool existedBefore = ::stat(absoluteTarget.c_str(), &before) == 0;
+
+    SimulatorProcess sim({"--hostile-names"});
+    ASSERT_FALSE(sim.Path().empty());
+    const ProcessResult result = Download(sim, igc, {"--all"});
+    EXPECT_EQ(result.exitCode, EXIT_NOT_DOWNLOADED);
+    const std::vector<std::string> results = Results(result);
+    const std::vector<std::string> refused = {"../x.igc", "/tmp/x.igc", ""};
+    for (const std::string& name : refused) {
+        const std::string line = (name.empty() ? "(no name)" : name) +
+                                 " not stored: Error while creating file " + igc.string() + "/" +
+                                 name;
+        EXPECT_NE(std::find(results.begin(), results.end(), line), results.end()) << line << "\n"
+                                                                                  << result.out;
+    }
+
+    EXPECT_EQ(FolderNames(root.Path()), std::vector<std::string>{"IGC"});
+    for (const std::string& name : FolderNames(igc))
+        EXPECT_FALSE(name.starts_with(".")) << name;  // no temporary file left behind
+    struct stat after {};
+    const bool existsAfter = ::stat(absoluteTarget.c_str(), &after) == 0;
+    EXPECT_EQ(existsAfter, existedBefore);
+    if (existedBefore && existsAfter) EXPECT_EQ(after.st_mtime, before.st_mtime);
+}
+
+}  // namespace
