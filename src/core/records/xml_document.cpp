@@ -133,28 +133,34 @@ std::string XmlDocument::DocumentText() const {
 }
 
 void AppendEscaped(std::string& out, std::string_view value) {
-    for (char c : value) {
-        switch (c) {
+    // Plain runs go in whole: values are mostly free of the five characters.
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        std::string_view entity;
+        switch (value[i]) {
             case '<':
-                out += "&lt;";
+                entity = "&lt;";
                 break;
             case '&':
-                out += "&amp;";
+                entity = "&amp;";
                 break;
             case '>':
-                out += "&gt;";
+                entity = "&gt;";
                 break;
             case '\'':
-                out += "&apos;";
+                entity = "&apos;";
                 break;
             case '"':
-                out += "&quot;";
+                entity = "&quot;";
                 break;
             default:
-                out += c;
-                break;
+                continue;
         }
+        out.append(value.substr(plainFrom, i - plainFrom));
+        out.append(entity);
+        plainFrom = i + 1;
     }
+    out.append(value.substr(plainFrom));
 }
 
 std::string DecodeEntities(std::string_view value) {
