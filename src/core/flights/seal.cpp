@@ -61,7 +61,8 @@ void IgcSealReader::MdCtxFree::operator()(evp_md_ctx_st* ctx) const {
 }
 
 IgcSealReader::IgcSealReader(std::string_view modelText) : md_(EVP_MD_CTX_new()) {
-    if (md_) EVP_DigestInit_ex(md_.get(), EVP_sha256(), nullptr);
+    // Without a digest the seal can only fail: Finish reports the signature as incomplete.
+    if (md_ && EVP_DigestInit_ex(md_.get(), EVP_sha256(), nullptr) != 1) md_.reset();
     Hash(modelText, false);
     signatureText_.reserve(SEAL_G_RECORDS * SEAL_G_RECORD_DIGITS);
 }
@@ -100,9 +101,9 @@ IgcSeal IgcSealReader::Finish() {
     IgcSeal seal;
     seal.serial = serial_;
     unsigned int length = 0;
-    if (md_) EVP_DigestFinal_ex(md_.get(), seal.digest.data(), &length);
+    const bool digested = md_ && EVP_DigestFinal_ex(md_.get(), seal.digest.data(), &length) == 1;
 
-    seal.signatureComplete = gRecords_ == SEAL_G_RECORDS && !signatureShort_;
+    seal.signatureComplete = digested && gRecords_ == SEAL_G_RECORDS && !signatureShort_;
     for (std::size_t i = 0; seal.signatureComplete && i < SEAL_NUMBER_SIZE; ++i) {
         const auto high = HexDigit(signatureText_[2 * i]);
         const auto low = HexDigit(signatureText_[2 * i + 1]);
