@@ -221,6 +221,14 @@ TEST_F(DeclarationFileTest, ReaderRules) {
              EXPECT_EQ(FieldText(d.points[0].name), "ABCDEFGHIJKLMNOPQRST");
              EXPECT_EQ(FieldText(d.taskName), "012345678901234567890123456789");
          }},
+        {"a missing Flight empties the header texts only",
+         "<Tasks><Points>" + abc + "</Points><Task Name=\"T\"><Point Name=\"B\"/></Task></Tasks>",
+         [](const sDecl& d) {
+             EXPECT_EQ(FieldText(d.pilotName), "");
+             EXPECT_EQ(FieldText(d.compClass), "");
+             EXPECT_EQ(FieldText(d.taskName), "T");
+             EXPECT_EQ(d.count, 1);
+         }},
         {"not XML reads empty", "garbage",
          [](const sDecl& d) {
              EXPECT_EQ(FieldText(d.pilotName), "");
@@ -231,7 +239,9 @@ TEST_F(DeclarationFileTest, ReaderRules) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir_ / "case.xml";
         ASSERT_TRUE(WriteFileAtomically(file, c.text));
-        sDecl d{};
+        sDecl d{};  // texts the file must replace, even by empty ones
+        SetFieldText(d.pilotName, "old");
+        SetFieldText(d.compClass, "old");
         ASSERT_EQ(ReadDeclarationFile(d, file), 1);
         c.check(d);
     }
