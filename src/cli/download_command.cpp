@@ -92,6 +92,7 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightLis
     if (!terminal) std::printf("Downloading %s (%u bytes)\n", name.c_str(), entry.fileSize);
     std::fflush(stdout);
     list.ended.reset();
+    list.label = name;
     if (!transfer.RequestFile(entry.index)) {
         std::printf("%s not downloaded: the recorder did not take the request\n", name.c_str());
         return EXIT_NOT_DOWNLOADED;

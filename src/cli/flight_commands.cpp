@@ -37,7 +37,8 @@ void CliFlightList::SetProgressText(const std::string& text) {
 void CliFlightList::Draw() {
     if (!terminal_ || !visible_) return;
     const int filled = high_ > 0 ? std::clamp(position_ * BAR_WIDTH / high_, 0, BAR_WIDTH) : 0;
-    std::fprintf(terminal_, "\r[%s%s] %s", std::string(filled, '#').c_str(),
+    const std::string prefix = label.empty() ? "" : label + " ";
+    std::fprintf(terminal_, "\r%s[%s%s] %s", prefix.c_str(), std::string(filled, '#').c_str(),
                  std::string(BAR_WIDTH - filled, '.').c_str(), text_.c_str());
     std::fflush(terminal_);
 }

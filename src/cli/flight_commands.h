@@ -43,6 +43,7 @@ public:
 
     std::vector<Row> rows;
     std::optional<Ended> ended;
+    std::string label;  // shown ahead of the bar
 
 private:
     void Draw();
