@@ -126,6 +126,21 @@ TEST(FlightsEndToEnd, DownloadsThreeSealedFlightsThatAllValidate) {
         EXPECT_TRUE(line.ends_with(" already downloaded")) << line;
 }
 
+TEST(FlightsEndToEnd, DefaultFolderIsTheIgcFolderOfTheDataFolder) {
+    TempFolder dataHome;
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1), 0);
+    SimulatorProcess sim({});
+    const ProcessResult result = Vtm({"download", "--port", sim.Path(), "1"});
+    const ProcessResult unknown = Vtm({"download", "--port", sim.Path(), "4"});
+    ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(result.exitCode, EXIT_ALL_VALID) << result.out << result.err;
+    const fs::path igc = dataHome.Path() / "Ventamira" / "VtmConnect" / "IGC";
+    EXPECT_EQ(FolderNames(igc).size(), 1u);
+    EXPECT_EQ(unknown.exitCode, EXIT_NOT_DOWNLOADED);
+    EXPECT_EQ(unknown.err, "vtm download: the recorder has no flight with Id 4\n");
+}
+
 TEST(FlightsEndToEnd, CrcErrorInTheMiddleOfAFileFailsItsSealAndTheFileStays) {
     // The 20th data frame of flight 1 reaches the program with a spoilt CRC; the simulator
     // goes on with the rest.
