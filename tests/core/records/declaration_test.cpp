@@ -254,6 +254,15 @@ TEST_F(DeclarationFileTest, FailuresAreReported) {
     EXPECT_TRUE(SameBytes(d, untouched));
     EXPECT_EQ(WriteDeclarationFile(d, dir_ / "no" / TASK_A_FILE_NAME), -1);
 
+    // A write that fails midway leaves the files as they were.
+    ASSERT_EQ(WriteDeclarationFile(HeaderOnly(), dir_ / TASK_A_FILE_NAME), 1);
+    {
+        FileSizeLimit limit(200);  // less than the new declaration file
+        EXPECT_EQ(WriteDeclarationFile(d, dir_ / TASK_A_FILE_NAME), -1);
+    }
+    EXPECT_EQ(ReadWholeFile(dir_ / TASK_A_FILE_NAME), Golden("TaskB_header_only.xml"));
+    EXPECT_EQ(ReadWholeFile(dir_ / "hdrA.txt"), HeaderText(HeaderOnly()));
+
     // A header file that cannot be replaced fails the call; the declaration file is written.
     fs::create_directory(dir_ / "hdrB.txt");
     fs::create_directory(dir_ / "hdrB.txt" / "keep");

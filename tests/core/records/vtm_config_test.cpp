@@ -156,6 +156,18 @@ TEST_F(SettingsFileTest, ReaderQuirksPeersRelyOn) {
     }
 }
 
+TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
+    const auto file = dir_ / SETTINGS_FILE_NAME;
+    ASSERT_EQ(WriteSettingsFile(file, NewVtmConfig()), 1);
+    int result;
+    {
+        FileSizeLimit limit(100);  // less than a settings file
+        result = WriteSettingsFile(file, DistinctRecord());
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadWholeFile(file), Golden("VtmCfg_new.xml"));
+}
+
 TEST_F(SettingsFileTest, MissingFileOrFolder) {
     const VtmConfig untouched = Filled(0x55);
     VtmConfig config = untouched;
