@@ -9,7 +9,8 @@
     X(FLIGHTS_COMMAND) \
     X(DOWNLOAD_COMMAND) \
     X(SETTINGS_COMMAND) \
-    X(DECLARATION_COMMAND)
+    X(DECLARATION_COMMAND) \
+    X(IMPORT_CUP_COMMAND) X(WAYPOINTS_COMMAND)
 
 #define VTM_DECLARE_COMMAND(command) extern const CliCommand command;
 #define VTM_LIST_COMMAND(command) &command,

@@ -1,0 +1,159 @@
+// `vtm import-cup` and `vtm waypoints`: the waypoint and task store of the data folder.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "cli_options.h"
+#include "command.h"
+#include "records/coordinates.h"
+#include "records/cup_import.h"
+#include "records/data_folders.h"
+#include "records/field_text.h"
+#include "records/latin1.h"
+#include "records/store.h"
+
+namespace {
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_FAILED = 1;  // a file that cannot be read or written
+constexpr int EXIT_BAD_USE = 2;
+constexpr std::size_t NAME_COLUMN = 20;
+constexpr std::size_t CODE_COLUMN = 10;
+constexpr std::size_t COUNTRY_COLUMN = 7;
+
+// The store file of the data folder (the folders are created when missing), or an empty path
+// with the reason printed.
+std::filesystem::path StorePath(const char* command) {
+    const DataFolders folders = CreateDataFolders(GenericDataLocation());
+    if (folders.data.empty()) {
+        std::fprintf(stderr, "vtm %s: no data folder: neither XDG_DATA_HOME nor HOME is set\n",
+                     command);
+        return {};
+    }
+    return folders.data / STORE_FILE_NAME;
+}
+
+// Options and `least` to `most` positional arguments; false with the reason printed.
+bool ParseArgs(const char* command, const std::vector<std::string>& args,
+               std::initializer_list<std::string_view> flags, std::size_t least, std::size_t most,
+               CliOptions& options) {
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse(args, {}, flags, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
+        return false;
+    }
+    const std::size_t count = options.Positionals().size();
+    if (count < least || count > most) {
+        std::fprintf(stderr, "vtm %s: wrong number of arguments (see vtm %s --help)\n", command,
+                     command);
+        return false;
+    }
+    return true;
+}
+
+int RunImportCup(const std::vector<std::string>& args) {
+    CliOptions options;
+    if (!ParseArgs("import-cup", args, {"--tasks"}, 1, 1, options)) return EXIT_BAD_USE;
+    const std::string& cupFile = options.Positionals()[0];
+    const std::filesystem::path storePath = StorePath("import-cup");
+    if (storePath.empty()) return EXIT_FAILED;
+
+    WaypointStore store;
+    LoadStore(store, storePath);  // a first import starts from an empty store
+    TaskList tasks;
+    const int imported = ImportCupFile(cupFile, store, tasks);
+    if (imported < 0) {
+        std::fprintf(stderr, "vtm import-cup: cannot read %s: %s\n", cupFile.c_str(),
+                     std::strerror(errno));
+        return EXIT_FAILED;
+    }
+    const bool withTasks = options.Has("--tasks");
+    if (withTasks) {
+        for (auto& task : tasks) store.tasks.push_back(std::move(task));
+    }
+    if (SaveStore(store, storePath) != 1) {
+        std::fprintf(stderr, "vtm import-cup: cannot write %s: %s\n", storePath.c_str(),
+                     std::strerror(errno));
+        return EXIT_FAILED;
+    }
+    std::printf("imported %d waypoints from %s\n", imported, cupFile.c_str());
+    if (withTasks)
+        std::printf("added %zu tasks\n", tasks.size());
+    else if (!tasks.empty())
+        std::printf("the file holds %zu tasks; add them with --tasks\n", tasks.size());
+    std::printf("saved %s\n", storePath.c_str());
+    return EXIT_DONE;
+}
+
+std::string FoldCase(std::string_view latin1) {
+    std::string folded(latin1);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+// `text` padded with blanks to `width` characters (Latin-1: one byte a character).
+std::string Padded(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+int RunWaypoints(const std::vector<std::string>& args) {
+    CliOptions options;
+    if (!ParseArgs("waypoints", args, {}, 0, 1, options)) return EXIT_BAD_USE;
+    const std::filesystem::path storePath = StorePath("waypoints");
+    if (storePath.empty()) return EXIT_FAILED;
+
+    WaypointStore store;
+    if (LoadStore(store, storePath) != 1) {
+        std::fprintf(stderr, "vtm waypoints: no store yet at %s (see vtm import-cup)\n",
+                     storePath.c_str());
+        return EXIT_DONE;
+    }
+    // The terminal speaks UTF-8, the records Latin-1.
+    std::string search = options.Positionals().empty() ? "" : options.Positionals()[0];
+    if (IsValidUtf8(search)) search = Utf8ToLatin1(std::move(search));
+    search = FoldCase(search);
+
+    for (const auto& waypoint : store.waypoints) {
+        const std::string name = FieldText(waypoint->name);
+        const std::string code = FieldText(waypoint->code);
+        if (!search.empty() && FoldCase(name).find(search) == std::string::npos &&
+            FoldCase(code).find(search) == std::string::npos)
+            continue;
+        const std::string line = Padded(name, NAME_COLUMN) + ' ' + Padded(code, CODE_COLUMN) + ' ' +
+                                 Padded(FieldText(waypoint->country), COUNTRY_COLUMN) + ' ' +
+                                 FormatLatitude(waypoint->latitude) + ' ' +
+                                 FormatLongitude(waypoint->longitude);
+        std::printf("%s\n", Latin1ToUtf8(line).c_str());
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace
+
+extern const CliCommand IMPORT_CUP_COMMAND = {
+    "import-cup",
+    "import a CUP file into the waypoint and task store",
+    "Usage: vtm import-cup FILE.cup [--tasks]\n\n"
+    "Appends the waypoints of FILE.cup to the store (tasks.xml in the data folder,\n"
+    "$XDG_DATA_HOME/Ventamira/VtmConnect) and prints the counts. The file's tasks are added\n"
+    "too with --tasks. Exit status: 0 done, 1 a file could not be read or written, 2 bad use.\n",
+    RunImportCup,
+};
+
+extern const CliCommand WAYPOINTS_COMMAND = {
+    "waypoints",
+    "list the waypoints of the store",
+    "Usage: vtm waypoints [SEARCH]\n\n"
+    "Lists the store's waypoints: name, code, country, latitude and longitude. With SEARCH,\n"
+    "only those whose name or code holds it (capitals or not).\n",
+    RunWaypoints,
+};

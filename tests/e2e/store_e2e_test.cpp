@@ -1,0 +1,58 @@
+// `vtm import-cup` and `vtm waypoints` on a data folder of their own.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+// The test data next to this folder (CMake hands the compiler absolute source paths).
+const std::string DATA =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/records/").string();
+
+TEST(StoreEndToEnd, ImportsIntoTheDataFolderAndListsWithSearch) {
+    const auto base =
+        std::filesystem::temp_directory_path() / ("vtm_store_e2e_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    const char* saved = ::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+
+    ProcessResult result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "ridge_tasks.cup"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("imported 5 waypoints"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("holds 3 tasks; add them with --tasks"), std::string::npos);
+    result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "newer_form.cup", "--tasks"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(base / "Ventamira/VtmConnect/tasks.xml"));
+    EXPECT_TRUE(std::filesystem::is_directory(base / "Ventamira/VtmConnect/VTM_CFG/TASKS"));
+
+    // Latin-1 texts and the degree sign reach the terminal as UTF-8; the search is UTF-8 too.
+    result = RunProgram(VTM_CLI_PROGRAM, {"waypoints", "\xC3\xBC"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "M\xC3\xBCnchen S\xC3\xBC"
+              "d          MUS        DE      48\xC2\xB0"
+              "04.9999'N "
+              "011\xC2\xB0"
+              "35.0000'E\n"
+              "Z\xC3\xBCrich               ZRH        CH      47\xC2\xB0"
+              "27.4999'N "
+              "008\xC2\xB0"
+              "32.9170'E\n");
+    result = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 6) << result.out;
+
+    result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "missing.cup"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
+    std::filesystem::remove_all(base);
+    saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
