@@ -329,6 +329,18 @@ TEST_F(FlightTransferTest, FolderThatCannotTakeTheFile) {
     EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
 }
 
+TEST_F(FlightTransferTest, FileThatCannotTakeItsNameAtTheEndIsNotKept) {
+    fs::create_directories(igc_ / "G.IGC" / "occupied");  // the name is taken by a folder
+    ReceiveFile("G.IGC", Data(100));
+    EXPECT_EQ(listener_.EventsStartingWith("box:"),
+              std::vector<std::string>{"Error while creating file " + igc_.string() + "/G.IGC"});
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"G.IGC"});
+    EXPECT_TRUE(fs::is_directory(igc_ / "G.IGC"));
+    EXPECT_TRUE(validated_.empty());
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"G.IGC not stored"});
+    EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");  // the page is usable again
+}
+
 TEST_F(FlightTransferTest, DisconnectMidTransferKeepsTheEarlierGoodCopy) {
     std::ofstream(igc_ / "D.IGC", std::ios::binary) << "good copy";
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 5000, Name("D.IGC")));
