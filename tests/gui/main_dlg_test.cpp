@@ -18,6 +18,7 @@
 #include "app/options_dlg.h"
 #include "app/vtm_connect_app.h"
 #include "flights/opt_page_fr_status.h"
+#include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
 #include "gui_fakes.h"
 
@@ -213,12 +214,15 @@ TEST_F(MainDlgTest, SavedPortAndRateAreSelectedOrReplacedByTheDefaults) {
     }
 }
 
-TEST_F(MainDlgTest, PortsNamedOnTheCommandLineFollowTheMachinePorts) {
+TEST_F(MainDlgTest, APortNamedOnTheCommandLineFollowsTheMachinePortsAndIsSelected) {
     MakeApp({"vtmconnect", "--port", "/tmp/vtm-sim-link"});
+    Profile(*app).setValue("Config/ComPort", "ttyS0");
     Open({}, {"ttyS0"});
     QComboBox* box = Toolbar().ComBox();
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->itemText(1), QStringLiteral("/tmp/vtm-sim-link"));
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(Profile(*app).value("Config/ComPort").toString(), QStringLiteral("ttyS0"));
 }
 
 TEST_F(MainDlgTest, ChoosingABoxItemStoresIt) {
@@ -340,6 +344,54 @@ TEST_F(MainDlgTest, ShowConfigDirectoryOpensTheConfigurationFolder) {
     window->OnCommand(ID_SHOW_CONFIG_DIR);
     EXPECT_EQ(dialogs.openedUrls, QStringList{QStringLiteral("file://") + DataHome() +
                                               QStringLiteral("/Ventamira/VtmConnect/VTM_CFG")});
+}
+
+TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
+    Open();
+    const std::vector<std::uint8_t> sealed = DefaultFlights(SIM_DEFAULT_SERIAL).front().bytes;
+    std::vector<std::uint8_t> broken = sealed;
+    broken[broken.size() / 2] ^= 1;
+    const QString path = DataHome() + QStringLiteral("/flight.igc");
+    struct Case {
+        const std::vector<std::uint8_t>* bytes;  // null: the user cancels
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {&sealed, "validated SUCCESFULLY !"}, {&broken, "validating FAILED !"}, {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        dialogs.pickedFile = c.bytes ? path : QString();
+        if (c.bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(c.bytes->data()), qint64(c.bytes->size()));
+        }
+        window->MenuAction(ID_VALIDATE_IGC)->trigger();
+        if (!c.bytes) {
+            EXPECT_TRUE(dialogs.messages.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("IGC file:\n\n%1\n\n%2").arg(path, c.verdict)});
+    }
+}
+
+TEST_F(MainDlgTest, UploadSendsTheRecordOfThePageShown) {
+    Open();
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_SETTINGS);
+    VtmConfig& config = window->Sheet()->SettingsPage()->Config();
+    config.igcDaysCopy = 7;
+    Trigger(TB_UPLOAD);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
+    EXPECT_EQ(port->Recorder().Config()[offsetof(VtmConfig, igcDaysCopy)], 7);
+
+    app->Declaration('B').pilotName[0] = 'Z';
+    window->Sheet()->SetActivePage(PAGE_TASK_B);
+    Trigger(TB_UPLOAD);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QStringLiteral("Task B declaration uploaded to FR"));
+    EXPECT_EQ(port->Recorder().Declaration('B')[offsetof(sDecl, pilotName)], 'Z');
 }
 
 TEST_F(MainDlgTest, ColumnWidthsAreReadFromTheProfileStore) {

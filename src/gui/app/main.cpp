@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_dlg.h"
+#include "app/my_toolbar.h"
 #include "app/vtm_connect_app.h"
 
 int main(int argc, char* argv[]) {
@@ -17,5 +18,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     CMainDlg window(app, dialogs);
     window.show();
+    if (app.ConnectAtStart())
+        QMetaObject::invokeMethod(
+            &window, [&window] { window.OnCommand(ID_CONNECT); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -155,6 +155,11 @@ void CMainDlg::FillPortBox() {
     for (const std::string& name : listPorts_()) box->addItem(QString::fromStdString(name));
     for (const QString& path : app_.ExtraPorts()) box->addItem(path);
     if (box->count() == 0) return;
+    if (!app_.ExtraPorts().isEmpty()) {
+        // A port named on the command line is the one meant for this run; it is not stored.
+        box->setCurrentIndex(box->findText(app_.ExtraPorts().front(), Qt::MatchExactly));
+        return;
+    }
 
     QSettings& profile = app_.Profile();
     const int saved =

@@ -14,6 +14,7 @@ CVtmConnectApp::CVtmConnectApp(const QStringList& arguments, const QString& data
             debugMode_ = true;
         if (arguments[i] == QLatin1String(PORT_OPTION) && i + 1 < arguments.size())
             extraPorts_.append(arguments[i + 1]);
+        if (arguments[i] == QLatin1String(CONNECT_OPTION)) connectAtStart_ = true;
     }
     CreateFolders(dataLocation);
     LoadRecords();

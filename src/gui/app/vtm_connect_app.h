@@ -17,6 +17,7 @@ inline constexpr char PROFILE_COM_PORT[] = "ComPort";
 inline constexpr char PROFILE_BAUD_RATE[] = "BaudRate";
 inline constexpr char DEBUG_SWITCH[] = "debug";
 inline constexpr char PORT_OPTION[] = "--port";
+inline constexpr char CONNECT_OPTION[] = "--connect";
 
 class CVtmConnectApp {
 public:
@@ -36,6 +37,8 @@ public:
     bool DebugMode() const { return debugMode_; }
     // Port paths named with --port, offered in the COM box after the machine's ports.
     const QStringList& ExtraPorts() const { return extraPorts_; }
+    // --connect: connect to the selected port as soon as the window is up.
+    bool ConnectAtStart() const { return connectAtStart_; }
 
     QSettings& Profile() { return profile_; }
 
@@ -53,6 +56,7 @@ private:
     QString configFolder_;
     bool debugMode_ = false;
     QStringList extraPorts_;
+    bool connectAtStart_ = false;
     QSettings profile_;
     WaypointStore store_;
     sDecl taskA_{};
