@@ -1,6 +1,7 @@
 #include "records/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -69,6 +70,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     if (fd < 0) return false;
 
+    // A replaced file keeps its permissions where the file system has them (a FAT drive
+    // refuses the change, which is no reason to fail the write).
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) (void)::fchmod(fd, existing.st_mode & 07777);
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {

@@ -18,6 +18,10 @@ TEST_F(AtomicFileTest, CreatesAndReplaces) {
     ASSERT_TRUE(WriteFileAtomically(file, std::string("second\0\r\n", 9)));
     EXPECT_EQ(ReadWholeFile(file), std::string("second\0\r\n", 9));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically(file, "third"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFile) {
