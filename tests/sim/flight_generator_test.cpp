@@ -108,4 +108,14 @@ TEST(IgcSealer, ReplacesOldSealsAndEndsTheLastLine) {
     EXPECT_FALSE(Validates(*SealIgcTextForSerial(body, 11)));
     EXPECT_FALSE(SealIgcTextForSerial(body, 0));
     EXPECT_FALSE(SealIgcTextForSerial(body, 1000));
+
+    // A file from the recorder's folder is served sealed with the recorder's key.
+    SimFlight folderFile;
+    folderFile.bytes.assign(body.begin(), body.end());
+    SealSimFlight(folderFile, 10);
+    EXPECT_EQ(std::string(folderFile.bytes.begin(), folderFile.bytes.end()), *sealed);
+    SimFlight keyless;
+    keyless.bytes.assign(body.begin(), body.end());
+    SealSimFlight(keyless, 2024);
+    EXPECT_EQ(std::string(keyless.bytes.begin(), keyless.bytes.end()), body);
 }
