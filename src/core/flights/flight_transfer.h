@@ -64,7 +64,6 @@ public:
 
     bool IsListLoading() const { return listLoading_; }
     bool IsReceivingFile() const { return output_ != nullptr; }
-    const std::filesystem::path& IgcFolder() const { return igcFolder_; }
 
 private:
     void FileListStart(const sMessage& message);
