@@ -50,34 +50,48 @@ void AppendWaypointElement(std::string& out, const __CUPWaypoint& waypoint) {
     out += "/>\r\n";
 }
 
-// The decoded value of a parsed element's attribute; empty when it is absent.
-std::string Attribute(const pugi::xml_node& node, std::string_view name) {
+// The decoded value of a parsed element's attribute; empty when it is absent. Values without
+// an entity are handed out as they stand in the parsed text, without a copy.
+std::string_view AttributeText(const pugi::xml_node& node, std::string_view name,
+                               std::string& decoded) {
     for (const pugi::xml_attribute& attribute : node.attributes()) {
-        if (name == attribute.name()) return DecodeEntities(attribute.value());
+        if (name != attribute.name()) continue;
+        const char* value = attribute.value();
+        if (std::strchr(value, '&') == nullptr) return value;
+        decoded = DecodeEntities(value);
+        return decoded;
     }
     return {};
 }
 
+std::string Attribute(const pugi::xml_node& node, std::string_view name) {
+    std::string decoded;
+    return std::string(AttributeText(node, name, decoded));
+}
+
 std::unique_ptr<__CUPWaypoint> ReadWaypointElement(const pugi::xml_node& point) {
     auto waypoint = std::make_unique<__CUPWaypoint>();
-    SetFieldText(waypoint->name, Attribute(point, "Name"));
-    waypoint->latitude = static_cast<float>(ParseDecimalReal(Attribute(point, "Lat")));
-    waypoint->longitude = static_cast<float>(ParseDecimalReal(Attribute(point, "Lon")));
-    SetFieldText(waypoint->code, Attribute(point, "Code"));
-    SetFieldText(waypoint->country, Attribute(point, "Country"));
-    SetFieldText(waypoint->elevation, Attribute(point, "Elevation"));
-    SetFieldText(waypoint->description, Attribute(point, "Description"));
+    std::string decoded;
+    const auto text = [&](const char* name) { return AttributeText(point, name, decoded); };
+    SetFieldText(waypoint->name, text("Name"));
+    waypoint->latitude = static_cast<float>(ParseDecimalReal(text("Lat")));
+    waypoint->longitude = static_cast<float>(ParseDecimalReal(text("Lon")));
+    SetFieldText(waypoint->code, text("Code"));
+    SetFieldText(waypoint->country, text("Country"));
+    SetFieldText(waypoint->elevation, text("Elevation"));
+    SetFieldText(waypoint->description, text("Description"));
     return waypoint;
 }
 
 // A "Task" element; its points resolve through `index`, unknown names are dropped.
 std::unique_ptr<sDecl> ReadTaskElement(const pugi::xml_node& element, const WaypointIndex& index) {
     auto task = std::make_unique<sDecl>();
-    SetFieldText(task->taskName, Attribute(element, "Name"));
+    std::string decoded;
+    SetFieldText(task->taskName, AttributeText(element, "Name", decoded));
     std::size_t stored = 0;
     for (pugi::xml_node point = element.child("Point"); point;
          point = point.next_sibling("Point")) {
-        const __CUPWaypoint* waypoint = index.Find(Attribute(point, "Name"));
+        const __CUPWaypoint* waypoint = index.Find(AttributeText(point, "Name", decoded));
         if (waypoint == nullptr || stored == MAX_DECL_POINTS) continue;
         task->points[stored] = TaskPointFrom(*waypoint);
         if (const pugi::xml_node zone = point.child("ObsZone")) {
