@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "app/main_dlg.h"
@@ -238,8 +240,14 @@ TEST_F(MainDlgTest, ChoosingABoxItemStoresIt) {
 
 class ClosingTest : public MainDlgTest {
 protected:
-    QString SettingsFile() const {
-        return QString::fromStdString((app->Folders().settings / "VtmCfg.xml").string());
+    // The settings file and both declaration files.
+    int FilesWritten() const {
+        int n = 0;
+        for (const auto& path :
+             {app->Folders().settings / "VtmCfg.xml", app->Folders().tasks / "TaskA.xml",
+              app->Folders().tasks / "TaskB.xml"})
+            n += std::filesystem::exists(path) ? 1 : 0;
+        return n;
     }
     bool ColumnWidthsSaved() {
         QSettings profile(PROFILE_ORGANIZATION, PROFILE_APPLICATION);
@@ -254,7 +262,7 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
     EXPECT_EQ(dialogs.questions,
               QStringList{QStringLiteral("Confirm|Are you really want to exit application ?")});
     EXPECT_TRUE(Sent(DISCONNECT));
-    EXPECT_TRUE(QFile::exists(SettingsFile()));
+    EXPECT_EQ(FilesWritten(), 3);
 
     QSettings profile(PROFILE_ORGANIZATION, PROFILE_APPLICATION);
     profile.beginGroup(COLUMN_WIDTHS_GROUP);
@@ -264,6 +272,21 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
     }
 }
 
+TEST_F(ClosingTest, TheNextStartLoadsWhatTheCloseBoxWrote) {
+    Open();
+    std::memcpy(app->Declaration('A').pilotName, "Anna", 5);
+    std::memcpy(app->Declaration('B').gliderType, "Discus", 7);
+    window->Sheet()->SettingsPage()->Config().igcDaysCopy = 9;
+    ASSERT_TRUE(window->close());
+    window.reset();
+    app.reset();
+
+    Open();
+    EXPECT_STREQ(app->Declaration('A').pilotName, "Anna");
+    EXPECT_STREQ(app->Declaration('B').gliderType, "Discus");
+    EXPECT_EQ(window->Sheet()->SettingsPage()->Config().igcDaysCopy, 9);
+}
+
 TEST_F(ClosingTest, AnsweringNoKeepsTheWindowOpenAndWritesNothing) {
     Open();
     dialogs.answerYes = false;
@@ -271,7 +294,7 @@ TEST_F(ClosingTest, AnsweringNoKeepsTheWindowOpenAndWritesNothing) {
     EXPECT_TRUE(window->isVisible());
     window->OnCommand(ID_EXIT);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_EQ(FilesWritten(), 0);
     EXPECT_FALSE(ColumnWidthsSaved());
 }
 
@@ -282,7 +305,7 @@ TEST_F(ClosingTest, ExitAsksDisconnectsAndWritesNothing) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(Sent(DISCONNECT));
-    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_EQ(FilesWritten(), 0);
     EXPECT_FALSE(ColumnWidthsSaved());
 }
 
