@@ -150,6 +150,39 @@ TEST_F(CupImportTest, ColumnsAndCommaLimits) {
     EXPECT_FLOAT_EQ(store.waypoints[0]->longitude, -7.5f);
 }
 
+TEST_F(CupImportTest, TaskLineLimits) {
+    std::string text = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n";
+    std::string points;
+    for (int i = 0; i < 18; ++i) {
+        text += "P" + std::to_string(i) + ",,,,,,,,,,\n";
+        points += ",P" + std::to_string(i);
+    }
+    text +=
+        "-----Related Tasks-----\n"
+        "\"A task name of thirty-five letters\"" +
+        points +
+        "\n"
+        "ObsZone=15,Style=1,R1=1km\n"
+        "ObsZone=16,Style=1,R1=1km\n"
+        "ObsZone=-1,Style=1\n"
+        "Bars|P0|P1|P2|P3\n"
+        "Mixed,P0|P1,P2,P3\n";
+    ASSERT_EQ(ImportCupFile(Write(text), store_, tasks_), 18);
+    ASSERT_EQ(tasks_.size(), 2u);
+    const sDecl& full = *tasks_[0];
+    EXPECT_EQ(FieldText(full.taskName), "A task name of thirty-five le");
+    EXPECT_EQ(full.count, 12);
+    EXPECT_EQ(FieldText(full.points[15].name), "P15");
+    EXPECT_EQ(FieldText(full.points[16].name), "");
+    // Index 15 reaches the spare slot 16; 16 and -1 are out of range.
+    EXPECT_EQ(full.points[16].zone.R1(), 1000u);
+    for (std::size_t slot = 0; slot < 16; ++slot) EXPECT_EQ(full.points[slot].zone.Style(), 0u);
+    // Bars separate like commas but are not counted: "Bars" has no comma and is skipped.
+    EXPECT_EQ(FieldText(tasks_[1]->taskName), "Mixed");
+    EXPECT_EQ(FieldText(tasks_[1]->points[1].name), "P1");
+    EXPECT_EQ(FieldText(tasks_[1]->points[3].name), "P3");
+}
+
 TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) {
     const auto file = Data("ridge_tasks.cup");
     ASSERT_EQ(ImportCupFile(file, store_, tasks_), 5);
