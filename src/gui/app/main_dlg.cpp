@@ -44,6 +44,18 @@ QString SettingKey(const char* entry) {
     return QString::fromLatin1(PROFILE_SECTION) + QLatin1Char('/') + QLatin1String(entry);
 }
 
+// Selects the item saved under `entry`; when there is no such item, selects `fallback` and
+// stores its text.
+void SelectSavedItem(QComboBox& box, QSettings& profile, const char* entry, int fallback) {
+    const int saved = box.findText(profile.value(SettingKey(entry)).toString(), Qt::MatchExactly);
+    if (saved >= 0) {
+        box.setCurrentIndex(saved);
+        return;
+    }
+    box.setCurrentIndex(fallback);
+    profile.setValue(SettingKey(entry), box.currentText());
+}
+
 }  // namespace
 
 CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding)
@@ -161,29 +173,14 @@ void CMainDlg::FillPortBox() {
         return;
     }
 
-    QSettings& profile = app_.Profile();
-    const int saved =
-        box->findText(profile.value(SettingKey(PROFILE_COM_PORT)).toString(), Qt::MatchExactly);
-    if (saved >= 0) {
-        box->setCurrentIndex(saved);
-    } else {
-        box->setCurrentIndex(0);
-        profile.setValue(SettingKey(PROFILE_COM_PORT), box->itemText(0));
-    }
+    SelectSavedItem(*box, app_.Profile(), PROFILE_COM_PORT, 0);
 }
 
 void CMainDlg::SelectBaudRate() {
     QComboBox* box = toolbar_->BaudBox();
-    QSettings& profile = app_.Profile();
-    const int saved =
-        box->findText(profile.value(SettingKey(PROFILE_BAUD_RATE)).toString(), Qt::MatchExactly);
-    if (saved >= 0) {
-        box->setCurrentIndex(saved);
-        return;
-    }
-    box->setCurrentIndex(box->findText(
-        QString::fromLatin1(DEFAULT_BAUD_RATE_TEXT.data(), DEFAULT_BAUD_RATE_TEXT.size())));
-    profile.setValue(SettingKey(PROFILE_BAUD_RATE), box->currentText());
+    SelectSavedItem(*box, app_.Profile(), PROFILE_BAUD_RATE,
+                    box->findText(QString::fromLatin1(DEFAULT_BAUD_RATE_TEXT.data(),
+                                                      DEFAULT_BAUD_RATE_TEXT.size())));
 }
 
 void CMainDlg::BuildSheet() {
