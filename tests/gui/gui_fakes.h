@@ -61,6 +61,7 @@ public:
           recorder_(SIM_DEFAULT_SERIAL, faults, DefaultFlights(SIM_DEFAULT_SERIAL)) {}
 
     PortOpenResult Open(const std::string& name) override {
+        if (refuseOpen) return PortOpenResult::PermissionDenied;
         if (name != NAME) return PortOpenResult::NotFound;
         open_ = true;
         ++opens;
@@ -97,6 +98,7 @@ public:
 
     SimRecorder& Recorder() { return recorder_; }
 
+    bool refuseOpen = false;  // as a port of a group the user is not in
     std::vector<std::uint8_t> written;
     std::uint32_t baudRate = 0;
     int opens = 0;

@@ -345,6 +345,18 @@ TEST_F(MainDlgTest, DebugModeAddsTheDebuggingPageThatCollectsTraceLines) {
     }
 }
 
+TEST_F(MainDlgTest, APortWithoutPermissionIsExplainedInTheDebugList) {
+    MakeApp({"vtmconnect", "debug"});
+    Open();
+    port->refuseOpen = true;
+    Trigger(TB_CONNECT);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("ERROR openning COM port [ttySIM0 / 115200] ...")});
+    QListWidget* list = window->Sheet()->DebugPage()->DebugList();
+    EXPECT_FALSE(list->findItems(QStringLiteral("dialout"), Qt::MatchContains).isEmpty());
+    EXPECT_EQ(States(), AFTER_START);
+}
+
 TEST_F(MainDlgTest, DownloadOnTheStatusPageAsksForTheDeviceInformation) {
     Open();
     ConnectToSimulator();
