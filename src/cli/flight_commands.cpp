@@ -1,5 +1,7 @@
 #include "flight_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "cli_options.h"
@@ -7,6 +9,22 @@
 namespace {
 
 constexpr int BAR_WIDTH = 30;
+constexpr std::string_view OPEN_ERROR_PREFIX = "ERROR openning COM port";
+
+bool PortExists(const std::string& port) {
+    struct stat st {};
+    return ::stat(port.c_str(), &st) == 0 || ::stat(("/dev/" + port).c_str(), &st) == 0;
+}
+
+// The session reports the program's own texts, with the permission hint on a line of its own;
+// the user gets the line that says what to do.
+std::string OneLineReason(const std::string& port, const std::string& error) {
+    const std::size_t lastBreak = error.rfind('\n');
+    if (lastBreak != std::string::npos) return error.substr(lastBreak + 1);
+    if (error.starts_with(OPEN_ERROR_PREFIX) && !PortExists(port))
+        return "no such port " + port + " (vtm ports lists the serial ports)";
+    return error;
+}
 
 }  // namespace
 
@@ -59,8 +77,19 @@ bool ConnectRecorder(const char* command, RecorderSession& session,
                      const RecorderOptions& options) {
     std::string error;
     if (session.Connect(options.port, options.baud, error)) return true;
-    std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
+    std::fprintf(stderr, "vtm %s: %s\n", command, OneLineReason(options.port, error).c_str());
     return false;
+}
+
+bool ParseRecorderOptions(const char* command, const std::vector<std::string>& args,
+                          RecorderOptions& out) {
+    CliOptions options;
+    std::string error;
+    if (!options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
+        return false;
+    }
+    return TakeRecorderOptions(command, options, out);
 }
 
 bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer,

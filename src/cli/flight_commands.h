@@ -67,7 +67,12 @@ class CliOptions;
 // Reads --port, --baud and --verbose; false (with the reason printed) when --port is missing.
 bool TakeRecorderOptions(const char* command, const CliOptions& options, RecorderOptions& out);
 
-// Connects; false with the reason printed.
+// Parses the arguments of a command that takes --port, --baud and --verbose alone; false (with
+// the reason printed) on a usage error or a missing --port.
+bool ParseRecorderOptions(const char* command, const std::vector<std::string>& args,
+                          RecorderOptions& out);
+
+// Connects; false with a one-line reason printed.
 bool ConnectRecorder(const char* command, RecorderSession& session, const RecorderOptions& options);
 
 // Asks for the file list and waits for all of it; false with the reason printed.

@@ -50,14 +50,8 @@ void PrintTable(const std::vector<FlightRowTexts>& rows) {
 }
 
 int RunFlights(const std::vector<std::string>& args) {
-    CliOptions options;
-    std::string error;
     RecorderOptions recorder;
-    if (!options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error)) {
-        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_NO_RECORDER;
-    }
-    if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_NO_RECORDER;
+    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_NO_RECORDER;
 
     RecorderSession session(recorder.verbose);
     CliFlightList list(nullptr);

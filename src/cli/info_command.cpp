@@ -1,10 +1,7 @@
 // `vtm info`: connects, shows the recorder's information as the status page does, disconnects.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
-#include "cli_options.h"
 #include "command.h"
 #include "flight_commands.h"
 #include "link/device_info_text.h"
@@ -13,38 +10,13 @@
 namespace {
 
 constexpr const char* COMMAND = "info";
-constexpr std::string_view OPEN_ERROR_PREFIX = "ERROR openning COM port";
-
-bool PortExists(const std::string& port) {
-    struct stat st{};
-    return ::stat(port.c_str(), &st) == 0 || ::stat(("/dev/" + port).c_str(), &st) == 0;
-}
-
-// The session reports the program's own texts, with the permission hint on a line of its own;
-// the user gets the line that says what to do.
-std::string OneLineReason(const std::string& port, const std::string& error) {
-    const std::size_t lastBreak = error.rfind('\n');
-    if (lastBreak != std::string::npos) return error.substr(lastBreak + 1);
-    if (error.starts_with(OPEN_ERROR_PREFIX) && !PortExists(port))
-        return "no such port " + port + " (vtm ports lists the serial ports)";
-    return error;
-}
 
 int RunInfo(const std::vector<std::string>& args) {
-    CliOptions options;
-    std::string error;
     RecorderOptions recorder;
-    if (!options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error)) {
-        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_NO_RECORDER;
-    }
-    if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_NO_RECORDER;
+    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_NO_RECORDER;
 
     RecorderSession session(recorder.verbose);
-    if (!session.Connect(recorder.port, recorder.baud, error)) {
-        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, OneLineReason(recorder.port, error).c_str());
-        return EXIT_NO_RECORDER;
-    }
+    if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
     const sDeviceInfo info = *session.Listener().DeviceInfo();
     session.Disconnect();
 
