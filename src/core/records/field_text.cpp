@@ -54,6 +54,7 @@ std::string FormatFixed6(double value) {
 
 void SetFieldText(char* field, std::size_t width, std::string_view text) {
     const std::size_t length = text.size() < width ? text.size() : width;
-    std::memcpy(field, text.data(), length);
+    // An empty view may carry a null pointer, which memcpy must not get even for no bytes.
+    if (length != 0) std::memcpy(field, text.data(), length);
     std::memset(field + length, 0, width - length);
 }
