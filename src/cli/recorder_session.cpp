@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "serial/vtm_serial_connection.h"
 
@@ -38,6 +39,8 @@ void ConsoleListener::ShowDeviceInfo(const sDeviceInfo* info) {
 RecorderSession::RecorderSession(bool verbose)
     : listener_(verbose), controller_(theLink, port_, listener_) {
     theLink.SetPort(&port_);
+    // Tests of the reply time-outs speed the link's clock up instead of waiting seconds.
+    if (const char* rate = std::getenv("VTM_TEST_CLOCK_RATE")) theLink.SetClockRate(std::atoi(rate));
 }
 
 RecorderSession::~RecorderSession() {

@@ -12,7 +12,7 @@ void CVtmSerialConnection::WriteBytes(const std::uint8_t* bytes, std::size_t len
 std::uint32_t CVtmSerialConnection::Now() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<std::uint32_t>(ms.count() / CLOCK_UNIT_MS);
+    return static_cast<std::uint32_t>(ms.count() * clockRate_ / CLOCK_UNIT_MS);
 }
 
 std::uint16_t CVtmSerialConnection::ReadBytes(std::uint8_t* buffer, std::size_t capacity) {
@@ -21,5 +21,13 @@ std::uint16_t CVtmSerialConnection::ReadBytes(std::uint8_t* buffer, std::size_t 
 }
 
 void CVtmSerialConnection::WaitForBytes(std::uint32_t milliseconds) {
-    if (port_) port_->WaitForBytes(milliseconds);
+    if (port_) port_->WaitForBytes(RealMilliseconds(milliseconds));
+}
+
+void CVtmSerialConnection::Pause(std::uint32_t milliseconds) {
+    CUartConnection::Pause(RealMilliseconds(milliseconds));
+}
+
+std::uint32_t CVtmSerialConnection::RealMilliseconds(std::uint32_t milliseconds) const {
+    return milliseconds == 0 ? 0 : std::max<std::uint32_t>(1, milliseconds / clockRate_);
 }

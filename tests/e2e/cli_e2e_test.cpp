@@ -1,6 +1,7 @@
 // `vtm` against `vtm-recorder-sim` on a pseudo-terminal: both real programs, nothing faked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,16 +50,23 @@ TEST(CliEndToEnd, VerboseShowsTheDebugLines) {
     EXPECT_NE(result.err.find("Message rec: ID=130"), std::string::npos) << result.err;
 }
 
-// Waits one real reply time-out (6 s) for the first CONNECT.
+// Runs vtm's link clock fast, so its 6000 ms reply time-outs pass in tens of milliseconds.
+class FastLinkClock {
+public:
+    FastLinkClock() { setenv("VTM_TEST_CLOCK_RATE", "100", 1); }
+    ~FastLinkClock() { unsetenv("VTM_TEST_CLOCK_RATE"); }
+};
+
 TEST(CliEndToEnd, RecorderAnsweringOnlyTheSecondConnect) {
+    FastLinkClock fastClock;
     SimulatorProcess sim({"--answer-connect-from", "2"});
     const ProcessResult result = Info(sim);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(INFO_LINES[0]), std::string::npos) << result.out;
 }
 
-// The one test that waits for both real reply time-outs (12.5 s).
 TEST(CliEndToEnd, SilentRecorderIsReportedAsNotResponding) {
+    FastLinkClock fastClock;
     SimulatorProcess sim({"--silent"});
     const ProcessResult result = Info(sim);
     EXPECT_EQ(result.exitCode, EXIT_NO_RECORDER);

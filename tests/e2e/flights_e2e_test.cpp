@@ -218,7 +218,9 @@ TEST(FlightsEndToEnd, HostileNamesWriteNothingOutsideTheFolder) {
     struct stat after {};
     const bool existsAfter = ::stat(absoluteTarget.c_str(), &after) == 0;
     EXPECT_EQ(existsAfter, existedBefore);
-    if (existedBefore && existsAfter) EXPECT_EQ(after.st_mtime, before.st_mtime);
+    if (existedBefore && existsAfter) {
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+    }
 }
 
 }  // namespace
