@@ -1,6 +1,8 @@
 // The waypoint and task store at scale. Goals: a CUP import of 100k waypoints with 1000 tasks
 // in at most a quarter of gpsbabel's time for reading the same file; saving and loading a store
 // of 100k waypoints and 1000 tasks in under a second, and 200k in at most 2.2 times that.
+// Every row is one run; the first repetition of each is the cold one (fresh memory, as at
+// start-up), the median shows the steady state of a running program.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -89,7 +91,11 @@ void BM_ImportCup(benchmark::State& state) {
         benchmark::DoNotOptimize(store.waypoints.data());
     }
 }
-BENCHMARK(BM_ImportCup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportCup)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same file read by Debian's gpsbabel, for comparison.
 void BM_GpsBabelReadCup(benchmark::State& state) {
@@ -103,7 +109,11 @@ void BM_GpsBabelReadCup(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("gpsbabel failed");
     }
 }
-BENCHMARK(BM_GpsBabelReadCup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpsBabelReadCup)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 WaypointStore MakeStore(int waypoints) {
     WaypointStore store;
@@ -149,6 +159,8 @@ void BM_SaveAndLoadStore(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoadStore)
     ->Arg(100000)
     ->Arg(200000)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
