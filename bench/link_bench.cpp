@@ -3,7 +3,6 @@
 // (no emulated line speed, so the figure is the software's own cost).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -90,11 +89,3 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RequestRoundTrip)->Arg(GET_DEVICE_CONFIG)->Arg(GET_DEVICE_INFO)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

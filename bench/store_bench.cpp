@@ -166,4 +166,3 @@ BENCHMARK(BM_SaveAndLoadStore)
 
 }  // namespace
 
-BENCHMARK_MAIN();

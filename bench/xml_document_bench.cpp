@@ -55,4 +55,3 @@ BENCHMARK(BM_LoadAndRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
