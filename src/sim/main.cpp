@@ -30,6 +30,7 @@ constexpr const char* USAGE =
     "  --igc-dir DIR            serve the *.igc files of DIR (sealed with this recorder's key)\n"
     "                           instead of generated flights\n"
     "  --baud B                 emulate the line speed B: every byte takes 10/B seconds\n"
+    "  --flight-size BYTES      also serve a generated flight of at least BYTES bytes\n"
     "Faults:\n"
     "  --crc-error-at K         corrupt the CRC of the K-th frame sent\n"
     "  --foreign-sn-frames      send every frame with another recorder's serial number\n"
@@ -45,6 +46,7 @@ struct Options {
     std::string igcDir;
     std::uint32_t serial = SIM_DEFAULT_SERIAL;
     std::uint32_t baud = 0;
+    std::uint32_t flightSize = 0;
     SimFaults faults;
 };
 
@@ -86,6 +88,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             ok = number(o.serial);
         else if (arg == "--baud")
             ok = number(o.baud);
+        else if (arg == "--flight-size")
+            ok = number(o.flightSize);
         else if (arg == "--crc-error-at")
             ok = number(o.faults.crcErrorAt);
         else if (arg == "--answer-connect-from")
@@ -134,6 +138,10 @@ int main(int argc, char** argv) {
     // The recorder seals every file it serves with its own key; generated flights already are.
     if (!options.igcDir.empty()) {
         for (SimFlight& flight : flights) SealSimFlight(flight, options.serial);
+    }
+    if (options.flightSize > 0) {
+        const int number = static_cast<int>(flights.size()) + 1;
+        flights.push_back(SealedSimFlight({options.serial, number, options.flightSize}));
     }
     SimRecorder recorder(options.serial, options.faults, std::move(flights));
 
