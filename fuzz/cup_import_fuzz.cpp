@@ -1,0 +1,23 @@
+// Any bytes as a CUP file: the import takes what it can, never reads outside a line or a field,
+// and every waypoint and task it makes fits its fixed-size record.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "records/cup_import.h"
+#include "records/store.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto path = WriteInputFile("import.cup", data, size);
+    WaypointStore store;
+    TaskList tasks;
+    const int imported = ImportCupFile(path, store, tasks);
+    FUZZ_CHECK(imported >= 0);
+    FUZZ_CHECK(static_cast<std::size_t>(imported) == store.waypoints.size());
+    for (const auto& task : tasks) FUZZ_CHECK(UsedSlotCount(*task) <= MAX_DECL_POINTS);
+
+    ParseCupDistance(std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}

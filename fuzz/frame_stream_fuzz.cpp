@@ -1,0 +1,149 @@
+// Bytes from a hostile recorder: raw pieces and well-formed frames with any id, parameters and
+// payload reach the controller through the port, are parsed, checked and dispatched, and the
+// FILE_LIST and GET_FILE answers go to a FlightTransfer storing into a scratch IGC folder.
+// Nothing may be created outside that folder, and the folder ends up holding exactly the files
+// reported as stored.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/link/fakes.h"
+#include "flights/flight_transfer.h"
+#include "flights/seal.h"
+#include "fuzz_support.h"
+#include "link/connection_controller.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ids the dispatcher knows come first, so a small selector byte mostly hits them.
+constexpr std::array<std::uint8_t, 10> KNOWN_IDS = {FILE_LIST,        GET_FILE,   CONNECTED,
+                                                    GET_DEVICE_INFO,  GET_DECL_A, GET_DECL_B,
+                                                    GET_DEVICE_CONFIG, ACK,       CONNECT,
+                                                    DISCONNECT};
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool Empty() const { return at_ >= size_; }
+    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    std::uint32_t Word() {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(Byte()) << (8 * i);
+        return value;
+    }
+    // Up to `count` bytes; fewer when the input ends.
+    std::vector<std::uint8_t> Bytes(std::size_t count) {
+        const std::size_t n = std::min(count, size_ - std::min(at_, size_));
+        std::vector<std::uint8_t> bytes(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return bytes;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+// Keeps the names of the files the transfer reports as stored.
+class StoredNames : public FlightListListener {
+public:
+    std::set<std::string> names;
+
+    void ClearRows() override {}
+    void InsertRowAtTop(const FlightRowTexts&, const sFileEntry&) override {}
+    void ShowProgress(bool) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
+    void SetProgressText(const std::string&) override {}
+    void EnableSheet(bool) override {}
+    void EnableDownloadButton(bool) override {}
+    void FileTransferEnded(const std::string& name, const std::string&,
+                           TransferOutcome outcome) override {
+        if (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed)
+            names.insert(name);
+    }
+};
+
+std::vector<std::uint8_t> NextFrame(Input& in, std::uint8_t op, std::uint16_t serial) {
+    const std::uint8_t selector = in.Byte();
+    const std::uint8_t id =
+        selector < 2 * KNOWN_IDS.size() ? KNOWN_IDS[selector % KNOWN_IDS.size()] : selector;
+    const std::uint16_t sn = (op & 2) ? static_cast<std::uint16_t>(in.Word()) : serial;
+    // Transfer steps are 0 to 2; a full word now and then reaches the other values.
+    const std::uint32_t p1 = (op & 4) ? in.Word() : in.Byte() % 4;
+    const std::uint32_t p2 = (op & 8) ? in.Word() : in.Byte();
+    const std::uint32_t p3 = (op & 16) ? in.Word() : 0;
+    const std::size_t size = (in.Byte() | (in.Byte() << 8)) % (MAX_PAYLOAD + 1);
+    std::vector<std::uint8_t> payload = in.Bytes(size);
+    payload.resize(size);
+    return FrameBytes(sn, id, p1, p2, p3, payload);
+}
+
+// Every name in `folder`, the hidden temporary files included.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fs::path root = ScratchFolder();
+    const fs::path igc = root / "IGC";
+    fs::create_directories(igc);
+
+    Input in(data, size);
+    FakeWire wire;
+    FakeLink link(wire);
+    FakePort port(wire);
+    FakeListener listener;
+    ConnectionController controller(link, port, listener);
+    StoredNames flightList;
+    {
+        FlightTransfer transfer(controller, flightList, igc,
+                                [](const fs::path& path) { return ValidateIgcFile(path); });
+        controller.SetTransferHandler(&transfer);
+
+        while (!in.Empty()) {
+            const std::uint8_t op = in.Byte();
+            if (op == 0xFF) {
+                transfer.ConnectionClosed();
+                FUZZ_CHECK(!transfer.IsReceivingFile());
+                continue;
+            }
+            std::vector<std::uint8_t> bytes =
+                (op & 1) ? NextFrame(in, op, link.SerialNumber()) : in.Bytes(op);
+            if (bytes.empty()) continue;
+            wire.Arrive(std::move(bytes));
+            while (controller.OnDataArrived() || !wire.incoming.empty()) {
+            }
+            listener.events.clear();
+            wire.written.clear();
+        }
+        transfer.ConnectionClosed();
+        controller.SetTransferHandler(nullptr);
+    }
+
+    const std::vector<std::string> rootNames = Names(root);
+    FUZZ_CHECK(rootNames.size() == 1 && rootNames[0] == "IGC");
+    for (const std::string& name : Names(igc)) {
+        // Stored files only: an interrupted or refused answer leaves no temporary file behind.
+        FUZZ_CHECK(flightList.names.count(name) == 1);
+        FUZZ_CHECK(fs::is_regular_file(igc / name));
+    }
+    fs::remove_all(igc);
+    return 0;
+}
