@@ -411,6 +411,28 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
     }
 }
 
+TEST_F(MainDlgTest, ValidateIgcFileUsesTheKeyTableNamedInTheProfile) {
+    Open();
+    const QString igc = DataHome() + QStringLiteral("/flight.igc");
+    const std::vector<std::uint8_t> sealed = DefaultFlights(SIM_DEFAULT_SERIAL).front().bytes;
+    QFile flight(igc);
+    ASSERT_TRUE(flight.open(QIODevice::WriteOnly));
+    flight.write(reinterpret_cast<const char*>(sealed.data()), qint64(sealed.size()));
+    flight.close();
+    const QString table = DataHome() + QStringLiteral("/short-table.bin");
+    QFile tableFile(table);
+    ASSERT_TRUE(tableFile.open(QIODevice::WriteOnly));
+    tableFile.write("VTM", 4);
+    tableFile.close();
+
+    Profile(*app).setValue(QStringLiteral("Config/KeyTable"), table);
+    dialogs.pickedFile = igc;
+    window->MenuAction(ID_VALIDATE_IGC)->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Key table %1 has 4 bytes, expected "
+                                                           "320024")
+                                                .arg(table)});
+}
+
 TEST_F(MainDlgTest, UploadSendsTheRecordOfThePageShown) {
     Open();
     ConnectToSimulator();

@@ -408,10 +408,22 @@ void CMainDlg::OnUpload() {
 void CMainDlg::OnValidateIgcFile() {
     const QString path = dialogs_.PickFileToOpen(this, QStringLiteral("Validate IGC file"), {});
     if (path.isEmpty()) return;
-    const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()));
+    SealKeys keys = BuiltInSealKeys();
+    if (!LoadSealKeys(keys)) return;
+    const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()), keys);
     dialogs_.ShowMessage(this, (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
                                       : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
                                    .arg(path));
+}
+
+bool CMainDlg::LoadSealKeys(SealKeys& keys) {
+    const QString table = app_.Profile().value(SettingKey(PROFILE_KEY_TABLE)).toString();
+    if (table.isEmpty()) return true;
+    std::string error;
+    if (LoadKeyTableFile(std::filesystem::path(table.toStdString()), keys, error)) return true;
+    dialogs_.ShowMessage(this, QStringLiteral("Key table %1 %2").arg(table,
+                                                                     QString::fromStdString(error)));
+    return false;
 }
 
 void CMainDlg::SaveDeclaration(char letter) {

@@ -20,6 +20,7 @@ class CVtmSerialConnection;
 class DialogInterface;
 class QAction;
 class QLabel;
+struct SealKeys;
 
 // The lists whose column widths are kept, in the order of the saved values.
 enum ColumnList : int {
@@ -116,6 +117,9 @@ private:
     void OnUpload();
     void OnExit();
     void OnValidateIgcFile();
+    // The seal keys: built in, or with the key table named in the profile. False when that file
+    // cannot be used; the user has then been told why.
+    bool LoadSealKeys(SealKeys& keys);
     void SaveDeclaration(char letter);
     void SaveOnClose();
 

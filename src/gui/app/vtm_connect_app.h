@@ -15,6 +15,8 @@ inline constexpr char PROFILE_APPLICATION[] = "VtmConnect";
 inline constexpr char PROFILE_SECTION[] = "Config";
 inline constexpr char PROFILE_COM_PORT[] = "ComPort";
 inline constexpr char PROFILE_BAUD_RATE[] = "BaudRate";
+// A key table file (the maker's, for real recorders) that replaces the built-in test table.
+inline constexpr char PROFILE_KEY_TABLE[] = "KeyTable";
 inline constexpr char DEBUG_SWITCH[] = "debug";
 inline constexpr char PORT_OPTION[] = "--port";
 inline constexpr char CONNECT_OPTION[] = "--connect";
