@@ -124,10 +124,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(!transfer.IsReceivingFile());
                 continue;
             }
+            if (op == 0xFD) {
+                // Frames reach the transfer only through a connection, which Disconnect ends.
+                const bool linked = link.State() == LINK_CONNECTED;
+                controller.Disconnect();
+                FUZZ_CHECK(!linked || !transfer.IsReceivingFile());
+                continue;
+            }
             std::vector<std::uint8_t> bytes =
                 (op & 1) ? NextFrame(in, op, link.SerialNumber()) : in.Bytes(op);
             if (bytes.empty()) continue;
             wire.Arrive(std::move(bytes));
+            // The frame may also be the answer to a request of ours: to CONNECT, or to the
+            // request of a page's download.
+            if (op == 0xFB && !controller.IsConnected()) controller.Connect("fuzz", std::string(DEFAULT_BAUD_RATE_TEXT));
+            if (op == 0xF9) controller.Download(static_cast<SheetPage>(in.Byte() % 7));
             while (controller.OnDataArrived() || !wire.incoming.empty()) {
             }
             listener.events.clear();
