@@ -10,7 +10,7 @@ shift || true
 build="${VTM_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(frame_stream_fuzz igc_seal_fuzz cup_import_fuzz xml_records_fuzz)
+  targets=(frame_stream_fuzz igc_seal_fuzz cup_import_fuzz xml_records_fuzz key_table_fuzz)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -27,6 +27,13 @@ seeds() {
 
 # The targets write scratch files with fsync; memory-backed storage keeps them fast.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# The key table target reads a few hundred bytes of fixed fields; it starts at full length.
+options() {
+  case "$1" in
+    key_table_fuzz) echo -len_control=0 -max_len=1024 ;;
+  esac
+}
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 status=0
@@ -37,7 +44,8 @@ for target in "${targets[@]}"; do
   for seed in $(seeds "$target"); do cp "$seed" "$corpus"/; done
   echo "== $target: ${seconds}s"
   # One process per target: the machine's cores are shared.
-  if ! "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" \
+  # shellcheck disable=SC2046
+  if ! "$build/fuzz/$target" "$corpus" $(options "$target") -max_total_time="$seconds" \
       -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$target-" 2>"$build/$target.log"; then
     echo "   FOUND a fault: see $build/$target.log and $build/findings/"
