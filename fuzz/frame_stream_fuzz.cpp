@@ -24,11 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ids the dispatcher knows come first, so a small selector byte mostly hits them.
-constexpr std::array<std::uint8_t, 10> KNOWN_IDS = {FILE_LIST,        GET_FILE,   CONNECTED,
-                                                    GET_DEVICE_INFO,  GET_DECL_A, GET_DECL_B,
-                                                    GET_DEVICE_CONFIG, ACK,       CONNECT,
-                                                    DISCONNECT};
+// A selector byte below twice their number picks one of these ids; any other is the id itself.
+constexpr std::array<std::uint8_t, 10> KNOWN_IDS = {
+    FILE_LIST,  GET_FILE,          CONNECTED, GET_DEVICE_INFO, GET_DECL_A,
+    GET_DECL_B, GET_DEVICE_CONFIG, ACK,       CONNECT,         DISCONNECT};
 
 class Input {
 public:
@@ -137,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wire.Arrive(std::move(bytes));
             // The frame may also be the answer to a request of ours: to CONNECT, or to the
             // request of a page's download.
-            if (op == 0xFB && !controller.IsConnected()) controller.Connect("fuzz", std::string(DEFAULT_BAUD_RATE_TEXT));
+            if (op == 0xFB && !controller.IsConnected())
+                controller.Connect("fuzz", std::string(DEFAULT_BAUD_RATE_TEXT));
             if (op == 0xF9) controller.Download(static_cast<SheetPage>(in.Byte() % 7));
             while (controller.OnDataArrived() || !wire.incoming.empty()) {
             }
