@@ -51,7 +51,7 @@ struct FakeWire {
         if (incoming.empty() || incoming.front().atMs > nowMs) return 0;
         Chunk& chunk = incoming.front();
         const std::size_t n = std::min(capacity, chunk.bytes.size());
-        std::memcpy(buffer, chunk.bytes.data(), n);
+        if (n > 0) std::memcpy(buffer, chunk.bytes.data(), n);
         chunk.bytes.erase(chunk.bytes.begin(), chunk.bytes.begin() + static_cast<long>(n));
         if (chunk.bytes.empty()) incoming.pop_front();
         return n;
