@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/folder_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -37,19 +38,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/link/fakes.h"
+#include "support/folder_contents.h"
 #include "link/connection_controller.h"
 
 namespace fs = std::filesystem;
@@ -80,19 +81,6 @@ std::vector<std::uint8_t> Entries(std::initializer_list<std::uint32_t> indexes) 
 
 std::vector<std::uint8_t> Name(const std::string& name) {
     return {name.c_str(), name.c_str() + name.size() + 1};
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FlightTransferTest : public ::testing::Test {
