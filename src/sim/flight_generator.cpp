@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "link/format_text.h"
 #include "link/messages.h"
 #include "sim/igc_sealer.h"
 
@@ -55,20 +56,13 @@ Vec FromBearing(double degrees, double metres) {
     return {metres * std::sin(r), metres * std::cos(r)};
 }
 
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
-
 // "DDMMmmmN" / "DDDMMmmmE": degrees and thousandths of minutes.
 std::string Angle(double degrees, int degreeDigits, char positive, char negative) {
     const char hemisphere = degrees < 0 ? negative : positive;
     long thousandths = std::lround(std::fabs(degrees) * 60000.0);
     const long whole = thousandths / 60000;
     thousandths %= 60000;
-    return Format("%0*ld%05ld%c", degreeDigits, whole, thousandths, hemisphere);
+    return FormatText("%0*ld%05ld%c", degreeDigits, whole, thousandths, hemisphere);
 }
 
 class Flight {
@@ -93,12 +87,12 @@ public:
         igc.day = 1 + index % 28;
         igc.pilot = PILOTS[index % PILOTS.size()];
         const std::string serialText = SerialNumberText(plan_.serial);
-        igc.name = Format("%04d-%02d-%02d-VTM-%s-%02d.IGC", igc.year, igc.month, igc.day,
+        igc.name = FormatText("%04d-%02d-%02d-VTM-%s-%02d.IGC", igc.year, igc.month, igc.day,
                           serialText.c_str(), plan_.number);
         const double distance = Length(turnpoints_[0]) + Length(turnpoints_[1] - turnpoints_[0]) +
                                 Length(turnpoints_[1]);
         igc.distanceMetres = static_cast<std::uint32_t>(std::lround(distance));
-        igc.taskName = Format("Triangle %d km", static_cast<int>(distance / 1000));
+        igc.taskName = FormatText("Triangle %d km", static_cast<int>(distance / 1000));
         igc.waypointCount = 4;  // start, two turn points, finish
         igc.takeOffSeconds = 10 * 3600 + 20 * 60 + static_cast<int>(Uniform(0, 5400));
         clock_ = igc.takeOffSeconds;
@@ -131,12 +125,12 @@ private:
 
     std::string Time() const {
         const int t = clock_ % 86400;
-        return Format("%02d%02d%02d", t / 3600, t / 60 % 60, t % 60);
+        return FormatText("%02d%02d%02d", t / 3600, t / 60 % 60, t % 60);
     }
 
     void Header(const GeneratedIgc& igc, const std::string& serialText, int index) {
         text_ = "AVTM" + serialText + "FLIGHT:" + std::to_string(plan_.number) + "\r\n";
-        text_ += Format("HFDTEDATE:%02d%02d%02d,%02d\r\n", igc.day, igc.month, igc.year % 100,
+        text_ += FormatText("HFDTEDATE:%02d%02d%02d,%02d\r\n", igc.day, igc.month, igc.year % 100,
                         plan_.number);
         text_ += "HFPLTPILOTINCHARGE:" + igc.pilot + "\r\n";
         text_ += "HFCM2CREW2:NIL\r\n";
@@ -157,7 +151,7 @@ private:
         text_ += "HPTZNTIMEZONE:2\r\n";
         text_ += "I023638FXA3940SIU\r\n";
         // The declared task: take-off, start, two turn points, finish, landing.
-        const std::string date = Format("%02d%02d%02d", igc.day, igc.month, igc.year % 100);
+        const std::string date = FormatText("%02d%02d%02d", igc.day, igc.month, igc.year % 100);
         text_ += "C" + date + "080000" + date + "0001" + "02" + igc.taskName + "\r\n";
         const Vec home{};
         text_ += "C" + Position(home) + "TAKEOFF HOME\r\n";
@@ -172,7 +166,7 @@ private:
         const double gps = std::max(altitude + Uniform(-2.0, 2.0), 0.0);
         const double pressure = std::max(gps - pressureOffset_ + Uniform(-1.5, 1.5), 0.0);
         text_ += "B" + Time() + Position(p) +
-                 Format("A%05ld%05ld%03d%02d\r\n", std::lround(pressure), std::lround(gps),
+                 FormatText("A%05ld%05ld%03d%02d\r\n", std::lround(pressure), std::lround(gps),
                         static_cast<int>(Uniform(4, 25)), static_cast<int>(Uniform(7, 15)));
         ++fixes_;
         clock_ += FIX_INTERVAL_S;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "link/format_text.h"
 #include "link/messages.h"
 
 namespace {
@@ -14,13 +15,6 @@ constexpr long SECONDS_PER_MINUTE = 60;
 constexpr long SECONDS_PER_HOUR = 3600;
 constexpr long SECONDS_PER_DAY = 86400;
 constexpr int YEAR_BASE = 2000;
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 // Seconds since the epoch of a local calendar time on the entry's date; the fields are checked
 // by the caller.
@@ -46,7 +40,7 @@ std::string DurationText(const sFileEntry& entry) {
     const long seconds = *duration;
     const long hours = seconds / SECONDS_PER_HOUR - (seconds / SECONDS_PER_DAY) * 24;
     const long minutes = seconds / SECONDS_PER_MINUTE - (seconds / SECONDS_PER_HOUR) * 60;
-    return Format("%02ldh %02ldm", hours, minutes);
+    return FormatText("%02ldh %02ldm", hours, minutes);
 }
 
 }  // namespace
@@ -89,19 +83,19 @@ std::optional<long> FlightDurationSeconds(const sFileEntry& entry) {
 
 FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {
     FlightRowTexts texts;
-    texts[COLUMN_ID] = Format("%d", static_cast<int>(entry.index + 1));
+    texts[COLUMN_ID] = FormatText("%d", static_cast<int>(entry.index + 1));
     texts[COLUMN_FILE] = FieldText(entry.fileName, FILE_NAME_FIELD);
     texts[COLUMN_FILE_SIZE] =
-        Format("%4.1f", static_cast<double>(static_cast<float>(entry.fileSize) / 1000.0f));
+        FormatText("%4.1f", static_cast<double>(static_cast<float>(entry.fileSize) / 1000.0f));
     texts[COLUMN_DATE] =
-        Format("%04d-%02d-%02d", entry.year + YEAR_BASE, int{entry.month}, int{entry.day});
+        FormatText("%04d-%02d-%02d", entry.year + YEAR_BASE, int{entry.month}, int{entry.day});
     texts[COLUMN_PILOT] = FieldText(entry.pilotName, PILOT_NAME_FIELD);
-    texts[COLUMN_TAKE_OFF] = Format("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
-    texts[COLUMN_LANDING] = Format("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
+    texts[COLUMN_TAKE_OFF] = FormatText("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
+    texts[COLUMN_LANDING] = FormatText("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
     texts[COLUMN_DURATION] = DurationText(entry);
     texts[COLUMN_TASK_NAME] = FieldText(entry.taskName, TASK_NAME_FIELD);
-    texts[COLUMN_WPT_NUM] = Format("%d", int{entry.waypointCount});
+    texts[COLUMN_WPT_NUM] = FormatText("%d", int{entry.waypointCount});
     texts[COLUMN_DISTANCE] =
-        Format("%4.1f", static_cast<double>(static_cast<float>(entry.distance) / 1000.0f));
+        FormatText("%4.1f", static_cast<double>(static_cast<float>(entry.distance) / 1000.0f));
     return texts;
 }

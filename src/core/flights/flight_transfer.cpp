@@ -8,20 +8,13 @@
 #include <cstdio>
 #include <system_error>
 
+#include "link/format_text.h"
 #include "link/messages.h"
 
 namespace {
 
 constexpr std::uint32_t PROGRESS_UNIT = 1024;  // bytes per progress step of a file
 constexpr mode_t IGC_FILE_MODE = 0644;
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
 
 // A hidden, unique file next to the destination, so that the rename at the end stays within one
 // folder and a broken transfer never touches an earlier copy.
@@ -97,7 +90,7 @@ void FlightTransfer::HandleGetFile(const sMessage& message) {
 void FlightTransfer::FileListStart(const sMessage& message) {
     ConnectionListener& out = controller_.Listener();
     out.AddDebugLine(
-        Format("Recv message FILE_LIST CMD_START listSize=%d\n", static_cast<int>(message.p2)));
+        FormatText("Recv message FILE_LIST CMD_START listSize=%d\n", static_cast<int>(message.p2)));
     listTotal_ = message.p2;
     controller_.SendAck();
     listener_.ClearRows();
@@ -105,12 +98,12 @@ void FlightTransfer::FileListStart(const sMessage& message) {
     BeginLoading();
     listener_.SetProgressRange(0, static_cast<int>(listTotal_));
     out.ShowStatus(PANE_LAST_OPERATION,
-                   Format("IGC files count : %d", static_cast<int>(message.p2)));
+                   FormatText("IGC files count : %d", static_cast<int>(message.p2)));
 }
 
 void FlightTransfer::FileListEntries(const sMessage& message) {
     controller_.Listener().AddDebugLine(
-        Format("Recv message FILE_LIST CMD_NORMAL listSize=%d\n", static_cast<int>(message.p2)));
+        FormatText("Recv message FILE_LIST CMD_NORMAL listSize=%d\n", static_cast<int>(message.p2)));
     controller_.SendAck();
     // Never more entries than the payload holds whole.
     const std::size_t count = std::min<std::size_t>(message.p2, message.size / FILE_ENTRY_SIZE);
@@ -122,7 +115,7 @@ void FlightTransfer::FileListEntries(const sMessage& message) {
         ++entriesReceived_;
         listener_.SetProgressPosition(static_cast<int>(entriesReceived_));
         listener_.SetProgressText(
-            Format("%3d / %3d", static_cast<int>(entriesReceived_), static_cast<int>(listTotal_)));
+            FormatText("%3d / %3d", static_cast<int>(entriesReceived_), static_cast<int>(listTotal_)));
     }
 }
 
@@ -142,7 +135,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
     ConnectionListener& out = controller_.Listener();
     const std::string name =
         FieldText(reinterpret_cast<const char*>(message.payload), message.size);
-    out.AddDebugLine(Format("Recv message GEt_FILE CMD_START FileName=%s\n", name.c_str()));
+    out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_START FileName=%s\n", name.c_str()));
     controller_.SendAck();
 
     // A new answer replaces one that never reached its end.
@@ -171,7 +164,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
 
 void FlightTransfer::FileData(const sMessage& message) {
     ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine(Format("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
+    out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
                             static_cast<int>(message.size)));
     controller_.SendAck();
     if (!output_) return;
@@ -186,7 +179,7 @@ void FlightTransfer::FileData(const sMessage& message) {
     const float percent = expectedSize_ == 0 ? 0.0f
                                              : static_cast<float>(bytesWritten_) /
                                                    static_cast<float>(expectedSize_) * 100.0f;
-    listener_.SetProgressText(Format("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
+    listener_.SetProgressText(FormatText("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
                                      static_cast<int>(expectedSize_),
                                      static_cast<double>(percent)));
 }
@@ -214,12 +207,12 @@ void FlightTransfer::FileEnd() {
     const bool valid = validator_(destinationPath_);
     if (valid) {
         out.ShowStatus(PANE_LAST_OPERATION,
-                       Format("%s validated SUCCESFULLY !", destinationName_.c_str()));
+                       FormatText("%s validated SUCCESFULLY !", destinationName_.c_str()));
     } else {
         out.ShowStatus(PANE_LAST_OPERATION,
-                       Format("%s validating FAILED !", destinationName_.c_str()));
+                       FormatText("%s validating FAILED !", destinationName_.c_str()));
         out.ShowMessageBox(
-            Format("IGC file:\n\n%s\n\nvalidating FAILED !", destinationPath_.c_str()));
+            FormatText("IGC file:\n\n%s\n\nvalidating FAILED !", destinationPath_.c_str()));
     }
     out.Beep();
     listener_.FileTransferEnded(destinationName_, destinationPath_,
@@ -257,7 +250,7 @@ void FlightTransfer::EndLoading(bool downloadEnabled) {
 }
 
 void FlightTransfer::ReportNotCreated(const std::string& path) {
-    const std::string text = Format("Error while creating file %s", path.c_str());
+    const std::string text = FormatText("Error while creating file %s", path.c_str());
     controller_.Listener().AddDebugLine(text);
     controller_.Listener().ShowMessageBox(text);
 }

@@ -1,9 +1,10 @@
 #include "link/connection_controller.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "link/format_text.h"
 
 namespace {
 
@@ -39,19 +40,6 @@ constexpr std::string_view PORT_DIRECTORY = "/dev/";
 constexpr std::size_t DEVICE_SERIAL_TEXT_MAX = 11;
 constexpr std::size_t DECLARATION_PARTS = 2;
 
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
 // Parameters are printed as the signed numbers the debug lines have always shown.
 int Signed(std::uint32_t value) {
     return static_cast<int>(value);
@@ -68,10 +56,10 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
         listener_.ShowMessageBox(TEXT_SELECT_PORT);
         return false;
     }
-    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_OPENING, portName.c_str(), baudText.c_str()));
+    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_OPENING, portName.c_str(), baudText.c_str()));
 
     if (!OpenPort(portName)) {
-        const std::string text = Format(TEXT_OPEN_ERROR, portName.c_str(), baudText.c_str());
+        const std::string text = FormatText(TEXT_OPEN_ERROR, portName.c_str(), baudText.c_str());
         listener_.Beep();
         listener_.ShowStatus(PANE_CONNECTION, text);
         port_.Close();
@@ -104,7 +92,7 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
     SendAck();
     listener_.EnterConnectedState();
     connected_ = true;
-    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
     link_.SetState(LINK_CONNECTED);
     link_.Parser().Reset();
     link_.Pause(DEVICE_INFO_PAUSE_MS);
@@ -121,7 +109,7 @@ bool ConnectionController::OpenPort(const std::string& portName) {
         // Either attempt may be the one that reached the device; the first refusal is explained.
         if (result == PortOpenResult::PermissionDenied && !denied) denied = &name;
     }
-    if (denied) listener_.AddDebugLine(Format(TEXT_PERMISSION_DENIED, denied->c_str()));
+    if (denied) listener_.AddDebugLine(FormatText(TEXT_PERMISSION_DENIED, denied->c_str()));
     return false;
 }
 
@@ -150,8 +138,8 @@ bool ConnectionController::OnDataArrived() {
     std::uint8_t buffer[DATA_ARRIVED_READ_SIZE];
     const std::size_t count = port_.Read(buffer, sizeof buffer);
     if (count > 0) {
-        listener_.AddDebugLine(Format(TEXT_BYTES_ARRIVED, static_cast<int>(count)));
-        listener_.AddDebugLine(Format(TEXT_BYTES_ARRIVED_LINE, static_cast<int>(count)));
+        listener_.AddDebugLine(FormatText(TEXT_BYTES_ARRIVED, static_cast<int>(count)));
+        listener_.AddDebugLine(FormatText(TEXT_BYTES_ARRIVED_LINE, static_cast<int>(count)));
         link_.Parser().Feed(buffer, std::min(count, sizeof buffer));
     }
     // A frame may already wait in the ring with no bytes behind it (a wait read it together with
@@ -159,7 +147,7 @@ bool ConnectionController::OnDataArrived() {
     if (link_.Queue().IsEmpty()) return false;
 
     const sMessage& message = link_.Queue().Pop();
-    listener_.AddDebugLine(Format(TEXT_MESSAGE_RECEIVED, message.id, Signed(message.p1),
+    listener_.AddDebugLine(FormatText(TEXT_MESSAGE_RECEIVED, message.id, Signed(message.p1),
                                   Signed(message.p2), message.size));
     // Drops a partial frame behind the one taken; with no new bytes there is none of ours.
     if (count > 0) link_.Parser().Reset();
@@ -173,12 +161,12 @@ void ConnectionController::Dispatch(const sMessage& message) {
         SendAck();
         link_.SetState(LINK_CONNECTED);
         listener_.ShowStatus(PANE_CONNECTION,
-                             Format(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
+                             FormatText(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
         connected_ = true;
     }
 
     if (link_.State() == LINK_CONNECTED && message.sn != link_.SerialNumber()) {
-        listener_.AddDebugLine(Format(TEXT_REJECTED, message.id, link_.SerialNumber(), message.sn));
+        listener_.AddDebugLine(FormatText(TEXT_REJECTED, message.id, link_.SerialNumber(), message.sn));
         return;
     }
 
@@ -220,12 +208,12 @@ void ConnectionController::HandleDeviceInfo(const sMessage& message) {
     deviceSerialText_ = FieldText(
         reinterpret_cast<const char*>(message.payload) + offsetof(sDeviceInfo, serialNumber),
         DEVICE_SERIAL_TEXT_MAX);
-    listener_.ShowStatus(PANE_CONNECTION, Format(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
 }
 
 void ConnectionController::HandleDeviceConfig(const sMessage& message) {
     listener_.AddDebugLine(
-        Format(TEXT_DEVICE_CONFIG, message.size, static_cast<int>(DEVICE_CONFIG_SIZE)));
+        FormatText(TEXT_DEVICE_CONFIG, message.size, static_cast<int>(DEVICE_CONFIG_SIZE)));
     SendAck();
     // A shorter payload is no settings record: like a short device information it is only
     // acknowledged, and the page keeps its record rather than one padded with made-up values.
@@ -237,7 +225,7 @@ void ConnectionController::HandleDeviceConfig(const sMessage& message) {
 
 void ConnectionController::HandleDeclaration(const sMessage& message, char letter) {
     const bool taskA = letter == 'A';
-    listener_.AddDebugLine(Format(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
+    listener_.AddDebugLine(FormatText(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
                                   Signed(message.p2), Signed(message.p3)));
     auto& assembly = taskA ? declarationA_ : declarationB_;
     if (message.p1 == DECLARATION_PARTS && message.p2 < DECLARATION_PARTS) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "link/format_text.h"
+
 namespace {
 
 constexpr std::array<std::string_view, DEVICE_INFO_ROWS> LABELS = {
@@ -11,14 +13,6 @@ constexpr std::array<std::string_view, DEVICE_INFO_ROWS> LABELS = {
 constexpr const char* SEAL_OK = "OK";
 constexpr const char* SEAL_NOT_VALID = "ELECTRONIC SEAL NOT VALID !!!";
 constexpr int HOURS_PER_MB = 4;  // recording time per megabyte of free space
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
-    const int length = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
 
 }  // namespace
 
@@ -36,12 +30,12 @@ std::array<std::string, DEVICE_INFO_ROWS> DeviceInfoValues(const sDeviceInfo& in
     return {
         FieldText(info.recorderType, sizeof info.recorderType),
         FieldText(info.serialNumber, sizeof info.serialNumber),
-        Format("%d", int{info.hardwareVersion}),
-        Format("%s  ( %s )", software.c_str(), detail.c_str()),
+        FormatText("%d", int{info.hardwareVersion}),
+        FormatText("%s  ( %s )", software.c_str(), detail.c_str()),
         FieldText(info.gps, sizeof info.gps),
         FieldText(info.pressureSensor, sizeof info.pressureSensor),
-        Format("%d", int{info.igcFileCount}),
-        Format("%6.1f MB ( %02d %%) ( %d hours of recording)", static_cast<double>(megabytes),
+        FormatText("%d", int{info.igcFileCount}),
+        FormatText("%6.1f MB ( %02d %%) ( %d hours of recording)", static_cast<double>(megabytes),
                int{info.freeSpacePercent}, hours),
         info.sealStatus == 1 ? SEAL_OK : SEAL_NOT_VALID,
     };
