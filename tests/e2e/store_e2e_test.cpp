@@ -11,9 +11,7 @@
 
 namespace {
 
-// The test data next to this folder (CMake hands the compiler absolute source paths).
-const std::string DATA =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "data/records/").string();
+const std::string DATA = std::string(VTM_TEST_DATA_DIR) + "/records/";
 
 TEST(StoreEndToEnd, ImportsIntoTheDataFolderAndListsWithSearch) {
     const auto base =

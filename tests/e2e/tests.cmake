@@ -8,7 +8,8 @@ if(e2e_tests AND TARGET vtm AND TARGET vtm-recorder-sim)
   target_include_directories(e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(e2e_tests PRIVATE
                              VTM_SIM_PROGRAM="$<TARGET_FILE:vtm-recorder-sim>"
-                             VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>")
+                             VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"
+                             VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}")
   add_dependencies(e2e_tests vtm vtm-recorder-sim)
   gtest_discover_tests(e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 endif()

@@ -458,7 +458,7 @@ TEST_F(MainDlgTest, ColumnWidthsAreReadFromTheProfileStore) {
     taskA[5] = 1;
     Profile(*app).setValue(QStringLiteral("%1/TaskA").arg(COLUMN_WIDTHS_GROUP), taskA);
     Open();
-    const ColumnWidths& widths = window->SavedColumnWidths();
+    const ColumnWidths& widths = window->AllSavedColumnWidths();
     EXPECT_EQ(widths[LIST_TASK_A][0], 120);
     EXPECT_EQ(widths[LIST_TASK_A][1], 256);
     EXPECT_EQ(widths[LIST_TASK_A][2], 0);

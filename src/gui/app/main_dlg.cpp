@@ -190,7 +190,7 @@ void CMainDlg::BuildSheet() {
     layout->setContentsMargins(SHEET_X, SHEET_X, MARGIN_RIGHT, MARGIN_BOTTOM);
     layout->addWidget(sheet_);
     setCentralWidget(central);
-    for (int i = 0; i < sheet_->PageCount(); ++i) sheet_->Page(i)->SetMainWindow(this);
+    for (int i = 0; i < sheet_->PageCount(); ++i) sheet_->Page(i)->SetHost(this);
     // Visiting every page from the last to the first runs each one's activation once.
     for (int i = sheet_->PageCount() - 1; i >= 0; --i) sheet_->SetActivePage(i);
     resize(sizeHint().expandedTo(QSize(SHEET_X + sheet_->sizeHint().width() + MARGIN_RIGHT,
@@ -199,6 +199,23 @@ void CMainDlg::BuildSheet() {
 
 void CMainDlg::ShowWarning(const QString& text, int error) {
     dialogs_.ShowMessage(this, text + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void CMainDlg::EnableToolbarButton(int position, bool enable) {
+    toolbar_->EnableToolbarButton(position, enable);
+}
+
+void CMainDlg::SetPaneText(StatusPane pane, const QString& text) {
+    panes_[pane]->setText(text);
+}
+
+void CMainDlg::EnableSheet(bool enabled) {
+    sheet_->setEnabled(enabled);
+}
+
+std::vector<int> CMainDlg::SavedColumnWidths(int list) const {
+    if (list < 0 || list >= COLUMN_LIST_COUNT) return {};
+    return {columnWidths_[list].begin(), columnWidths_[list].end()};
 }
 
 void CMainDlg::PostDisableButton(int position) {

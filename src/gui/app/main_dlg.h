@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_host.h"
 #include "link/connection_controller.h"
 #include "link/connection_listener.h"
 #include "serial/qt_serial_port.h"
@@ -58,7 +59,7 @@ struct LinkBinding {
     std::function<std::vector<std::string>()> listPorts = ListSerialPorts;
 };
 
-class CMainDlg : public QMainWindow, public ConnectionListener {
+class CMainDlg : public QMainWindow, public ConnectionListener, public PageHost {
     Q_OBJECT
 public:
     CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding = {});
@@ -66,15 +67,20 @@ public:
 
     CMyToolbar* Toolbar() const { return toolbar_; }
     COptionsDlg* Sheet() const { return sheet_; }
-    ConnectionController& Controller() { return controller_; }
-    CVtmConnectApp& App() { return app_; }
-    DialogInterface& Dialogs() { return dialogs_; }
     QAction* MenuAction(int commandId) const;
     QString PaneText(StatusPane pane) const;
-    const ColumnWidths& SavedColumnWidths() const { return columnWidths_; }
+    const ColumnWidths& AllSavedColumnWidths() const { return columnWidths_; }
 
-    // A warning: `text` followed by the system's description of `error` (an errno value).
-    void ShowWarning(const QString& text, int error);
+    // PageHost
+    bool IsConnected() const override { return controller_.IsConnected(); }
+    void EnableToolbarButton(int position, bool enable) override;
+    void SetPaneText(StatusPane pane, const QString& text) override;
+    void ShowWarning(const QString& text, int error) override;
+    void EnableSheet(bool enabled) override;
+    std::vector<int> SavedColumnWidths(int list) const override;
+    ConnectionController& Controller() override { return controller_; }
+    CVtmConnectApp& App() override { return app_; }
+    DialogInterface& Dialogs() override { return dialogs_; }
 
     // Disables a toolbar button once the current command has finished.
     void PostDisableButton(int position);

@@ -1,12 +1,12 @@
 #pragma once
-// One page of the page sheet: a title, the main window it works for, and the handlers the sheet
-// runs when the page is shown and left.
+// One page of the page sheet: a title, the window that hosts it, and the handlers the sheet runs
+// when the page is shown and left.
 
 #include <QString>
 #include <QWidget>
 #include <vector>
 
-class CMainDlg;
+class PageHost;
 
 class CSheetPage : public QWidget {
     Q_OBJECT
@@ -15,7 +15,7 @@ public:
         : QWidget(parent), title_(title) {}
 
     const QString& Title() const { return title_; }
-    void SetMainWindow(CMainDlg* mainWindow) { mainWindow_ = mainWindow; }
+    void SetHost(PageHost* host) { host_ = host; }
 
     // Shown: pages set the toolbar's Download and Upload buttons here.
     virtual void OnSetActive() {}
@@ -24,7 +24,7 @@ public:
     virtual std::vector<int> ColumnWidths() const { return {}; }
 
 protected:
-    CMainDlg* mainWindow_ = nullptr;
+    PageHost* host_ = nullptr;
 
 private:
     QString title_;

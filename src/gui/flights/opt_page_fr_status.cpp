@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "app/main_dlg.h"
+#include "app/page_host.h"
 #include "app/my_toolbar.h"
 #include "link/device_info_text.h"
 
@@ -56,7 +56,7 @@ QString COptPage_FRStatus::ValueText(int controlId) const {
 }
 
 void COptPage_FRStatus::OnSetActive() {
-    if (mainWindow_ == nullptr) return;
-    mainWindow_->Toolbar()->EnableToolbarButton(TB_DOWNLOAD, false);
-    mainWindow_->Toolbar()->EnableToolbarButton(TB_UPLOAD, false);
+    if (host_ == nullptr) return;
+    host_->EnableToolbarButton(TB_DOWNLOAD, false);
+    host_->EnableToolbarButton(TB_UPLOAD, false);
 }

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "app/main_dlg.h"
+#include "app/page_host.h"
 
 COptPage_Settings::COptPage_Settings(QWidget* parent)
     : CSheetPage(QStringLiteral("Settings"), parent), config_(NewVtmConfig()) {}
@@ -14,8 +14,8 @@ void COptPage_Settings::ReadSettings(const std::filesystem::path& path) {
 bool COptPage_Settings::SaveSettings(const std::filesystem::path& path) {
     if (WriteSettingsFile(path, config_) == 1) return true;
     const int error = errno;
-    if (mainWindow_)
-        mainWindow_->ShowWarning(QStringLiteral("Error while saving settings file %1\n")
+    if (host_)
+        host_->ShowWarning(QStringLiteral("Error while saving settings file %1\n")
                                      .arg(QLatin1String(SETTINGS_FILE_NAME)),
                                  error);
     return false;
