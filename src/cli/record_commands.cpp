@@ -8,10 +8,14 @@
 #include "cli_options.h"
 #include "command.h"
 #include "editing/compact_points.h"
+#include "editing/point_actions.h"
+#include "editing/point_list.h"
 #include "flight_commands.h"
 #include "records/atomic_file.h"
+#include "records/data_folders.h"
 #include "records/declaration.h"
 #include "records/vtm_config.h"
+#include "text_table.h"
 
 namespace {
 
@@ -123,8 +127,45 @@ int RunSettings(const std::vector<std::string>& args) {
     return EXIT_DONE;
 }
 
+// "show A|B [FILE]": the point list of a declaration file, by default the data folder's.
+int ShowDeclaration(const std::vector<std::string>& args) {
+    constexpr const char* COMMAND = "declaration show";
+    if (args.size() < 2 || args.size() > 3 || (args[1] != "A" && args[1] != "B")) {
+        std::fprintf(stderr, "vtm %s: expected A|B [FILE] (see vtm declaration --help)\n", COMMAND);
+        return EXIT_BAD_USE;
+    }
+    const char letter = args[1][0];
+    std::filesystem::path file;
+    if (args.size() == 3) {
+        file = args[2];
+    } else {
+        const DataFolders folders = CreateDataFolders(GenericDataLocation());
+        if (folders.tasks.empty()) {
+            std::fprintf(stderr, "vtm %s: no data folder: neither XDG_DATA_HOME nor HOME is set\n",
+                         COMMAND);
+            return EXIT_BAD_USE;
+        }
+        file = folders.tasks / (letter == 'A' ? TASK_A_FILE_NAME : TASK_B_FILE_NAME);
+    }
+    sDecl decl{};
+    if (ReadDeclarationFile(decl, file) != 1) {
+        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, file.c_str(),
+                     std::strerror(errno));
+        return EXIT_BAD_USE;
+    }
+    // As the declaration page opens it.
+    ApplyDefaultZones(decl);
+    const std::vector<std::size_t> widths = {10, 20, 12, 13, 13, 6};
+    PrintTableLine({"Point", "Name", "Latitude", "Longitude", "Distance (km)", "Course", "OZ"},
+                   widths);
+    for (const PointRow& row : PointListRows(decl))
+        PrintTableLine({row.cells.begin(), row.cells.end()}, widths);
+    return EXIT_DONE;
+}
+
 int RunDeclaration(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "declaration";
+    if (!args.empty() && args[0] == "show") return ShowDeclaration(args);
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
     if (a.put && !FileReadable(COMMAND, a.file)) return EXIT_BAD_USE;
@@ -193,11 +234,15 @@ extern const CliCommand SETTINGS_COMMAND = {
 extern const CliCommand DECLARATION_COMMAND = {
     "declaration",
     "read or write the recorder's Task A or Task B declaration as a declaration file",
-    "Usage: vtm declaration get|put A|B --port PORT [--baud RATE] [--verbose] FILE\n\n"
+    "Usage: vtm declaration get|put A|B --port PORT [--baud RATE] [--verbose] FILE\n"
+    "       vtm declaration show A|B [FILE]\n\n"
     "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form) and\n"
     "       its IGC header lines to hdrX.txt next to FILE (X: the character before FILE's\n"
     "       last four, so TaskA.xml gives hdrA.txt)\n"
-    "  put  reads FILE, drops turn points without a name and uploads the declaration\n\n"
+    "  put  reads FILE, drops turn points without a name and uploads the declaration\n"
+    "  show prints the task points of FILE (by default TaskA.xml / TaskB.xml of the data\n"
+    "       folder) as the Task A / Task B page lists them: point, name, latitude, longitude,\n"
+    "       leg distance, course and zone, and the task distance; no recorder needed\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"

@@ -9,12 +9,14 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "editing/task_list.h"
 #include "records/coordinates.h"
 #include "records/cup_import.h"
 #include "records/data_folders.h"
 #include "records/field_text.h"
 #include "records/latin1.h"
 #include "records/store.h"
+#include "text_table.h"
 
 namespace {
 
@@ -137,6 +139,28 @@ int RunWaypoints(const std::vector<std::string>& args) {
     return EXIT_DONE;
 }
 
+int RunTasks(const std::vector<std::string>& args) {
+    CliOptions options;
+    if (!ParseArgs("tasks", args, {}, 0, 0, options)) return EXIT_BAD_USE;
+    const std::filesystem::path storePath = StorePath("tasks");
+    if (storePath.empty()) return EXIT_FAILED;
+
+    WaypointStore store;
+    if (LoadStore(store, storePath) != 1) {
+        std::fprintf(stderr, "vtm tasks: no store yet at %s (see vtm import-cup)\n",
+                     storePath.c_str());
+        return EXIT_DONE;
+    }
+    // Id, task name, distance and point count; the point names run on.
+    const std::vector<std::size_t> widths = {4, 30, 12, 7};
+    PrintTableLine({"Id", "Task name", "Distance", "Wpt num", "Wpts"}, widths);
+    for (std::size_t i = 0; i < store.tasks.size(); ++i) {
+        const auto texts = TaskRowTexts(*store.tasks[i], i);
+        PrintTableLine({texts.begin(), texts.end()}, widths);
+    }
+    return EXIT_DONE;
+}
+
 }  // namespace
 
 extern const CliCommand IMPORT_CUP_COMMAND = {
@@ -156,4 +180,13 @@ extern const CliCommand WAYPOINTS_COMMAND = {
     "Lists the store's waypoints: name, code, country, latitude and longitude. With SEARCH,\n"
     "only those whose name or code holds it (capitals or not).\n",
     RunWaypoints,
+};
+
+extern const CliCommand TASKS_COMMAND = {
+    "tasks",
+    "list the tasks of the store",
+    "Usage: vtm tasks\n\n"
+    "Lists the store's tasks as the tasks list shows them: Id, task name, distance, number of\n"
+    "turn points and the names of the start, turn points and finish.\n",
+    RunTasks,
 };
