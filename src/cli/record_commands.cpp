@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "cli_options.h"
 #include "command.h"
@@ -53,10 +55,20 @@ bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, 
     return TakeRecorderOptions(command, options, out.recorder);
 }
 
-bool FileReadable(const char* command, const std::string& file) {
-    if (ReadWholeFile(file)) return true;
-    std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, file.c_str(),
-                 std::strerror(errno));
+// A file to upload must set every value of the record the reader takes: a file of the other
+// kind or one that lacks a group would otherwise upload zeros. False with the reason printed.
+bool FileUsable(const char* command, const std::string& file, const char* kind,
+                std::string (*problemOf)(std::string_view)) {
+    const std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
+        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, file.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    const std::string problem = problemOf(*text);
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "vtm %s: %s is not a complete %s file (%s); nothing uploaded\n", command,
+                 file.c_str(), kind, problem.c_str());
     return false;
 }
 
@@ -86,7 +98,7 @@ int RunSettings(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "settings";
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, false, a)) return EXIT_BAD_USE;
-    if (a.put && !FileReadable(COMMAND, a.file)) return EXIT_BAD_USE;
+    if (a.put && !FileUsable(COMMAND, a.file, "settings", SettingsFileProblem)) return EXIT_BAD_USE;
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -168,7 +180,8 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "show") return ShowDeclaration(args);
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
-    if (a.put && !FileReadable(COMMAND, a.file)) return EXIT_BAD_USE;
+    if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem))
+        return EXIT_BAD_USE;
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -221,13 +234,14 @@ extern const CliCommand SETTINGS_COMMAND = {
     "read or write the recorder's settings as a settings file",
     "Usage: vtm settings get|put --port PORT [--baud RATE] [--verbose] FILE\n\n"
     "  get  asks the recorder for its settings and writes them to FILE (VtmCfg.xml form)\n"
-    "  put  asks the recorder for its settings, takes every value FILE holds onto them and\n"
-    "       uploads the result; bytes the file does not hold go back as the recorder sent them\n\n"
+    "  put  checks that FILE sets every value (the IGC group may be missing), asks the\n"
+    "       recorder for its settings, takes FILE's values onto them and uploads the result;\n"
+    "       bytes the file does not hold go back as the recorder sent them\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
-    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read or written, 2 the recorder\n"
-    "could not be reached, did not answer or refused the upload.\n",
+    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read, written or used, 2 the\n"
+    "recorder could not be reached, did not answer or refused the upload.\n",
     RunSettings,
 };
 
@@ -239,14 +253,15 @@ extern const CliCommand DECLARATION_COMMAND = {
     "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form) and\n"
     "       its IGC header lines to hdrX.txt next to FILE (X: the character before FILE's\n"
     "       last four, so TaskA.xml gives hdrA.txt)\n"
-    "  put  reads FILE, drops turn points without a name and uploads the declaration\n"
+    "  put  checks that FILE holds the whole header and every point its task names, drops\n"
+    "       turn points without a name and uploads the declaration\n"
     "  show prints the task points of FILE (by default TaskA.xml / TaskB.xml of the data\n"
     "       folder) as the Task A / Task B page lists them: point, name, latitude, longitude,\n"
     "       leg distance, course and zone, and the task distance; no recorder needed\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
-    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read or written, 2 the recorder\n"
-    "could not be reached, did not answer or refused the upload.\n",
+    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read, written or used, 2 the\n"
+    "recorder could not be reached, did not answer or refused the upload.\n",
     RunDeclaration,
 };

@@ -280,9 +280,11 @@ int ConnectionController::UploadDeclaration(
     return result;
 }
 
-void ConnectionController::FactoryReset() {
+void ConnectionController::SendFactoryReset() {
     link_.Send(FACTORY_RESET, link_.RecorderSerial(), 0, 0);
-    link_.Pause(FACTORY_RESET_PAUSE_MS);
+}
+
+void ConnectionController::FinishFactoryReset() {
     Disconnect();
     listener_.CloseApplication();
 }

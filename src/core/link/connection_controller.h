@@ -63,7 +63,10 @@ public:
     // Upload of the settings record / a declaration (letter 'A' or 'B'); the link's result.
     int UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
     int UploadDeclaration(char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record);
-    void FactoryReset();
+    // The factory reset in two steps, FACTORY_RESET_PAUSE_MS apart, so that a window keeps
+    // painting while it waits: send FACTORY_RESET; then disconnect and end the program.
+    void SendFactoryReset();
+    void FinishFactoryReset();
 
     void SendAck();
     void RequestDeviceInfo();

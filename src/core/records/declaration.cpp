@@ -47,6 +47,14 @@ void AddZoneAttributes(XmlDocument& doc, const sObsZone& zone) {
     if (zone.LineOnly()) doc.SetAttribute("Line_only", "1");
 }
 
+// The current element's first missing attribute of `names`, as a reason; empty when it has all.
+std::string MissingAttribute(const XmlDocument& doc, std::string_view element,
+                             std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names)
+        if (!doc.HasAttribute(name)) return std::string(element) + " has no " + std::string(name);
+    return {};
+}
+
 }  // namespace
 
 std::size_t UsedSlotCount(const sDecl& decl) {
@@ -159,6 +167,46 @@ int ReadDeclarationFile(sDecl& decl, const std::filesystem::path& path) {
     }
     decl.count = TurnPointCount(stored);
     return 1;
+}
+
+std::string DeclarationFileProblem(std::string_view text) {
+    XmlDocument doc;
+    doc.LoadDocument(text);
+    if (!doc.FindElement("Tasks") || !doc.GoInto()) return "no Tasks element";
+    if (!doc.FindElement("Points")) return "no Points element inside Tasks";
+    std::unordered_set<std::string> names;
+    doc.GoInto();
+    while (doc.FindElement("Point")) {
+        if (std::string problem = MissingAttribute(doc, "a Point of Points", {"Name", "Lat", "Lon"});
+            !problem.empty())
+            return problem;
+        char name[sizeof(sTaskPoint::name)];
+        SetFieldText(name, doc.GetAttribute("Name"));
+        names.insert(FieldText(name));
+    }
+    doc.GoOut();
+
+    if (!doc.FindElement("Flight") || !doc.GoInto()) return "no Flight element after Points";
+    if (!doc.FindElement("Pilot")) return "no Pilot element inside Flight";
+    if (std::string problem = MissingAttribute(doc, "Pilot", {"Name", "Name2"}); !problem.empty())
+        return problem;
+    if (!doc.FindElement("Glider")) return "no Glider element after Pilot";
+    if (std::string problem = MissingAttribute(doc, "Glider", {"Type", "Id", "Class", "ClassID"});
+        !problem.empty())
+        return problem;
+    doc.GoOut();
+
+    if (!doc.FindElement("Task")) return "no Task element after Flight";
+    if (std::string problem = MissingAttribute(doc, "Task", {"Name", "Date"}); !problem.empty())
+        return problem;
+    doc.GoInto();
+    while (doc.FindElement("Point")) {
+        char name[sizeof(sTaskPoint::name)];
+        SetFieldText(name, doc.GetAttribute("Name"));
+        if (!names.contains(FieldText(name)))
+            return "the task point \"" + FieldText(name) + "\" is not among the file's points";
+    }
+    return {};
 }
 
 std::filesystem::path HeaderTextPath(const std::filesystem::path& declarationPath) {

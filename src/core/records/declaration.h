@@ -152,6 +152,12 @@ sObsZone ZoneFromAttributes(const std::function<std::string(std::string_view)>& 
 // untouched).
 int ReadDeclarationFile(sDecl& decl, const std::filesystem::path& path);
 
+// Why `text` is not a declaration file that sets the whole header and every task point it
+// names (Tasks with Points, Flight with Pilot and Glider, and Task, all with their attributes;
+// every task point among the file's points); empty when it is one. The reader itself takes any
+// text.
+std::string DeclarationFileProblem(std::string_view text);
+
 // Writes the declaration file and then its IGC header text file next to it, each replaced
 // atomically. 1 when both were written, -1 when either was not (errno tells why).
 int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path);

@@ -49,6 +49,19 @@ fs::path DriveRootOf(const fs::path& chosen) {
     return path;
 }
 
+fs::path ExportRootFor(const fs::path& chosen, const fs::path& home,
+                       const MountRootFinder& mountRootOf) {
+    const fs::path root = mountRootOf(chosen);
+    if (root.empty()) {
+        errno = ENOENT;
+        return {};
+    }
+    for (const fs::path& system : {fs::path("/"), home}) {
+        if (!system.empty() && mountRootOf(system) == root) return chosen;
+    }
+    return root;
+}
+
 int CopyToDrive(const DataFolders& folders, const fs::path& driveRoot, const ExportFlags& flags) {
     if (driveRoot.empty()) return 0;
     // The drive gets the same folder names as the local configuration folder.

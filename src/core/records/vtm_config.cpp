@@ -162,6 +162,24 @@ int ReadSettingsFile(const std::filesystem::path& path, VtmConfig& config) {
     return 1;
 }
 
+std::string SettingsFileProblem(std::string_view text) {
+    XmlDocument doc;
+    doc.LoadDocument(text);
+    if (!doc.FindElement("Ventamira") || !doc.GoInto() || !doc.FindElement("KX-5") ||
+        !doc.GoInto())
+        return "no KX-5 element inside a Ventamira element";
+    for (const SettingsGroup& group : GROUPS) {
+        if (!doc.FindElement(group.element)) {
+            if (group.element == OPTIONAL_GROUP) continue;
+            return "no " + std::string(group.element) + " element after the one before it";
+        }
+        for (const SettingsField& field : group.fields)
+            if (!doc.HasAttribute(field.attribute))
+                return std::string(group.element) + " has no " + std::string(field.attribute);
+    }
+    return {};
+}
+
 int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
     XmlDocument doc;
     doc.AddElement("Ventamira");

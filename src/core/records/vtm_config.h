@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little,
               "VtmConfig is the wire payload itself: its fields are little-endian");
@@ -77,6 +79,11 @@ VtmConfig NewVtmConfig();
 // Fills the fields the file holds; reserved bytes stay. 1 when the file was opened (whatever it
 // holds), -1 when not (record untouched).
 int ReadSettingsFile(const std::filesystem::path& path, VtmConfig& config);
+
+// Why `text` is not a settings file that sets every field the reader takes (every group in the
+// reader's order with all its attributes; the IGC group may be missing, as in files written
+// before it existed); empty when it is one. The reader itself takes any text.
+std::string SettingsFileProblem(std::string_view text);
 
 // Replaces the file atomically. 1 when written, -1 when not (an existing file stays as it was;
 // errno tells why).

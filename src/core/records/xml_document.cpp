@@ -105,6 +105,14 @@ std::string XmlDocument::GetAttribute(std::string_view name) const {
     return {};
 }
 
+bool XmlDocument::HasAttribute(std::string_view name) const {
+    const XmlElement* element = Current();
+    if (element == nullptr) return false;
+    for (const XmlAttribute& a : element->attributes)
+        if (a.name == name) return true;
+    return false;
+}
+
 void XmlDocument::AddElement(std::string_view name) {
     std::vector<XmlElement>& siblings = Parent()->children;
     const std::size_t at = current_ == NO_ELEMENT ? siblings.size() : current_ + 1;

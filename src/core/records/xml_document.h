@@ -46,6 +46,8 @@ public:
 
     // Empty when the attribute or the current element is missing.
     std::string GetAttribute(std::string_view name) const;
+    // Tells a missing attribute from an empty one.
+    bool HasAttribute(std::string_view name) const;
 
     // Inserts an empty element after the current one (at the end when there is none).
     void AddElement(std::string_view name);

@@ -482,11 +482,13 @@ TEST_F(ControllerTest, UploadsReportOnlyAnAcknowledgement) {
 TEST_F(ControllerTest, FactoryResetDisconnectsAndCloses) {
     ConnectAndForget();
 
-    controller.FactoryReset();
-
-    EXPECT_EQ(wire.WrittenIds(), (std::vector<std::uint8_t>{FACTORY_RESET, DISCONNECT}));
+    controller.SendFactoryReset();
+    EXPECT_EQ(wire.WrittenIds(), (std::vector<std::uint8_t>{FACTORY_RESET}));
     EXPECT_EQ(wire.written[0].frame.p1, SERIAL);
-    EXPECT_EQ(wire.written[1].atMs - wire.written[0].atMs, FACTORY_RESET_PAUSE_MS);
+    EXPECT_TRUE(controller.IsConnected());  // the pause is the caller's
+
+    controller.FinishFactoryReset();
+    EXPECT_EQ(wire.WrittenIds(), (std::vector<std::uint8_t>{FACTORY_RESET, DISCONNECT}));
     EXPECT_EQ(listener.events.back(), "close");
     EXPECT_FALSE(controller.IsConnected());
 }

@@ -286,3 +286,44 @@ TEST(DeclarationHeader, PathNextToTheDeclarationFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeclarationFileTest, OnlyAFileHoldingHeaderAndPointsIsUsable) {
+    const std::string written = Golden("TaskA_triangle.xml");
+    // Every occurrence of `part` replaced, so start and end tags change together.
+    const auto replaced = [&](std::string_view part, std::string_view by) {
+        std::string text = written;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + by.size()))
+            text.replace(at, part.size(), by);
+        return text;
+    };
+    struct Case {
+        std::string text;
+        const char* problem;  // part of the reason; null: none
+    };
+    const Case cases[] = {
+        {written, nullptr},
+        {Golden("TaskB_header_only.xml"), nullptr},
+        {"", "no Tasks element"},
+        {Golden("VtmCfg_new.xml"), "no Tasks element"},
+        {replaced("Flight>", "Flights>"), "no Flight element"},
+        {replaced("<Pilot Name=\"Jan Kowalski\" Name2=\"\"/>\r\n", ""), "no Pilot element"},
+        {replaced(" Name2=\"\"", ""), "Pilot has no Name2"},
+        {replaced(" ClassID=\"AB12\"", ""), "Glider has no ClassID"},
+        {replaced(" Date=\"0015-06-15\"", ""), "Task has no Date"},
+        {replaced(" Lat=\"51.765625\"", ""), "Point of Points has no Lat"},
+        {replaced("Kalisz\" Lat", "Kalisch\" Lat"), "\"Kalisz\" is not among"},
+        {written.substr(0, written.find("<Task ")) + "</Tasks>\r\n", "no Task element"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = DeclarationFileProblem(c.text);
+        if (c.problem == nullptr)
+            EXPECT_EQ(problem, "") << c.text;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+}  // namespace

@@ -86,3 +86,45 @@ TEST_F(ExportTest, DriveRootOfAFolderIsItsFileSystemRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mount roots as a file system table gives them: the longest mount point above the path.
+MountRootFinder Mounts(std::vector<fs::path> mounts) {
+    return [mounts](const fs::path& path) {
+        fs::path best;
+        for (const fs::path& mount : mounts) {
+            const std::string m = mount.string(), p = path.string();
+            const bool above = m == "/" || p == m || p.starts_with(m + "/");
+            if (above && m.size() >= best.string().size()) best = mount;
+        }
+        return best;
+    };
+}
+
+TEST(ExportRootTest, ADriveGetsItsRootOtherwiseTheChosenFolder) {
+    const MountRootFinder separateHome = Mounts({"/", "/home", "/media/u/PEN", "/tmp"});
+    const MountRootFinder homeOnRoot = Mounts({"/", "/media/u/PEN"});
+    struct Case {
+        const MountRootFinder& mounts;
+        fs::path chosen;
+        fs::path home;
+        fs::path root;
+    };
+    const Case cases[] = {
+        {separateHome, "/media/u/PEN/some/folder", "/home/u", "/media/u/PEN"},
+        {separateHome, "/media/u/PEN", "/home/u", "/media/u/PEN"},
+        {separateHome, "/tmp/x", "/home/u", "/tmp"},
+        {separateHome, "/home/u/export", "/home/u", "/home/u/export"},
+        {separateHome, "/home/other", "/home/u", "/home/other"},
+        {separateHome, "/srv/data", "/home/u", "/srv/data"},
+        {separateHome, "/srv/data", "", "/srv/data"},
+        {homeOnRoot, "/home/u/export", "/home/u", "/home/u/export"},
+        {homeOnRoot, "/media/u/PEN/x", "", "/media/u/PEN"},
+        {Mounts({}), "/media/u/PEN/x", "/home/u", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportRootFor(c.chosen, c.home, c.mounts), c.root) << c.chosen;
+}
+
+}  // namespace

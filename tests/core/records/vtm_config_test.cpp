@@ -177,3 +177,38 @@ TEST_F(SettingsFileTest, MissingFileOrFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsFileTest, OnlyAFileSettingEveryFieldIsUsable) {
+    const std::string written = Golden("VtmCfg_new.xml");
+    const auto without = [&](std::string_view part) {
+        std::string text = written;
+        const std::size_t at = text.find(part);
+        return at == std::string::npos ? std::string("part not found") : text.erase(at, part.size());
+    };
+    struct Case {
+        std::string text;
+        const char* problem;  // part of the reason; null: none
+    };
+    const Case cases[] = {
+        {written, nullptr},
+        {without("<IGC Accel=\"1\" IGC_days_copy=\"7\"/>\r\n"), nullptr},
+        {"", "no KX-5 element"},
+        {"<Tasks><Points/></Tasks>", "no KX-5 element"},
+        {without("<Recording_stop_conditions GroundSpeed=\"5\" MinimumHeight=\"500\" "
+                 "StopConditionsTimeSec=\"300\"/>\r\n"),
+         "no Recording_stop_conditions"},
+        {without(" MinimumHeight=\"500\""), "Recording_stop_conditions has no MinimumHeight"},
+        {without(" IGC_days_copy=\"7\""), "IGC has no IGC_days_copy"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = SettingsFileProblem(c.text);
+        if (c.problem == nullptr)
+            EXPECT_EQ(problem, "") << c.text;
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+}  // namespace

@@ -62,22 +62,65 @@ TEST_F(RecordCommandsTest, SettingsGetWritesTheRecordersSettings) {
 }
 
 TEST_F(RecordCommandsTest, SettingsPutTakesTheFileOntoTheRecordersRecord) {
-    // No IGC group: those two values stay as the recorder has them.
-    const fs::path file = dir_ / "partial.xml";
-    ASSERT_TRUE(WriteFileAtomically(
-        file,
-        "<Ventamira><KX-5><Sampling SamplingRate=\"2\" SamplingRateNearWPT=\"3\"/>"
-        "<Recording_start_conditions GroundSpeed=\"30\"/></KX-5></Ventamira>"));
-    ASSERT_EQ(Vtm("settings put " + file.string()), 0) << Err();
+    // No IGC group, as in files written before it existed: those two values stay as the
+    // recorder has them, and so do the reserved bytes.
+    const auto replace = [](std::string& text, std::string_view part, std::string_view by) {
+        text.replace(text.find(part), part.size(), by);
+    };
+    std::string text = Golden("VtmCfg_new.xml");
+    const fs::path full = dir_ / "full.xml";
+    std::string igc = text;
+    replace(igc, "Accel=\"1\" IGC_days_copy=\"7\"", "Accel=\"0\" IGC_days_copy=\"3\"");
+    ASSERT_TRUE(WriteFileAtomically(full, igc));
+    ASSERT_EQ(Vtm("settings put " + full.string()), 0) << Err();
+
+    const fs::path older = dir_ / "older.xml";
+    replace(text, "SamplingRate=\"5\"", "SamplingRate=\"2\"");
+    text.erase(text.find("<IGC "), text.find("</KX-5>") - text.find("<IGC "));
+    ASSERT_TRUE(WriteFileAtomically(older, text));
+    ASSERT_EQ(Vtm("settings put " + older.string()), 0) << Err();
     StopRecorder();
     VtmConfig config;
     std::memcpy(&config, recorder_.Config().data(), sizeof config);
     EXPECT_EQ(config.samplingRate, 2);
-    EXPECT_EQ(config.samplingRateNearWpt, 3);
-    EXPECT_EQ(config.startGroundSpeed, 30);
-    EXPECT_EQ(config.stopMinimumHeight, 0);  // the group is missing from the file
-    EXPECT_EQ(config.igcAccel, 1);
-    EXPECT_EQ(config.igcDaysCopy, 7);
+    EXPECT_EQ(config.stopMinimumHeight, 500);
+    EXPECT_EQ(config.igcAccel, 0);
+    EXPECT_EQ(config.igcDaysCopy, 3);
+}
+
+TEST_F(RecordCommandsTest, PutRefusesAFileThatDoesNotSetTheWholeRecord) {
+    const fs::path empty = dir_ / "empty.xml";
+    const fs::path partial = dir_ / "partial.xml";
+    ASSERT_TRUE(WriteFileAtomically(empty, ""));
+    ASSERT_TRUE(WriteFileAtomically(
+        partial,
+        "<Ventamira><KX-5><Sampling SamplingRate=\"2\" SamplingRateNearWPT=\"3\"/>"
+        "<Recording_start_conditions GroundSpeed=\"30\"/></KX-5></Ventamira>"));
+    const fs::path settings = fs::path(VTM_TEST_DATA_DIR) / "records" / "VtmCfg_new.xml";
+    const fs::path task = fs::path(VTM_TEST_DATA_DIR) / "records" / "TaskA_triangle.xml";
+    struct Case {
+        std::string args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"settings put " + empty.string(), "no KX-5 element"},
+        {"settings put " + task.string(), "no KX-5 element"},
+        {"settings put " + partial.string(), "Recording_start_conditions has no VericalSpeed"},
+        {"declaration put A " + empty.string(), "no Tasks element"},
+        {"declaration put B " + settings.string(), "no Tasks element"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Vtm(c.args), 1) << c.args;
+        EXPECT_NE(Err().find(c.reason), std::string::npos) << c.args << ": " << Err();
+        EXPECT_NE(Err().find("nothing uploaded"), std::string::npos) << Err();
+    }
+    StopRecorder();
+    VtmConfig config;
+    std::memcpy(&config, recorder_.Config().data(), sizeof config);
+    EXPECT_EQ(config.samplingRate, 5);
+    EXPECT_EQ(config.startGroundSpeed, 25);
+    EXPECT_EQ(recorder_.Declaration('A'), (std::array<std::uint8_t, DECLARATION_SIZE>{}));
+    EXPECT_EQ(recorder_.Declaration('B'), (std::array<std::uint8_t, DECLARATION_SIZE>{}));
 }
 
 TEST_F(RecordCommandsTest, DeclarationPutThenGetGivesTheSameFile) {

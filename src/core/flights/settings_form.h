@@ -1,0 +1,46 @@
+#pragma once
+// What the Settings page's controls show of the settings record, and how their texts and
+// states go back into it. The page only moves these values in and out of its widgets.
+
+#include <cstdint>
+#include <string>
+
+#include "records/vtm_config.h"
+
+// A baud-rate list with nothing selected.
+inline constexpr int NO_BAUD_SELECTION = -1;
+
+struct SettingsForm {
+    std::string startGroundSpeed;     // km/h
+    std::string startVerticalSpeed;   // m/s
+    std::string startTime;            // s
+    std::string stopGroundSpeed;      // km/h
+    std::string minimumHeight;        // m
+    std::string stopTimeMinutes;      // the record holds seconds
+    std::string samplingRate;         // s
+    std::string samplingRateNearWpt;  // s
+    bool nmeaOut = false;
+    int nmeaBaudIndex = NO_BAUD_SELECTION;  // index in BAUD_RATE_TEXTS
+    bool bluetooth = false;
+    int bluetoothBaudIndex = NO_BAUD_SELECTION;
+    bool pdaPower = false;
+    std::string vCutOff;      // V
+    std::string vBlinkStart;  // V
+    bool beepOnRecordingStart = false;
+    bool beepOnZoneEntry = false;
+    bool accel = false;
+    std::string igcDaysCopy;
+};
+
+// Every field the page shows into its control. A baud-rate list whose entries none begins with
+// the rate's digits keeps its selection.
+void FillSettingsForm(const VtmConfig& config, SettingsForm& form);
+
+// Every control back into the record: numbers truncated to their field's width without a range
+// check, the beep flags rebuilt from the two boxes alone. A baud-rate list without a selection
+// leaves its rate as it is; bytes no control shows are never touched.
+void CollectSettingsForm(const SettingsForm& form, VtmConfig& config);
+
+// The first baud-rate list entry whose text begins with the decimal text of `rate`, or
+// `current` when none does.
+int BaudRateListIndex(std::uint32_t rate, int current);
