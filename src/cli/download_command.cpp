@@ -12,6 +12,7 @@
 #include "flights/seal.h"
 #include "link/messages.h"
 #include "records/data_folders.h"
+#include "seal_options.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +20,8 @@ namespace {
 
 constexpr const char* COMMAND = "download";
 
-// As `vtm validate`: 0 every file validated (or already there), 1 a seal failed, 2 a file was
-// not stored or the recorder could not be used.
-constexpr int EXIT_ALL_VALID = 0;
-constexpr int EXIT_SEAL_FAILED = 1;
-constexpr int EXIT_NOT_DOWNLOADED = 2;
+// As `vtm validate`, 2 also when the recorder could not be used.
+constexpr int EXIT_NOT_DOWNLOADED = EXIT_UNREADABLE;
 
 std::string EntryName(const sFileEntry& entry) {
     return FieldText(entry.fileName, FILE_NAME_FIELD);
@@ -143,14 +141,8 @@ int RunDownload(const std::vector<std::string>& args) {
     }
     RecorderOptions recorder;
     if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_NOT_DOWNLOADED;
-    SealKeys keys = BuiltInSealKeys();
-    if (const auto table = options.Value("--key-table")) {
-        if (!LoadKeyTableFile(*table, keys, error)) {
-            std::fprintf(stderr, "vtm %s: key table %s: %s\n", COMMAND, table->c_str(),
-                         error.c_str());
-            return EXIT_NOT_DOWNLOADED;
-        }
-    }
+    SealKeys keys;
+    if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_NOT_DOWNLOADED;
     fs::path folder;
     if (!ChooseFolder(options, folder)) return EXIT_NOT_DOWNLOADED;
 

@@ -5,13 +5,9 @@
 #include "cli_options.h"
 #include "command.h"
 #include "flights/seal.h"
+#include "seal_options.h"
 
 namespace {
-
-// The exit codes of IGC validation programs.
-constexpr int EXIT_ALL_VALID = 0;
-constexpr int EXIT_SEAL_FAILED = 1;
-constexpr int EXIT_UNREADABLE = 2;
 
 int RunValidate(const std::vector<std::string>& args) {
     CliOptions options;
@@ -25,13 +21,8 @@ int RunValidate(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vtm validate: name at least one IGC file\n");
         return EXIT_UNREADABLE;
     }
-    SealKeys keys = BuiltInSealKeys();
-    if (const auto table = options.Value("--key-table")) {
-        if (!LoadKeyTableFile(*table, keys, error)) {
-            std::fprintf(stderr, "vtm validate: key table %s: %s\n", table->c_str(), error.c_str());
-            return EXIT_UNREADABLE;
-        }
-    }
+    SealKeys keys;
+    if (!TakeSealKeys("validate", options, keys)) return EXIT_UNREADABLE;
 
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {

@@ -25,6 +25,15 @@ constexpr double THERMAL_SPEED = 24.0, THERMAL_RADIUS = 75.0;
 constexpr double CIRCUIT_SPEED = 26.0, CIRCUIT_RADIUS = 600.0, CIRCUIT_SINK = 2.5;
 constexpr double GLIDE_RATIO_SAFE = 30.0, ARRIVAL_RESERVE = 200.0;
 constexpr double TURNPOINT_RADIUS = 400.0;
+// This flight of a recorder is flown late in the UTC day far east, in the Southern Alps around
+// local noon, so that its fixes run past midnight UTC.
+constexpr int MIDNIGHT_FLIGHT = 3;
+constexpr double MIDNIGHT_SITE_LATITUDE_SHIFT = -91.2;
+constexpr double MIDNIGHT_SITE_LONGITUDE_SHIFT = 156.0;
+constexpr int MIDNIGHT_SITE_UTC_OFFSET_H = 12;
+constexpr int HOME_UTC_OFFSET_H = 2;
+constexpr int MIDNIGHT_FLIGHT_EARLIEST_TAKEOFF = 22 * 3600 + 10 * 60;
+constexpr int DAY_FLIGHT_EARLIEST_TAKEOFF = 10 * 3600 + 20 * 60;
 
 constexpr std::array<const char*, 4> PILOTS = {"Anna Example", "Ben Sample", "Carla Trial",
                                                "Dario Testa"};
@@ -70,6 +79,10 @@ public:
     explicit Flight(const FlightPlan& plan) : plan_(plan), rng_(plan.serial * 7919u + plan.number) {
         latitude0_ = Uniform(46.8, 47.4);
         longitude0_ = Uniform(12.8, 14.6);
+        if (plan.number == MIDNIGHT_FLIGHT) {
+            latitude0_ += MIDNIGHT_SITE_LATITUDE_SHIFT;
+            longitude0_ += MIDNIGHT_SITE_LONGITUDE_SHIFT;
+        }
         elevation_ = Uniform(300.0, 650.0);
         altitude_ = elevation_;
         wind_ = FromBearing(Uniform(0, 360), Uniform(1.5, 6.0));
@@ -88,13 +101,15 @@ public:
         igc.pilot = PILOTS[index % PILOTS.size()];
         const std::string serialText = SerialNumberText(plan_.serial);
         igc.name = FormatText("%04d-%02d-%02d-VTM-%s-%02d.IGC", igc.year, igc.month, igc.day,
-                          serialText.c_str(), plan_.number);
+                              serialText.c_str(), plan_.number);
         const double distance = Length(turnpoints_[0]) + Length(turnpoints_[1] - turnpoints_[0]) +
                                 Length(turnpoints_[1]);
         igc.distanceMetres = static_cast<std::uint32_t>(std::lround(distance));
         igc.taskName = FormatText("Triangle %d km", static_cast<int>(distance / 1000));
         igc.waypointCount = 4;  // start, two turn points, finish
-        igc.takeOffSeconds = 10 * 3600 + 20 * 60 + static_cast<int>(Uniform(0, 5400));
+        igc.takeOffSeconds = (plan_.number == MIDNIGHT_FLIGHT ? MIDNIGHT_FLIGHT_EARLIEST_TAKEOFF
+                                                              : DAY_FLIGHT_EARLIEST_TAKEOFF) +
+                             static_cast<int>(Uniform(0, 5400));
         clock_ = igc.takeOffSeconds;
         text_.reserve(plan_.minimumBytes);
 
@@ -131,7 +146,7 @@ private:
     void Header(const GeneratedIgc& igc, const std::string& serialText, int index) {
         text_ = "AVTM" + serialText + "FLIGHT:" + std::to_string(plan_.number) + "\r\n";
         text_ += FormatText("HFDTEDATE:%02d%02d%02d,%02d\r\n", igc.day, igc.month, igc.year % 100,
-                        plan_.number);
+                            plan_.number);
         text_ += "HFPLTPILOTINCHARGE:" + igc.pilot + "\r\n";
         text_ += "HFCM2CREW2:NIL\r\n";
         text_ += std::string("HFGTYGLIDERTYPE:") + GLIDERS[index % GLIDERS.size()] + "\r\n";
@@ -148,7 +163,9 @@ private:
         text_ += std::string("HFCIDCOMPETITIONID:") +
                  COMPETITION_IDS[index % COMPETITION_IDS.size()] + "\r\n";
         text_ += "HFCCLCOMPETITIONCLASS:CLUB\r\n";
-        text_ += "HPTZNTIMEZONE:2\r\n";
+        text_ += FormatText("HPTZNTIMEZONE:%d\r\n", plan_.number == MIDNIGHT_FLIGHT
+                                                        ? MIDNIGHT_SITE_UTC_OFFSET_H
+                                                        : HOME_UTC_OFFSET_H);
         text_ += "I023638FXA3940SIU\r\n";
         // The declared task: take-off, start, two turn points, finish, landing.
         const std::string date = FormatText("%02d%02d%02d", igc.day, igc.month, igc.year % 100);
@@ -167,7 +184,7 @@ private:
         const double pressure = std::max(gps - pressureOffset_ + Uniform(-1.5, 1.5), 0.0);
         text_ += "B" + Time() + Position(p) +
                  FormatText("A%05ld%05ld%03d%02d\r\n", std::lround(pressure), std::lround(gps),
-                        static_cast<int>(Uniform(4, 25)), static_cast<int>(Uniform(7, 15)));
+                            static_cast<int>(Uniform(4, 25)), static_cast<int>(Uniform(7, 15)));
         ++fixes_;
         clock_ += FIX_INTERVAL_S;
     }

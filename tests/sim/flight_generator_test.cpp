@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "flights/flight_figures.h"
 #include "flights/seal.h"
 #include "sim/igc_sealer.h"
 
@@ -118,4 +120,30 @@ TEST(IgcSealer, ReplacesOldSealsAndEndsTheLastLine) {
     keyless.bytes.assign(body.begin(), body.end());
     SealSimFlight(keyless, 2024);
     EXPECT_EQ(std::string(keyless.bytes.begin(), keyless.bytes.end()), body);
+}
+
+TEST(FlightGenerator, TheThirdFlightPassesMidnightOverItsDeclaredTask) {
+    const GeneratedIgc generated = GenerateSealedFlight({999, 3, 0});
+    EXPECT_TRUE(Validates(generated.text));
+    const IgcFlight flight = ReadIgcFlightText(generated.text);
+    EXPECT_EQ(flight.skippedLines, 0u);
+    ASSERT_GT(flight.fixes.size(), 1000u);
+    EXPECT_LT(flight.fixes.front().time, SECONDS_PER_DAY);
+    EXPECT_GT(flight.fixes.back().time, SECONDS_PER_DAY);
+    for (std::size_t i = 1; i < flight.fixes.size(); ++i) {
+        ASSERT_GE(flight.fixes[i].time, flight.fixes[i - 1].time) << i;
+    }
+
+    // Take-off, start, two turn points, finish, landing; the glider turned at each point.
+    ASSERT_EQ(flight.taskPoints.size(), 6u);
+    EXPECT_EQ(flight.taskName, generated.taskName);
+    for (const IgcTaskPoint& point : flight.taskPoints) {
+        const IgcFix at{0, point.latitude, point.longitude, true, 0, 0};
+        double nearest = 1e9;
+        for (const IgcFix& fix : flight.fixes)
+            nearest = std::min(nearest, FixDistanceMetres(at, fix));
+        EXPECT_LT(nearest, 1000.0) << point.name;
+    }
+    EXPECT_NEAR(ComputeFigures(flight).taskKm * 1000, generated.distanceMetres,
+                generated.distanceMetres * 0.01);
 }

@@ -90,8 +90,10 @@ FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {
     texts[COLUMN_DATE] =
         FormatText("%04d-%02d-%02d", entry.year + YEAR_BASE, int{entry.month}, int{entry.day});
     texts[COLUMN_PILOT] = FieldText(entry.pilotName, PILOT_NAME_FIELD);
-    texts[COLUMN_TAKE_OFF] = FormatText("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
-    texts[COLUMN_LANDING] = FormatText("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
+    texts[COLUMN_TAKE_OFF] =
+        FormatText("%02d:%02d", int{entry.takeOffHour}, int{entry.takeOffMinute});
+    texts[COLUMN_LANDING] =
+        FormatText("%02d:%02d", int{entry.landingHour}, int{entry.landingMinute});
     texts[COLUMN_DURATION] = DurationText(entry);
     texts[COLUMN_TASK_NAME] = FieldText(entry.taskName, TASK_NAME_FIELD);
     texts[COLUMN_WPT_NUM] = FormatText("%d", int{entry.waypointCount});

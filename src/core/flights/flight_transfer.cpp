@@ -102,8 +102,8 @@ void FlightTransfer::FileListStart(const sMessage& message) {
 }
 
 void FlightTransfer::FileListEntries(const sMessage& message) {
-    controller_.Listener().AddDebugLine(
-        FormatText("Recv message FILE_LIST CMD_NORMAL listSize=%d\n", static_cast<int>(message.p2)));
+    controller_.Listener().AddDebugLine(FormatText(
+        "Recv message FILE_LIST CMD_NORMAL listSize=%d\n", static_cast<int>(message.p2)));
     controller_.SendAck();
     // Never more entries than the payload holds whole.
     const std::size_t count = std::min<std::size_t>(message.p2, message.size / FILE_ENTRY_SIZE);
@@ -114,8 +114,8 @@ void FlightTransfer::FileListEntries(const sMessage& message) {
         listener_.InsertRowAtTop(FileEntryRowTexts(entry), entry);
         ++entriesReceived_;
         listener_.SetProgressPosition(static_cast<int>(entriesReceived_));
-        listener_.SetProgressText(
-            FormatText("%3d / %3d", static_cast<int>(entriesReceived_), static_cast<int>(listTotal_)));
+        listener_.SetProgressText(FormatText("%3d / %3d", static_cast<int>(entriesReceived_),
+                                             static_cast<int>(listTotal_)));
     }
 }
 
@@ -165,7 +165,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
 void FlightTransfer::FileData(const sMessage& message) {
     ConnectionListener& out = controller_.Listener();
     out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
-                            static_cast<int>(message.size)));
+                                static_cast<int>(message.size)));
     controller_.SendAck();
     if (!output_) return;
     bytesWritten_ += message.size;
@@ -180,8 +180,8 @@ void FlightTransfer::FileData(const sMessage& message) {
                                              : static_cast<float>(bytesWritten_) /
                                                    static_cast<float>(expectedSize_) * 100.0f;
     listener_.SetProgressText(FormatText("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
-                                     static_cast<int>(expectedSize_),
-                                     static_cast<double>(percent)));
+                                         static_cast<int>(expectedSize_),
+                                         static_cast<double>(percent)));
 }
 
 void FlightTransfer::FileEnd() {

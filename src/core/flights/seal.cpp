@@ -1,17 +1,15 @@
 #include "flights/seal.h"
 
+#include "flights/line_pieces.h"
+
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
-
-// Pieces the file is read in; lines are cut out of them, so no piece size limits a line.
-constexpr std::size_t READ_PIECE_SIZE = 64 * 1024;
 
 std::optional<int> Base36Digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -70,23 +68,8 @@ IgcSealReader::IgcSealReader(std::string_view modelText) : md_(EVP_MD_CTX_new())
 IgcSealReader::~IgcSealReader() = default;
 
 void IgcSealReader::Feed(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const void* found = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
-        if (!found) {
-            carry_.append(bytes.substr(pos));
-            break;
-        }
-        const std::size_t end = static_cast<const char*>(found) - bytes.data() + 1;
-        if (carry_.empty()) {
-            TakeLine(bytes.substr(pos, end - pos), true);
-        } else {
-            carry_.append(bytes.substr(pos, end - pos));
-            TakeLine(carry_, false);
-            carry_.clear();
-        }
-        pos = end;
-    }
+    TakeLinesOfPiece(bytes, carry_,
+                     [this](std::string_view line, bool inPiece) { TakeLine(line, inPiece); });
     // The piece belongs to the caller and is gone after this call.
     FlushPending();
 }
@@ -180,9 +163,9 @@ IgcSeal ReadIgcForSeal(const std::filesystem::path& path, std::string_view model
     IgcSealReader reader(modelText);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return IgcSeal{};
-    std::unique_ptr<char[]> piece(new char[READ_PIECE_SIZE]);
+    std::unique_ptr<char[]> piece(new char[IGC_READ_PIECE_SIZE]);
     std::size_t count;
-    while ((count = std::fread(piece.get(), 1, READ_PIECE_SIZE, file)) > 0) {
+    while ((count = std::fread(piece.get(), 1, IGC_READ_PIECE_SIZE, file)) > 0) {
         reader.Feed({piece.get(), count});
     }
     const bool failed = std::ferror(file) != 0;

@@ -1,0 +1,182 @@
+// `vtm igc-info`: the figures of IGC files, as text or one JSON object per file.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "cli_options.h"
+#include "command.h"
+#include "flights/flight_figures.h"
+#include "link/format_text.h"
+#include "seal_options.h"
+
+namespace {
+
+constexpr const char* COMMAND = "igc-info";
+
+std::string JsonString(std::string_view raw) {
+    const std::string text = IgcTextUtf8(raw);
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += FormatText("\\u%04x", c);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename T, typename Format>
+std::string OrNull(const std::optional<T>& value, Format format) {
+    return value ? format(*value) : "null";
+}
+
+std::string JsonTime(const std::optional<std::int32_t>& time) {
+    return OrNull(time, [](std::int32_t t) { return "\"" + TimeOfDayText(t) + "\""; });
+}
+
+std::string JsonNumber(const std::optional<std::int32_t>& value) {
+    return OrNull(value, [](std::int32_t v) { return std::to_string(v); });
+}
+
+std::string JsonRate(const std::optional<double>& value) {
+    return OrNull(value, [](double v) { return FormatText("%.2f", v); });
+}
+
+std::string DateText(const IgcFlight& flight) {
+    if (!flight.date) return {};
+    return FormatText("%04d-%02d-%02d", flight.date->year, flight.date->month, flight.date->day);
+}
+
+const char* SealText(SealResult seal) {
+    return seal == SealResult::Validated ? "validated" : "FAILED";
+}
+
+void PrintJson(const std::string& path, const IgcFile& file, const FlightFigures& f) {
+    const IgcFlight& flight = file.flight;
+    std::string task = "[";
+    for (std::size_t i = 0; i < f.taskNames.size(); ++i) {
+        task += (i ? "," : "") + JsonString(f.taskNames[i]);
+    }
+    task += "]";
+    std::printf(
+        "{\"file\":%s,\"date\":%s,\"pilot\":%s,\"glider_type\":%s,\"glider_id\":%s,"
+        "\"competition_id\":%s,\"fixes\":%zu,\"valid_fixes\":%zu,\"first_fix\":%s,"
+        "\"last_fix\":%s,\"takeoff\":%s,\"landing\":%s,\"flight_time_s\":%d,"
+        "\"max_pressure_alt_m\":%s,\"max_gnss_alt_m\":%s,\"min_pressure_alt_m\":%s,"
+        "\"best_climb_30s\":%s,\"worst_sink_30s\":%s,\"track_km\":%.3f,\"task\":%s,"
+        "\"task_km\":%.3f,\"seal\":\"%s\",\"skipped_lines\":%zu}\n",
+        JsonString(path).c_str(), flight.date ? ("\"" + DateText(flight) + "\"").c_str() : "null",
+        JsonString(flight.pilot).c_str(), JsonString(flight.gliderType).c_str(),
+        JsonString(flight.gliderId).c_str(), JsonString(flight.competitionId).c_str(), f.fixes,
+        f.validFixes, JsonTime(f.firstFix).c_str(), JsonTime(f.lastFix).c_str(),
+        JsonTime(f.takeOff).c_str(), JsonTime(f.landing).c_str(), f.flightTimeS,
+        JsonNumber(f.maxPressureAltitude).c_str(), JsonNumber(f.maxGnssAltitude).c_str(),
+        JsonNumber(f.minPressureAltitude).c_str(), JsonRate(f.bestClimb30s).c_str(),
+        JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm, SealText(file.seal),
+        flight.skippedLines);
+}
+
+std::string TextTime(const std::optional<std::int32_t>& time) {
+    return time ? TimeOfDayText(*time) : "-";
+}
+
+std::string TextRange(const std::optional<std::int32_t>& low,
+                      const std::optional<std::int32_t>& high) {
+    return low ? FormatText("%d .. %d m", *low, *high) : "-";
+}
+
+void PrintText(const std::string& path, const IgcFile& file, const FlightFigures& f) {
+    const IgcFlight& flight = file.flight;
+    std::string task = f.taskNames.empty() ? "-" : "";
+    for (std::size_t i = 0; i < f.taskNames.size(); ++i) {
+        task += (i ? ", " : "") + IgcTextUtf8(f.taskNames[i]);
+    }
+    if (!f.taskNames.empty()) task += FormatText(" (%.1f km)", f.taskKm);
+    const auto line = [](const char* label, const std::string& value) {
+        std::printf("  %-17s %s\n", label, value.c_str());
+    };
+    std::printf("%s\n", path.c_str());
+    line("Date", flight.date ? DateText(flight) : "-");
+    line("Pilot", flight.pilot.empty() ? "-" : IgcTextUtf8(flight.pilot));
+    std::string glider;
+    for (const std::string* part : {&flight.gliderType, &flight.gliderId, &flight.competitionId}) {
+        if (!part->empty()) glider += (glider.empty() ? "" : "  ") + IgcTextUtf8(*part);
+    }
+    line("Glider", glider.empty() ? "-" : glider);
+    line("Fixes", FormatText("%zu (%zu valid)", f.fixes, f.validFixes));
+    line("First fix", TextTime(f.firstFix));
+    line("Last fix", TextTime(f.lastFix));
+    line("Take-off", TextTime(f.takeOff));
+    line("Landing", TextTime(f.landing));
+    line("Flight time", FormatText("%dh %02dm", f.flightTimeS / 3600, f.flightTimeS / 60 % 60));
+    line("Pressure altitude", TextRange(f.minPressureAltitude, f.maxPressureAltitude));
+    line("GNSS altitude", TextRange(f.minGnssAltitude, f.maxGnssAltitude));
+    line("Best 30 s climb", f.bestClimb30s ? FormatText("%.1f m/s", *f.bestClimb30s) : "-");
+    line("Worst 30 s sink", f.worstSink30s ? FormatText("%.1f m/s", *f.worstSink30s) : "-");
+    line("Track", FormatText("%.1f km", f.trackKm));
+    line("Task", task);
+    line("Seal", SealText(file.seal));
+    line("Skipped lines", std::to_string(flight.skippedLines));
+}
+
+int RunIgcInfo(const std::vector<std::string>& args) {
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse(args, {"--key-table"}, {"--json"}, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
+        return EXIT_UNREADABLE;
+    }
+    if (options.Positionals().empty()) {
+        std::fprintf(stderr, "vtm %s: name at least one IGC file\n", COMMAND);
+        return EXIT_UNREADABLE;
+    }
+    SealKeys keys;
+    if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_UNREADABLE;
+
+    int exitCode = EXIT_ALL_VALID;
+    for (const std::string& path : options.Positionals()) {
+        const IgcFile file = ReadIgcFile(path, keys);
+        if (file.seal == SealResult::Unreadable) {
+            std::fprintf(stderr, "vtm %s: %s cannot be read\n", COMMAND, path.c_str());
+            exitCode = EXIT_UNREADABLE;
+            continue;
+        }
+        if (file.seal == SealResult::Failed) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+        const FlightFigures figures = ComputeFigures(file.flight);
+        if (options.Has("--json")) {
+            PrintJson(path, file, figures);
+        } else {
+            PrintText(path, file, figures);
+        }
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+extern const CliCommand IGC_INFO_COMMAND = {
+    "igc-info",
+    "the figures of IGC files: fixes, times, altitudes, track, task, seal",
+    "Usage: vtm igc-info [--json] [--key-table FILE] FILE...\n\n"
+    "Prints the figures of each IGC file: date, pilot and glider, fixes, take-off and landing,\n"
+    "flight time, altitudes, the best 30 s climb and worst 30 s sink, the distance along the\n"
+    "track, the declared task (its points from the start to the finish and its distance), the\n"
+    "electronic seal and the number of lines that could not be read. Times are UTC.\n\n"
+    "Take-off and landing are the first and the last moment the ground speed, averaged over\n"
+    "30 s, is above 30 km/h. Fixes marked V (no GNSS fix) count for the pressure altitude only.\n\n"
+    "  --json            one JSON object per file, on one line, with the keys file, date,\n"
+    "                    pilot, glider_type, glider_id, competition_id, fixes, valid_fixes,\n"
+    "                    first_fix, last_fix, takeoff, landing, flight_time_s,\n"
+    "                    max_pressure_alt_m, max_gnss_alt_m, min_pressure_alt_m,\n"
+    "                    best_climb_30s, worst_sink_30s, track_km, task, task_km, seal,\n"
+    "                    skipped_lines (null where a file gives no value)\n"
+    "  --key-table FILE  the recorders' key table to check the seals with\n\n"
+    "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"
+    "not be read (or the key table could not be used).\n",
+    RunIgcInfo,
+};

@@ -1,0 +1,157 @@
+#include "flights/flight_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "link/format_text.h"
+#include "records/latin1.h"
+
+namespace {
+
+constexpr double EARTH_RADIUS_M = 6371000.0;
+constexpr double DEGREES_TO_RADIANS = std::numbers::pi / 180.0;
+constexpr std::size_t TASK_ENDS = 2;  // take-off and landing around the course
+
+// Calls `window(i, j)` for every fix i of `indices` that has a later fix j at least 30 s on, j
+// being the first such fix. `indices` are in time order.
+template <typename Window>
+void ForEachWindow(const IgcFlight& flight, const std::vector<std::size_t>& indices,
+                   Window window) {
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::int32_t start = flight.fixes[indices[i]].time;
+        j = std::max(j, i + 1);
+        while (j < indices.size() && flight.fixes[indices[j]].time - start < FIGURES_WINDOW_S) ++j;
+        if (j == indices.size()) return;
+        window(i, j);
+    }
+}
+
+std::vector<std::size_t> AllFixes(const IgcFlight& flight) {
+    std::vector<std::size_t> indices(flight.fixes.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+    return indices;
+}
+
+bool HasPressureAltitude(const IgcFlight& flight) {
+    return std::any_of(flight.fixes.begin(), flight.fixes.end(),
+                       [](const IgcFix& fix) { return fix.pressureAltitude != 0; });
+}
+
+// Metres between two declared points: the task legs the declaration pages show.
+double TaskLegMetres(const IgcTaskPoint& from, const IgcTaskPoint& to) {
+    const float lat1 = static_cast<float>(from.latitude * DEGREES_TO_RADIANS);
+    const float lat2 = static_cast<float>(to.latitude * DEGREES_TO_RADIANS);
+    const float dLon = static_cast<float>(to.longitude * DEGREES_TO_RADIANS) -
+                       static_cast<float>(from.longitude * DEGREES_TO_RADIANS);
+    const float sinLon = static_cast<float>(std::sin(dLon * 0.5f));
+    const float sinLat = static_cast<float>(std::sin((lat2 - lat1) * 0.5f));
+    float a =
+        static_cast<float>(std::cos(lat1)) * static_cast<float>(std::cos(lat2)) * sinLon * sinLon +
+        sinLat * sinLat;
+    a = std::clamp(a, 0.0f, 1.0f);
+    return std::atan2(std::sqrt(a), std::sqrt(1.0f - a)) * 12742000.0f;
+}
+
+bool Unset(const IgcTaskPoint& point) {
+    return point.latitude == 0 && point.longitude == 0;
+}
+
+}  // namespace
+
+double FixDistanceMetres(const IgcFix& from, const IgcFix& to) {
+    const double lat1 = from.latitude * DEGREES_TO_RADIANS;
+    const double lat2 = to.latitude * DEGREES_TO_RADIANS;
+    const double sinLat = std::sin((lat2 - lat1) / 2);
+    const double sinLon = std::sin((to.longitude - from.longitude) * DEGREES_TO_RADIANS / 2);
+    const double a =
+        std::clamp(sinLat * sinLat + std::cos(lat1) * std::cos(lat2) * sinLon * sinLon, 0.0, 1.0);
+    return 2 * EARTH_RADIUS_M * std::asin(std::sqrt(a));
+}
+
+std::vector<IgcTaskPoint> DeclaredCourse(const IgcFlight& flight) {
+    const auto& points = flight.taskPoints;
+    if (points.size() < 2 + TASK_ENDS) return {};
+    return {points.begin() + 1, points.end() - 1};
+}
+
+std::vector<float> ClimbRates(const IgcFlight& flight) {
+    std::vector<float> rates(flight.fixes.size(), 0.0f);
+    const bool pressure = HasPressureAltitude(flight);
+    const auto altitude = [&](std::size_t i) {
+        const IgcFix& fix = flight.fixes[i];
+        return pressure ? fix.pressureAltitude : fix.gnssAltitude;
+    };
+    ForEachWindow(flight, AllFixes(flight), [&](std::size_t i, std::size_t j) {
+        rates[i] = static_cast<float>(altitude(j) - altitude(i)) /
+                   static_cast<float>(flight.fixes[j].time - flight.fixes[i].time);
+    });
+    return rates;
+}
+
+FlightFigures ComputeFigures(const IgcFlight& flight) {
+    FlightFigures figures;
+    const auto& fixes = flight.fixes;
+    figures.fixes = fixes.size();
+    if (!fixes.empty()) {
+        figures.firstFix = fixes.front().time;
+        figures.lastFix = fixes.back().time;
+    }
+
+    std::vector<std::size_t> valid;
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const IgcFix& fix = fixes[i];
+        figures.maxPressureAltitude = std::max(
+            figures.maxPressureAltitude.value_or(fix.pressureAltitude), fix.pressureAltitude);
+        figures.minPressureAltitude = std::min(
+            figures.minPressureAltitude.value_or(fix.pressureAltitude), fix.pressureAltitude);
+        if (!fix.valid) continue;
+        valid.push_back(i);
+        figures.maxGnssAltitude =
+            std::max(figures.maxGnssAltitude.value_or(fix.gnssAltitude), fix.gnssAltitude);
+        figures.minGnssAltitude =
+            std::min(figures.minGnssAltitude.value_or(fix.gnssAltitude), fix.gnssAltitude);
+    }
+    figures.validFixes = valid.size();
+
+    // Distance along the track up to each valid fix; positions of "V" fixes are not trusted.
+    std::vector<double> along(valid.size(), 0.0);
+    for (std::size_t k = 1; k < valid.size(); ++k) {
+        along[k] = along[k - 1] + FixDistanceMetres(fixes[valid[k - 1]], fixes[valid[k]]);
+    }
+    if (!along.empty()) figures.trackKm = along.back() / 1000.0;
+
+    const double movingSpeed = MOVING_SPEED_KMH / 3.6;
+    ForEachWindow(flight, valid, [&](std::size_t i, std::size_t j) {
+        const double seconds = fixes[valid[j]].time - fixes[valid[i]].time;
+        if ((along[j] - along[i]) / seconds <= movingSpeed) return;
+        if (!figures.takeOff) figures.takeOff = fixes[valid[i]].time;
+        figures.landing = fixes[valid[j]].time;
+    });
+    if (figures.takeOff) figures.flightTimeS = *figures.landing - *figures.takeOff;
+
+    const std::vector<float> rates = ClimbRates(flight);
+    ForEachWindow(flight, AllFixes(flight), [&](std::size_t i, std::size_t) {
+        figures.bestClimb30s = std::max<double>(figures.bestClimb30s.value_or(rates[i]), rates[i]);
+        figures.worstSink30s = std::min<double>(figures.worstSink30s.value_or(rates[i]), rates[i]);
+    });
+
+    const std::vector<IgcTaskPoint> course = DeclaredCourse(flight);
+    for (std::size_t k = 0; k < course.size(); ++k) {
+        figures.taskNames.push_back(course[k].name);
+        if (k > 0 && !Unset(course[k - 1]) && !Unset(course[k])) {
+            figures.taskKm += TaskLegMetres(course[k - 1], course[k]) / 1000.0;
+        }
+    }
+    return figures;
+}
+
+std::string TimeOfDayText(std::int32_t seconds) {
+    const std::int32_t t = seconds % SECONDS_PER_DAY;
+    return FormatText("%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+}
+
+std::string IgcTextUtf8(std::string_view text) {
+    return IsValidUtf8(text) ? std::string(text) : Latin1ToUtf8(text);
+}

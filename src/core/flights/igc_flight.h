@@ -1,0 +1,103 @@
+#pragma once
+// An IGC flight as a pilot looks at it: the header, the fixes with their extensions and the
+// declared task. The file is read in pieces, never whole; a line that cannot be read is counted
+// and skipped.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flights/seal.h"
+
+// The fixed part of a B record ends at this byte; extensions named by the I record follow.
+inline constexpr int IGC_B_RECORD_SIZE = 35;
+inline constexpr int SECONDS_PER_DAY = 86400;
+// An extension whose bytes the B record lacks or does not hold as a number.
+inline constexpr std::int32_t IGC_NO_VALUE = INT32_MIN;
+
+struct IgcDate {
+    int year = 0;  // four digits
+    int month = 0;
+    int day = 0;
+};
+
+struct IgcExtension {
+    std::string code;  // three letters: FXA, ENL, SIU, ACZ, ...
+    int first = 0;     // byte positions in the B record, counted from 1, both included
+    int last = 0;
+};
+
+struct IgcFix {
+    // Seconds since midnight UTC of the first fix's day; past 86400 after midnight.
+    std::int32_t time = 0;
+    double latitude = 0;   // degrees, north positive
+    double longitude = 0;  // degrees, east positive
+    bool valid = false;    // "A": a three-dimensional GNSS fix; "V": position not to be trusted
+    std::int32_t pressureAltitude = 0;  // metres
+    std::int32_t gnssAltitude = 0;      // metres
+};
+
+struct IgcTaskPoint {
+    float latitude = 0;
+    float longitude = 0;
+    std::string name;
+};
+
+struct IgcFlight {
+    std::string manufacturerCode;  // from the A record
+    std::string recorderId;
+    std::optional<IgcDate> date;   // HFDTE
+    std::string pilot;             // HFPLT
+    std::string copilot;           // HFCM2
+    std::string gliderType;        // HFGTY
+    std::string gliderId;          // HFGID
+    std::string competitionId;     // HFCID
+    std::string competitionClass;  // HFCCL
+    std::vector<IgcExtension> extensions;
+    std::vector<IgcFix> fixes;
+    // extensions.size() values per fix, fix after fix
+    std::vector<std::int32_t> extensionValues;
+    std::string taskName;  // the text of the task's first C record
+    // Every point of the declaration in file order: take-off, start, turn points, finish, landing.
+    std::vector<IgcTaskPoint> taskPoints;
+    std::size_t skippedLines = 0;  // lines that could not be read
+};
+
+// Takes the text in pieces of any size.
+class IgcFlightReader {
+public:
+    void Feed(std::string_view bytes);
+    // A last line without a line end is taken as a line.
+    IgcFlight Finish();
+
+private:
+    void TakeLine(std::string_view line);
+    bool TakeHeader(std::string_view line);
+    bool TakeExtensions(std::string_view line);
+    bool TakeFix(std::string_view line);
+    bool TakeTask(std::string_view line);
+
+    IgcFlight flight_;
+    std::string carry_;  // the start of a line whose end has not come yet
+    bool firstLine_ = true;
+    bool taskHeaderSeen_ = false;
+    std::int32_t lastClock_ = -1;  // time of day of the previous fix
+    std::int32_t dayOffset_ = 0;
+};
+
+IgcFlight ReadIgcFlightText(std::string_view text);
+
+struct IgcFile {
+    IgcFlight flight;
+    SealResult seal = SealResult::Unreadable;
+};
+
+// Reads the file once, in pieces, for both the flight and its electronic seal.
+IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys = BuiltInSealKeys());
+
+// Parses "DDMMmmmN" (or "DDDMMmmmE" with three degree digits): degrees and thousandths of minutes.
+std::optional<double> ParseIgcAngle(std::string_view field, int degreeDigits);
