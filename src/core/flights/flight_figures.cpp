@@ -4,12 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "editing/task_geometry.h"
 #include "link/format_text.h"
 #include "records/latin1.h"
 
 namespace {
 
-constexpr double EARTH_RADIUS_M = 6371000.0;
 constexpr double DEGREES_TO_RADIANS = std::numbers::pi / 180.0;
 constexpr std::size_t TASK_ENDS = 2;  // take-off and landing around the course
 
@@ -39,23 +39,12 @@ bool HasPressureAltitude(const IgcFlight& flight) {
                        [](const IgcFix& fix) { return fix.pressureAltitude != 0; });
 }
 
-// Metres between two declared points: the task legs the declaration pages show.
-double TaskLegMetres(const IgcTaskPoint& from, const IgcTaskPoint& to) {
-    const float lat1 = static_cast<float>(from.latitude * DEGREES_TO_RADIANS);
-    const float lat2 = static_cast<float>(to.latitude * DEGREES_TO_RADIANS);
-    const float dLon = static_cast<float>(to.longitude * DEGREES_TO_RADIANS) -
-                       static_cast<float>(from.longitude * DEGREES_TO_RADIANS);
-    const float sinLon = static_cast<float>(std::sin(dLon * 0.5f));
-    const float sinLat = static_cast<float>(std::sin((lat2 - lat1) * 0.5f));
-    float a =
-        static_cast<float>(std::cos(lat1)) * static_cast<float>(std::cos(lat2)) * sinLon * sinLon +
-        sinLat * sinLat;
-    a = std::clamp(a, 0.0f, 1.0f);
-    return std::atan2(std::sqrt(a), std::sqrt(1.0f - a)) * 12742000.0f;
-}
-
-bool Unset(const IgcTaskPoint& point) {
-    return point.latitude == 0 && point.longitude == 0;
+// A declared point as the task pages hold it, so that the task measures as they show it.
+sTaskPoint AsTaskPoint(const IgcTaskPoint& point) {
+    sTaskPoint taskPoint{};
+    taskPoint.latitude = point.latitude;
+    taskPoint.longitude = point.longitude;
+    return taskPoint;
 }
 
 }  // namespace
@@ -67,7 +56,7 @@ double FixDistanceMetres(const IgcFix& from, const IgcFix& to) {
     const double sinLon = std::sin((to.longitude - from.longitude) * DEGREES_TO_RADIANS / 2);
     const double a =
         std::clamp(sinLat * sinLat + std::cos(lat1) * std::cos(lat2) * sinLon * sinLon, 0.0, 1.0);
-    return 2 * EARTH_RADIUS_M * std::asin(std::sqrt(a));
+    return EARTH_DIAMETER_M * std::asin(std::sqrt(a));
 }
 
 std::vector<IgcTaskPoint> DeclaredCourse(const IgcFlight& flight) {
@@ -140,8 +129,11 @@ FlightFigures ComputeFigures(const IgcFlight& flight) {
     const std::vector<IgcTaskPoint> course = DeclaredCourse(flight);
     for (std::size_t k = 0; k < course.size(); ++k) {
         figures.taskNames.push_back(course[k].name);
-        if (k > 0 && !Unset(course[k - 1]) && !Unset(course[k])) {
-            figures.taskKm += TaskLegMetres(course[k - 1], course[k]) / 1000.0;
+        if (k == 0) continue;
+        const sTaskPoint from = AsTaskPoint(course[k - 1]);
+        const sTaskPoint to = AsTaskPoint(course[k]);
+        if (!CoordinatesUnset(from) && !CoordinatesUnset(to)) {
+            figures.taskKm += LegDistanceAndCourse(from, to).distance / 1000.0;
         }
     }
     return figures;
