@@ -9,6 +9,7 @@
 #include "cli_options.h"
 #include "command.h"
 #include "flight_commands.h"
+#include "flights/download_queue.h"
 #include "flights/seal.h"
 #include "link/messages.h"
 #include "records/data_folders.h"
@@ -30,16 +31,6 @@ std::string EntryName(const sFileEntry& entry) {
 // The name for a result line; an empty name would leave the line without a subject.
 std::string ShownName(const std::string& name) {
     return name.empty() ? "(no name)" : name;
-}
-
-// A file of that name and size is already in the folder. Names that are no plain file name are
-// never looked up.
-bool AlreadyDownloaded(const fs::path& folder, const sFileEntry& entry) {
-    const std::string name = EntryName(entry);
-    if (!IsPlainFileName(name)) return false;
-    std::error_code error;
-    const auto size = fs::file_size(folder / name, error);
-    return !error && size == entry.fileSize;
 }
 
 bool ChooseFolder(const CliOptions& options, fs::path& folder) {
@@ -170,7 +161,7 @@ int RunDownload(const std::vector<std::string>& args) {
     int exitCode = EXIT_ALL_VALID;
     bool lineLost = false;
     for (const sFileEntry& entry : chosen) {
-        if (options.Has("--new") && AlreadyDownloaded(folder, entry)) {
+        if (options.Has("--new") && IsFlightDownloaded(folder, entry)) {
             std::printf("%s already downloaded\n", ShownName(EntryName(entry)).c_str());
             continue;
         }

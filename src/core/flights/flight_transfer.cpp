@@ -145,10 +145,16 @@ void FlightTransfer::FileStart(const sMessage& message) {
         listener_.FileTransferEnded(destinationName_, destinationPath_,
                                     TransferOutcome::Interrupted);
     }
-    // Formed as text, so that a hostile name shows as received in the error line.
-    destinationPath_ = igcFolder_.string() + "/" + name;
     destinationName_ = name;
     writeFailed_ = false;
+    if (igcFolder_.empty()) {
+        // Listing flights stores none: without a folder a file has nowhere to go.
+        destinationPath_.clear();
+        out.AddDebugLine(FormatText("No folder to store file %s", name.c_str()));
+        return;
+    }
+    // Formed as text, so that a hostile name shows as received in the error line.
+    destinationPath_ = igcFolder_.string() + "/" + name;
     if (IsPlainFileName(name)) output_ = CreateTempFile(igcFolder_, name, tempPath_);
     if (!output_) {
         ReportNotCreated(destinationPath_);
@@ -192,19 +198,29 @@ void FlightTransfer::FileEnd() {
         listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
-    const bool stored = StoreFile();
+    // Fewer or more bytes than announced: a piece went missing on the line.
+    const bool complete = bytesWritten_ == expectedSize_;
+    bool kept = CloseFile();
     out.AddDebugLine("End of file transfer");
     out.SelectLastDebugLine();
     EndLoading(true);
     dataMessages_ = 0;
     bytesWritten_ = 0;
-    if (!stored) {
+    // The new file is checked before it takes the flight's name, so that a failed download
+    // never replaces an earlier copy that passes the seal; without one the failed file stays.
+    const bool valid = kept && complete && validator_(tempPath_);
+    if (kept && !valid && EarlierCopyPasses()) {
+        out.AddDebugLine(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
+        RemoveTempFile();
+    } else if (kept) {
+        kept = RenameTempFile();
+    }
+    if (!kept) {
         ReportNotCreated(destinationPath_);
         listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
 
-    const bool valid = validator_(destinationPath_);
     if (valid) {
         out.ShowStatus(PANE_LAST_OPERATION,
                        FormatText("%s validated SUCCESFULLY !", destinationName_.c_str()));
@@ -255,26 +271,41 @@ void FlightTransfer::ReportNotCreated(const std::string& path) {
     controller_.Listener().ShowMessageBox(text);
 }
 
-bool FlightTransfer::StoreFile() {
+bool FlightTransfer::CloseFile() {
     std::FILE* file = output_;
     output_ = nullptr;
     bool ok = !writeFailed_ && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
+    if (!ok) RemoveTempFile();
+    return ok;
+}
+
+bool FlightTransfer::EarlierCopyPasses() const {
     std::error_code error;
-    if (ok) std::filesystem::rename(tempPath_, destinationPath_, error);
-    if (!ok || error) {
-        std::filesystem::remove(tempPath_, error);
-        ok = false;
+    return std::filesystem::is_regular_file(destinationPath_, error) &&
+           validator_(destinationPath_);
+}
+
+bool FlightTransfer::RenameTempFile() {
+    std::error_code error;
+    std::filesystem::rename(tempPath_, destinationPath_, error);
+    if (error) {
+        RemoveTempFile();
+        return false;
     }
     tempPath_.clear();
-    return ok;
+    return true;
+}
+
+void FlightTransfer::RemoveTempFile() {
+    std::error_code error;
+    std::filesystem::remove(tempPath_, error);
+    tempPath_.clear();
 }
 
 void FlightTransfer::DiscardFile() {
     if (!output_) return;
     std::fclose(output_);
     output_ = nullptr;
-    std::error_code error;
-    std::filesystem::remove(tempPath_, error);
-    tempPath_.clear();
+    RemoveTempFile();
 }

@@ -76,9 +76,14 @@ private:
     void BeginLoading();
     void EndLoading(bool downloadEnabled);
     void ReportNotCreated(const std::string& path);
-    // Flushes and closes the temporary file and renames it onto the destination; false (and
-    // the temporary file gone) when any of that failed.
-    bool StoreFile();
+    // Flushes and closes the temporary file; false (and the temporary file gone) when any of
+    // that failed.
+    bool CloseFile();
+    // A file of the flight's name is already in the folder and passes the seal check.
+    bool EarlierCopyPasses() const;
+    // The temporary file takes the flight's name; false (and it gone) when it cannot.
+    bool RenameTempFile();
+    void RemoveTempFile();
     void DiscardFile();
 
     ConnectionController& controller_;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/link/fakes.h"
-#include "support/folder_contents.h"
 #include "link/connection_controller.h"
+#include "support/folder_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -131,9 +131,12 @@ protected:
     FakeFlightList list_{listener_.events};
     std::vector<fs::path> validated_;
     bool sealValid_ = true;
+    // When set, a file passes the seal check when it begins with "good".
+    bool sealByContent_ = false;
     FlightTransfer transfer_{controller_, list_, igc_, [this](const fs::path& path) {
                                  validated_.push_back(path);
-                                 return sealValid_;
+                                 return sealByContent_ ? ReadAll(path).starts_with("good")
+                                                       : sealValid_;
                              }};
 };
 
@@ -212,7 +215,9 @@ TEST_F(FlightTransferTest, FileOf5000BytesInPiecesOf1024) {
 
     EXPECT_TRUE(ReadAll(igc_ / "47FV0011.IGC") == std::string(data.begin(), data.end()));
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"47FV0011.IGC"});
-    EXPECT_EQ(validated_, std::vector<fs::path>{igc_ / "47FV0011.IGC"});
+    // Checked before it takes its name.
+    ASSERT_EQ(validated_.size(), 1u);
+    EXPECT_EQ(validated_[0].parent_path(), igc_);
     EXPECT_EQ(list_.ended, std::vector<std::string>{"47FV0011.IGC validated"});
 
     EXPECT_EQ(listener_.EventsStartingWith("range:"), std::vector<std::string>{"0..4"});
@@ -274,6 +279,61 @@ TEST_F(FlightTransferTest, SealFailureKeepsTheFileAndTellsTheUser) {
     EXPECT_EQ(list_.ended, std::vector<std::string>{"B.IGC seal failed"});
 }
 
+TEST_F(FlightTransferTest, FailedDownloadNeverReplacesAnEarlierCopyThatPassesTheSeal) {
+    sealByContent_ = true;
+    const std::string path = (igc_ / "H.IGC").string();
+    const std::vector<std::uint8_t> good = {'g', 'o', 'o', 'd', '2'};
+    const std::vector<std::uint8_t> bad = {'b', 'a', 'd'};
+    struct Case {
+        const char* what;
+        const char* earlier;  // null: no earlier copy
+        std::vector<std::uint8_t> data;
+        std::uint32_t announced;
+        const char* kept;  // what the folder holds afterwards
+        const char* ended;
+    };
+    const Case cases[] = {
+        {"seal fails", "good1", bad, 3, "good1", "H.IGC seal failed"},
+        {"piece missing", "good1", good, 2000, "good1", "H.IGC seal failed"},
+        {"no earlier copy", nullptr, bad, 3, "bad", "H.IGC seal failed"},
+        {"earlier copy fails too", "bad1", bad, 3, "bad", "H.IGC seal failed"},
+        {"good download", "good1", good, 5, "good2", "H.IGC validated"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(path);
+        if (c.earlier) std::ofstream(path, std::ios::binary) << c.earlier;
+        log().clear();
+        list_.ended.clear();
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, c.announced, Name("H.IGC")));
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, c.data));
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+
+        EXPECT_EQ(ReadAll(path), c.kept) << c.what;
+        EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"H.IGC"}) << c.what;
+        EXPECT_EQ(list_.ended, std::vector<std::string>{c.ended}) << c.what;
+        const bool failed = std::string(c.ended).ends_with("failed");
+        EXPECT_EQ(listener_.EventsStartingWith("pane1:"),
+                  std::vector<std::string>{failed ? "H.IGC validating FAILED !"
+                                                  : "H.IGC validated SUCCESFULLY !"})
+            << c.what;
+        EXPECT_EQ(listener_.EventsStartingWith("box:").size(), failed ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {
+    FlightTransfer listing(controller_, list_, {}, [](const fs::path&) { return true; });
+    const std::string name = "vtm-listing-" + root_.filename().string() + ".IGC";
+    listing.HandleGetFile(Frame(GET_FILE, CMD_START, 4, Name(name)));
+    listing.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(4)));
+    listing.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_FALSE(fs::exists("/" + name));
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_EQ(list_.ended, std::vector<std::string>{name + " not stored"});
+    EXPECT_TRUE(listener_.EventsStartingWith("box:").empty());
+    EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
+    EXPECT_EQ(wire_.WrittenIds(), (std::vector<std::uint8_t>{ACK, ACK, ACK}));
+}
+
 TEST_F(FlightTransferTest, DataWithNoFileOpenIsOnlyLoggedAndAcknowledged) {
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(10)));
     const std::vector<std::string> expected = {
@@ -324,7 +384,7 @@ TEST_F(FlightTransferTest, FileThatCannotTakeItsNameAtTheEndIsNotKept) {
               std::vector<std::string>{"Error while creating file " + igc_.string() + "/G.IGC"});
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"G.IGC"});
     EXPECT_TRUE(fs::is_directory(igc_ / "G.IGC"));
-    EXPECT_TRUE(validated_.empty());
+    EXPECT_TRUE(listener_.EventsStartingWith("pane1:").empty());  // no seal result
     EXPECT_EQ(list_.ended, std::vector<std::string>{"G.IGC not stored"});
     EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");  // the page is usable again
 }
