@@ -56,9 +56,9 @@ class SimPort : public SerialPortControl {
 public:
     static constexpr char NAME[] = "ttySIM0";
 
-    SimPort(TestClock& clock, SimFaults faults = {})
-        : clock_(clock),
-          recorder_(SIM_DEFAULT_SERIAL, faults, DefaultFlights(SIM_DEFAULT_SERIAL)) {}
+    SimPort(TestClock& clock, SimFaults faults = {},
+            std::vector<SimFlight> flights = DefaultFlights(SIM_DEFAULT_SERIAL))
+        : clock_(clock), recorder_(SIM_DEFAULT_SERIAL, faults, std::move(flights)) {}
 
     PortOpenResult Open(const std::string& name) override {
         if (refuseOpen) return PortOpenResult::PermissionDenied;

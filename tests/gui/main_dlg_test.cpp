@@ -19,6 +19,7 @@
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
 #include "app/vtm_connect_app.h"
+#include "flights/flight_list_model.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
@@ -266,9 +267,14 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
 
     QSettings profile(PROFILE_ORGANIZATION, PROFILE_APPLICATION);
     profile.beginGroup(COLUMN_WIDTHS_GROUP);
-    for (const char* name : COLUMN_LIST_NAMES) {
+    for (int list = 0; list < COLUMN_LIST_COUNT; ++list) {
+        const char* name = COLUMN_LIST_NAMES[list];
         SCOPED_TRACE(name);
-        EXPECT_EQ(profile.value(name).toByteArray(), QByteArray(40, '\0'));
+        QByteArray expected(40, '\0');
+        // The flights list keeps its first ten columns, as wide as they are shown.
+        for (int c = 0; list == LIST_FLIGHTS && c < MAX_LIST_COLUMNS; ++c)
+            expected[4 * c] = char(FLIGHT_COLUMNS[c].width);
+        EXPECT_EQ(profile.value(name).toByteArray(), expected);
     }
 }
 

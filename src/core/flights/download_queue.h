@@ -24,6 +24,8 @@ public:
     std::optional<std::uint32_t> TakeNext();
     void Stop();
 
+    // Files in the queue, taken or not.
+    std::size_t Count() const { return indexes_.size(); }
     // Between the first TakeNext and the end of the last file.
     bool IsActive() const { return taken_ > 0 && taken_ <= indexes_.size(); }
     // "file k of n" for the file now coming in, while more than one file is queued; else empty.

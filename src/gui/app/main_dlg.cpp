@@ -20,6 +20,8 @@
 #include "app/options_dlg.h"
 #include "app/sheet_page.h"
 #include "app/vtm_connect_app.h"
+#include "flights/flight_transfer.h"
+#include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
@@ -96,6 +98,11 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     setWindowIcon(QIcon(QStringLiteral(":/icons/vtmconnect.svg")));
 
     BuildSheet();
+    flightTransfer_ = std::make_unique<FlightTransfer>(
+        controller_, *sheet_->FlightsPage(), app_.Folders().igc,
+        [this](const std::filesystem::path& path) { return ValidateDownload(path); });
+    controller_.SetTransferHandler(flightTransfer_.get());
+    sheet_->FlightsPage()->Attach(flightTransfer_.get());
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
 
     MenuAction(ID_DISCONNECT)->setEnabled(false);
@@ -104,6 +111,7 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
 }
 
 CMainDlg::~CMainDlg() {
+    controller_.SetTransferHandler(nullptr);
     link_.SetPort(nullptr);
 }
 
@@ -305,7 +313,10 @@ void CMainDlg::OnConnect() {
 }
 
 void CMainDlg::OnDataArrived() {
-    if (controller_.OnDataArrived()) {
+    dispatching_ = true;
+    const bool more = controller_.OnDataArrived();
+    dispatching_ = false;
+    if (more) {
         // Another frame waits in the ring: give it a notification of its own.
         QMetaObject::invokeMethod(this, &CMainDlg::OnDataArrived, Qt::QueuedConnection);
     }
@@ -360,7 +371,16 @@ void CMainDlg::SelectLastDebugLine() {
 }
 
 void CMainDlg::ShowMessageBox(const std::string& text) {
-    dialogs_.ShowMessage(this, FromCore(text));
+    ShowMessageText(FromCore(text));
+}
+
+void CMainDlg::ShowMessageText(const QString& text) {
+    if (!dispatching_) {
+        dialogs_.ShowMessage(this, text);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, text] { dialogs_.ShowMessage(this, text); }, Qt::QueuedConnection);
 }
 
 void CMainDlg::Beep() {
@@ -438,9 +458,13 @@ bool CMainDlg::LoadSealKeys(SealKeys& keys) {
     if (table.isEmpty()) return true;
     std::string error;
     if (LoadKeyTableFile(std::filesystem::path(table.toStdString()), keys, error)) return true;
-    dialogs_.ShowMessage(this, QStringLiteral("Key table %1 %2").arg(table,
-                                                                     QString::fromStdString(error)));
+    ShowMessageText(QStringLiteral("Key table %1 %2").arg(table, QString::fromStdString(error)));
     return false;
+}
+
+bool CMainDlg::ValidateDownload(const std::filesystem::path& path) {
+    SealKeys keys = BuiltInSealKeys();
+    return LoadSealKeys(keys) && ValidateIgcFile(path, keys);
 }
 
 void CMainDlg::SaveDeclaration(char letter) {
@@ -468,5 +492,6 @@ void CMainDlg::DeclarationReceived(char letter,
     std::memcpy(&app_.Declaration(letter), record.data(), DECLARATION_SIZE);
 }
 
-// The flights list comes with the flights page.
-void CMainDlg::ClearFlightList() {}
+void CMainDlg::ClearFlightList() {
+    sheet_->FlightsPage()->ClearList();
+}

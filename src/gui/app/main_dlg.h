@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,21 +21,11 @@ class COptionsDlg;
 class CVtmConnectApp;
 class CVtmSerialConnection;
 class DialogInterface;
+class FlightTransfer;
 class QAction;
 class QLabel;
 struct SealKeys;
 
-// The lists whose column widths are kept, in the order of the saved values.
-enum ColumnList : int {
-    LIST_TASK_A,
-    LIST_TASK_B,
-    LIST_FLIGHTS,
-    LIST_WAYPOINTS,
-    LIST_TASKS,
-    LIST_TASK_EDITOR,
-    COLUMN_LIST_COUNT,
-};
-inline constexpr int MAX_LIST_COLUMNS = 10;
 inline constexpr char COLUMN_WIDTHS_GROUP[] = "Software/Ventamira/ListViewColumnHeight";
 inline constexpr std::array<const char*, COLUMN_LIST_COUNT> COLUMN_LIST_NAMES = {
     "TaskA", "TaskB", "FlightList", "WaypointsList", "TasksList", "TaskEditor"};
@@ -128,6 +120,11 @@ private:
     bool LoadSealKeys(SealKeys& keys);
     void SaveDeclaration(char letter);
     void SaveOnClose();
+    // The download's seal check, with the key table named in the profile.
+    bool ValidateDownload(const std::filesystem::path& path);
+    // A message box; while a frame is dispatched it opens once the port handler has returned,
+    // so that no event loop runs inside it.
+    void ShowMessageText(const QString& text);
 
     CVtmConnectApp& app_;
     DialogInterface& dialogs_;
@@ -136,6 +133,8 @@ private:
     CVtmSerialConnection& link_;
     std::function<std::vector<std::string>()> listPorts_;
     ConnectionController controller_;
+    std::unique_ptr<FlightTransfer> flightTransfer_;
+    bool dispatching_ = false;
 
     CMyToolbar* toolbar_ = nullptr;
     COptionsDlg* sheet_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 
 #include "app/sheet_page.h"
+#include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
@@ -22,7 +23,8 @@ COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) 
     // The pages of the later parts of the program take these places as they come.
     statusPage_ = new COptPage_FRStatus(this);
     AddPage(statusPage_);
-    AddPage(new CSheetPage(QStringLiteral("Flights"), this));
+    flightsPage_ = new COptPage_FlightList(this);
+    AddPage(flightsPage_);
     settingsPage_ = new COptPage_Settings(this);
     AddPage(settingsPage_);
     AddPage(new CSheetPage(QStringLiteral("Task A"), this));

@@ -6,6 +6,7 @@
 
 class CSheetPage;
 class COptPage_FRStatus;
+class COptPage_FlightList;
 class COptPage_Settings;
 class COptPage_Utils;
 class QListWidget;
@@ -27,6 +28,7 @@ public:
     void SetActivePage(int index);
 
     COptPage_FRStatus* StatusPage() const { return statusPage_; }
+    COptPage_FlightList* FlightsPage() const { return flightsPage_; }
     COptPage_Settings* SettingsPage() const { return settingsPage_; }
     // Null without debug mode.
     COptPage_Utils* DebugPage() const { return debugPage_; }
@@ -40,6 +42,7 @@ private:
     QListWidget* titles_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     COptPage_FRStatus* statusPage_ = nullptr;
+    COptPage_FlightList* flightsPage_ = nullptr;
     COptPage_Settings* settingsPage_ = nullptr;
     COptPage_Utils* debugPage_ = nullptr;
     int active_ = -1;

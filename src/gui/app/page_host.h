@@ -8,6 +8,18 @@
 
 #include "link/connection_listener.h"
 
+// The lists whose column widths are kept, in the order of the saved values.
+enum ColumnList : int {
+    LIST_TASK_A,
+    LIST_TASK_B,
+    LIST_FLIGHTS,
+    LIST_WAYPOINTS,
+    LIST_TASKS,
+    LIST_TASK_EDITOR,
+    COLUMN_LIST_COUNT,
+};
+inline constexpr int MAX_LIST_COLUMNS = 10;
+
 class CVtmConnectApp;
 class ConnectionController;
 class DialogInterface;

@@ -1,0 +1,259 @@
+#include "flights/opt_page_flight_list.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/dialogs.h"
+#include "app/my_toolbar.h"
+#include "app/page_host.h"
+#include "app/vtm_connect_app.h"
+#include "flights/flight_list_model.h"
+#include "link/connection_controller.h"
+
+namespace {
+
+constexpr int PROGRESS_FONT_PIXELS = 25;
+constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
+constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
+
+// The busy cursor while a request waits for the recorder's answer.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+COptPage_FlightList::COptPage_FlightList(QWidget* parent)
+    : CSheetPage(QStringLiteral("Flights"), parent) {
+    model_ = new FlightListModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("control%1").arg(ID_LIST));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    list_->setAlternatingRowColors(false);
+    list_->verticalHeader()->hide();
+    // Fixed row heights keep a long list cheap to lay out.
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    list_->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
+    connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("control%1").arg(ID_PROGRESS));
+    progress_->setTextVisible(false);
+    progressText_ = new QLabel(this);
+    progressText_->setObjectName(QStringLiteral("control%1").arg(ID_PROGRESS_TEXT));
+    QFont progressFont(QStringLiteral("Arial"));
+    progressFont.setPixelSize(PROGRESS_FONT_PIXELS);
+    progressText_->setFont(progressFont);
+    progress_->hide();
+    progressText_->hide();
+
+    download_ = new QPushButton(QStringLiteral("&Download"), this);
+    download_->setObjectName(QStringLiteral("control%1").arg(ID_DOWNLOAD));
+    download_->setToolTip(QStringLiteral("Download the selected flights into the IGC folder"));
+    downloadNew_ = new QPushButton(QStringLiteral("Download &new"), this);
+    downloadNew_->setObjectName(QStringLiteral("downloadNew"));
+    downloadNew_->setToolTip(
+        QStringLiteral("Download every flight whose file is not yet in the IGC folder"));
+    showFolder_ = new QPushButton(QStringLiteral("Show IGC files folder"), this);
+    showFolder_->setObjectName(QStringLiteral("control%1").arg(ID_SHOW_FOLDER));
+    connect(download_, &QPushButton::clicked, this, &COptPage_FlightList::OnDownload);
+    connect(downloadNew_, &QPushButton::clicked, this, &COptPage_FlightList::OnDownloadNew);
+    connect(showFolder_, &QPushButton::clicked, this, &COptPage_FlightList::OnShowFolder);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(download_);
+    buttons->addWidget(downloadNew_);
+    buttons->addStretch(1);
+    buttons->addWidget(showFolder_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addWidget(progress_);
+    layout->addWidget(progressText_);
+    layout->addLayout(buttons);
+}
+
+void COptPage_FlightList::Attach(FlightTransfer* transfer) {
+    transfer_ = transfer;
+    if (!host_) return;
+    const std::vector<int> saved = host_->SavedColumnWidths(LIST_FLIGHTS);
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT && c < int(saved.size()); ++c)
+        if (saved[c] > 0) list_->setColumnWidth(c, saved[c]);
+}
+
+std::vector<int> COptPage_FlightList::ColumnWidths() const {
+    std::vector<int> widths;
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) widths.push_back(list_->columnWidth(c));
+    return widths;
+}
+
+void COptPage_FlightList::OnSetActive() {
+    if (!host_) return;
+    const bool connected = host_->IsConnected();
+    if (connected && !host_->Controller().FileListReceived()) {
+        ClearRows();
+        if (transfer_) transfer_->RequestFileList();
+    }
+    host_->EnableToolbarButton(TB_DOWNLOAD, connected);
+    host_->EnableToolbarButton(TB_UPLOAD, false);
+    EnableDownloadButton(connected);
+}
+
+void COptPage_FlightList::ClearList() {
+    queue_.Stop();
+    ClearRows();
+}
+
+void COptPage_FlightList::ClearRows() {
+    model_->Clear();
+}
+
+void COptPage_FlightList::InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) {
+    model_->InsertAtTop(texts, entry, IsFlightDownloaded(IgcFolder(), entry));
+}
+
+void COptPage_FlightList::ShowProgress(bool visible) {
+    progress_->setVisible(visible);
+    progressText_->setVisible(visible);
+    if (!visible) progressText_->clear();
+}
+
+void COptPage_FlightList::SetProgressRange(int low, int high) {
+    progress_->setRange(low, high);
+}
+
+void COptPage_FlightList::SetProgressPosition(int position) {
+    progress_->setValue(position);
+}
+
+void COptPage_FlightList::SetProgressText(const std::string& text) {
+    QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    if (transfer_ && transfer_->IsReceivingFile()) {
+        const std::string label = queue_.ProgressLabel();
+        if (!label.empty()) shown += QStringLiteral("   ") + QString::fromStdString(label);
+    }
+    progressText_->setText(shown);
+}
+
+void COptPage_FlightList::EnableSheet(bool enabled) {
+    if (host_) host_->EnableSheet(enabled);
+}
+
+void COptPage_FlightList::EnableDownloadButton(bool enabled) {
+    download_->setEnabled(enabled);
+    downloadNew_->setEnabled(enabled);
+}
+
+void COptPage_FlightList::FileTransferEnded(const std::string&, const std::string&,
+                                            TransferOutcome outcome) {
+    RefreshMarks();
+    if (outcome == TransferOutcome::Interrupted) {
+        queue_.Stop();
+        return;
+    }
+    // The next request waits until the port handler that brought this end has returned.
+    if (queue_.IsActive())
+        QMetaObject::invokeMethod(this, &COptPage_FlightList::RequestNext, Qt::QueuedConnection);
+}
+
+std::uint32_t COptPage_FlightList::FileIndex(int row) const {
+    return std::uint32_t(model_->Text(row, COLUMN_ID).toInt() - 1);
+}
+
+void COptPage_FlightList::OnDownload() {
+    const QItemSelectionModel* selection = list_->selectionModel();
+    QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty()) {
+        if (host_) host_->Dialogs().Beep();
+        return;
+    }
+    if (rows.size() == 1) {
+        // The selection mark: the row selected last.
+        const QModelIndex mark = selection->currentIndex();
+        const int row = mark.isValid() && selection->isRowSelected(mark.row(), {})
+                            ? mark.row()
+                            : rows.front().row();
+        StartQueue({FileIndex(row)});
+        return;
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::uint32_t> indexes;
+    for (const QModelIndex& row : rows) indexes.push_back(FileIndex(row.row()));
+    StartQueue(std::move(indexes));
+}
+
+void COptPage_FlightList::OnDownloadNew() {
+    RefreshMarks();
+    std::vector<std::uint32_t> indexes;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (!model_->IsDownloaded(row)) indexes.push_back(FileIndex(row));
+    if (indexes.empty()) {
+        if (host_) host_->SetPaneText(PANE_LAST_OPERATION, QString::fromLatin1(NO_NEW_FLIGHTS));
+        return;
+    }
+    StartQueue(std::move(indexes));
+}
+
+void COptPage_FlightList::StartQueue(std::vector<std::uint32_t> indexes) {
+    queue_.Start(std::move(indexes));
+    RequestNext();
+}
+
+void COptPage_FlightList::RequestNext() {
+    if (!transfer_ || !host_ || !host_->IsConnected()) {
+        queue_.Stop();
+        return;
+    }
+    const bool severalQueued = queue_.Count() > 1;
+    const std::optional<std::uint32_t> index = queue_.TakeNext();
+    if (!index) return;
+    bool taken = false;
+    {
+        BusyCursor busy;
+        taken = transfer_->RequestFile(*index);
+    }
+    // A single file behaves as it always has: the request's answer is not looked at.
+    if (taken || !severalQueued) return;
+    queue_.Stop();
+    host_->SetPaneText(PANE_LAST_OPERATION, QString::fromLatin1(QUEUE_STOPPED));
+}
+
+void COptPage_FlightList::RefreshMarks() {
+    const std::filesystem::path folder = IgcFolder();
+    model_->MarkDownloaded(
+        [&folder](const sFileEntry& entry) { return IsFlightDownloaded(folder, entry); });
+}
+
+void COptPage_FlightList::OnShowFolder() {
+    if (host_)
+        host_->Dialogs().OpenUrl(QStringLiteral("file://") + host_->App().DataFolder() +
+                                 QStringLiteral("/IGC"));
+}
+
+void COptPage_FlightList::OnDoubleClicked(const QModelIndex& index) {
+    if (!index.isValid() || !model_->IsDownloaded(index.row())) return;
+    const std::string name = FieldText(model_->Entry(index.row()).fileName, FILE_NAME_FIELD);
+    emit FlightOpened(QString::fromStdString((IgcFolder() / name).string()));
+}
+
+std::filesystem::path COptPage_FlightList::IgcFolder() const {
+    return host_ ? host_->App().Folders().igc : std::filesystem::path();
+}

@@ -1,0 +1,312 @@
+// The Flights page in the window, driven offscreen against the simulated recorder: the list as
+// it comes in, downloads of one, several and the new flights, and what a broken line leaves.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/main_dlg.h"
+#include "app/my_toolbar.h"
+#include "app/options_dlg.h"
+#include "app/vtm_connect_app.h"
+#include "flights/flight_list_model.h"
+#include "flights/opt_page_flight_list.h"
+#include "gui_fakes.h"
+#include "support/folder_contents.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FlightsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).removeRecursively();
+        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
+        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect"},
+                                               QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
+    }
+
+    void Open(std::vector<SimFlight> flights = DefaultFlights(SIM_DEFAULT_SERIAL),
+              SimFaults faults = {}) {
+        port = std::make_unique<SimPort>(clock, faults, std::move(flights));
+        link = std::make_unique<TestClockLink>(clock);
+        LinkBinding binding;
+        binding.link = link.get();
+        binding.port = port.get();
+        binding.listPorts = [] { return std::vector<std::string>{SimPort::NAME}; };
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        window->show();
+    }
+
+    COptPage_FlightList& Page() { return *window->Sheet()->FlightsPage(); }
+    FlightListModel& Model() { return *Page().Model(); }
+    void Trigger(int position) { window->Toolbar()->ButtonAt(position)->trigger(); }
+
+    // One frame of the recorder to the window, as one readyRead would; false when none came
+    // even after the recorder's file-opening pause.
+    bool DeliverOne() {
+        QCoreApplication::processEvents();
+        for (int wait = 0; wait < 3 && !port->HasPending(); ++wait) clock.ms += 50;
+        if (!port->HasPending()) return false;
+        window->OnDataArrived();
+        return true;
+    }
+    void DeliverAll() {
+        for (int i = 0; i < 10000 && DeliverOne(); ++i) {
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void ConnectAndShowFlights() {
+        Trigger(TB_CONNECT);
+        DeliverAll();
+        window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+        DeliverAll();
+    }
+
+    QStringList Ids() {
+        QStringList ids;
+        for (int row = 0; row < Model().rowCount(); ++row) ids << Model().Text(row, COLUMN_ID);
+        return ids;
+    }
+    void SelectRows(std::initializer_list<int> rows) {
+        Page().List()->clearSelection();
+        for (int row : rows)
+            Page().List()->selectionModel()->select(
+                Model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    fs::path Igc() const { return app->Folders().igc; }
+    std::string Bytes(int flight) const {
+        const auto& bytes = port->Recorder().Flights()[std::size_t(flight)].bytes;
+        return {bytes.begin(), bytes.end()};
+    }
+    std::string Name(int flight) const {
+        return port->Recorder().Flights()[std::size_t(flight)].name;
+    }
+    int Sent(std::uint8_t id) const {
+        return int(std::count(port->written.begin(), port->written.end(), id));
+    }
+    bool Busy() { return !window->Sheet()->isEnabled() && Page().Progress()->isVisible(); }
+
+    TestClock clock;
+    FakeDialogs dialogs;
+    std::unique_ptr<CVtmConnectApp> app;
+    std::unique_ptr<SimPort> port;
+    std::unique_ptr<TestClockLink> link;
+    std::unique_ptr<CMainDlg> window;
+};
+
+TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
+    Open();
+    QTableView* list = Page().List();
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(list->showGrid());
+    ASSERT_EQ(Model().columnCount(), 11);
+    for (int c = 0; c < 11; ++c) {
+        EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(),
+                  QString::fromLatin1(FLIGHT_COLUMNS[c].header));
+        EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
+    }
+    EXPECT_FALSE(Page().Progress()->isVisible());
+    EXPECT_FALSE(Page().ProgressText()->isVisible());
+    EXPECT_EQ(Page().ProgressText()->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(Page().ProgressText()->font().pixelSize(), 25);
+
+    // Not connected: nothing to download from.
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    EXPECT_FALSE(Page().DownloadButton()->isEnabled());
+    EXPECT_FALSE(window->Toolbar()->IsButtonEnabled(TB_DOWNLOAD));
+    window->Sheet()->SetActivePage(PAGE_STATUS);
+
+    Trigger(TB_CONNECT);
+    DeliverAll();
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    EXPECT_EQ(Sent(FILE_LIST), 1);
+    ASSERT_TRUE(DeliverOne());  // CMD_START
+    EXPECT_TRUE(Busy());
+    EXPECT_FALSE(Page().DownloadButton()->isEnabled());
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("IGC files count : 3"));
+    ASSERT_TRUE(DeliverOne());  // the three entries
+    EXPECT_EQ(Page().ProgressText()->text(), QStringLiteral("  3 /   3"));
+    EXPECT_EQ(Page().Progress()->value(), 3);
+    ASSERT_TRUE(DeliverOne());  // CMD_END
+    EXPECT_FALSE(Busy());
+    EXPECT_FALSE(Page().Progress()->isVisible());
+    EXPECT_TRUE(window->Sheet()->isEnabled());
+    EXPECT_TRUE(Page().DownloadButton()->isEnabled());
+    EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_DOWNLOAD));
+    EXPECT_FALSE(window->Toolbar()->IsButtonEnabled(TB_UPLOAD));
+
+    EXPECT_EQ(Ids(), (QStringList{"3", "2", "1"}));
+    const QModelIndex size = Model().index(0, COLUMN_FILE_SIZE);
+    EXPECT_EQ(Model().data(size, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(Model().Text(2, COLUMN_FILE), QString::fromStdString(Name(0)));
+
+    // Shown again, a loaded list is not asked for again; Disconnect empties it.
+    window->Sheet()->SetActivePage(PAGE_STATUS);
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    EXPECT_EQ(Sent(FILE_LIST), 1);
+    Trigger(TB_DISCONNECT);
+    EXPECT_EQ(Model().rowCount(), 0);
+}
+
+TEST_F(FlightsPageTest, ListOfZeroFiles) {
+    Open({});
+    ConnectAndShowFlights();
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(Page().Progress()->maximum(), 0);
+    EXPECT_FALSE(Page().Progress()->isVisible());
+    EXPECT_TRUE(window->Sheet()->isEnabled());
+    EXPECT_TRUE(window->Controller().FileListReceived());
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("IGC files count : 0"));
+}
+
+TEST_F(FlightsPageTest, ButtonsWithoutASelectionAndTheFolder) {
+    Open();
+    ConnectAndShowFlights();
+    Page().List()->clearSelection();
+    Page().DownloadButton()->click();
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_EQ(Sent(GET_FILE), 0);
+    Page().ShowFolderButton()->click();
+    EXPECT_EQ(dialogs.openedUrls, QStringList{"file://" + app->DataFolder() + "/IGC"});
+}
+
+TEST_F(FlightsPageTest, OneSelectedFlightDownloadsAsBefore) {
+    Open();
+    ConnectAndShowFlights();
+    SelectRows({1});  // Id 2
+    Page().DownloadButton()->click();
+    ASSERT_TRUE(DeliverOne());  // CMD_START
+    EXPECT_TRUE(Busy());
+    ASSERT_TRUE(DeliverOne());  // the first 1024 bytes
+    const int size = int(Bytes(1).size());
+    EXPECT_EQ(Page().Progress()->maximum(), size / 1024);
+    EXPECT_EQ(Page().ProgressText()->text(),
+              QString::asprintf("%10d / %-10d  %5.1f%%", 1024, size, 1024.0f / size * 100.0f));
+    DeliverAll();
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(ReadAll(Igc() / Name(1)), Bytes(1));
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QString::fromStdString(Name(1)) + " validated SUCCESFULLY !");
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Sent(GET_FILE), 1);
+    // Marked without a change to its texts.
+    EXPECT_TRUE(Model().IsDownloaded(1));
+    EXPECT_FALSE(Model().IsDownloaded(0));
+    EXPECT_FALSE(Model().data(Model().index(1, COLUMN_ID), Qt::DecorationRole).isNull());
+    EXPECT_EQ(Model().Text(1, COLUMN_ID), QStringLiteral("2"));
+
+    QSignalSpy opened(&Page(), &COptPage_FlightList::FlightOpened);
+    emit Page().List()->doubleClicked(Model().index(0, COLUMN_FILE));  // not downloaded
+    emit Page().List()->doubleClicked(Model().index(1, COLUMN_FILE));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QString::fromStdString((Igc() / Name(1)).string()));
+}
+
+TEST_F(FlightsPageTest, SeveralSelectedFlightsComeOneAfterAnother) {
+    Open();
+    ConnectAndShowFlights();
+    SelectRows({2, 0});  // Ids 1 and 3, taken in list order: 3 first
+    Page().DownloadButton()->click();
+    ASSERT_TRUE(DeliverOne());
+    ASSERT_TRUE(DeliverOne());
+    EXPECT_TRUE(Page().ProgressText()->text().endsWith(QStringLiteral("   file 1 of 2")));
+    EXPECT_EQ(Sent(GET_FILE), 1);  // the second waits for the end of the first
+    DeliverAll();
+    EXPECT_EQ(Sent(GET_FILE), 2);
+    EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(0), Name(2)}));
+    EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
+    EXPECT_EQ(ReadAll(Igc() / Name(2)), Bytes(2));
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QString::fromStdString(Name(0)) + " validated SUCCESFULLY !");
+    EXPECT_EQ(dialogs.beeps, 2);
+    EXPECT_FALSE(Busy());
+}
+
+TEST_F(FlightsPageTest, DownloadNewFetchesWhatTheFolderLacks) {
+    Open();
+    fs::create_directories(Igc());
+    std::ofstream(Igc() / Name(1), std::ios::binary) << Bytes(1);
+    std::ofstream(Igc() / Name(2), std::ios::binary) << "an older, shorter copy";
+    ConnectAndShowFlights();
+    EXPECT_TRUE(Model().IsDownloaded(1));
+
+    Page().DownloadNewButton()->click();
+    DeliverAll();
+    EXPECT_EQ(Sent(GET_FILE), 2);
+    for (int flight = 0; flight < 3; ++flight)
+        EXPECT_EQ(ReadAll(Igc() / Name(flight)), Bytes(flight));
+    for (int row = 0; row < 3; ++row) EXPECT_TRUE(Model().IsDownloaded(row));
+
+    Page().DownloadNewButton()->click();
+    DeliverAll();
+    EXPECT_EQ(Sent(GET_FILE), 2);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QStringLiteral("Every flight is already in the IGC folder"));
+}
+
+TEST_F(FlightsPageTest, DisconnectStopsTheQueueAndDropsThePartialFile) {
+    Open();
+    ConnectAndShowFlights();
+    SelectRows({0, 1, 2});
+    Page().DownloadButton()->click();
+    while (Sent(GET_FILE) < 2 && DeliverOne()) {
+    }
+    ASSERT_TRUE(DeliverOne());  // the second file has begun
+    ASSERT_TRUE(DeliverOne());
+    Trigger(TB_DISCONNECT);
+    DeliverAll();
+    EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(2)});  // the first one, stored
+    EXPECT_EQ(Sent(GET_FILE), 2);
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_TRUE(window->Sheet()->isEnabled());
+    EXPECT_FALSE(Page().Progress()->isVisible());
+}
+
+TEST_F(FlightsPageTest, BrokenDownloadKeepsTheGoodCopyAndSaysFailed) {
+    SimFaults faults;
+    faults.crcErrorAt = 12;  // a piece of the file is spoilt on the line
+    Open(DefaultFlights(SIM_DEFAULT_SERIAL), faults);
+    fs::create_directories(Igc());
+    std::ofstream(Igc() / Name(0), std::ios::binary) << Bytes(0);
+    fs::resize_file(Igc() / Name(0), Bytes(0).size());
+    ConnectAndShowFlights();
+    SelectRows({2});
+    Page().DownloadButton()->click();
+    DeliverAll();
+    const QString path = QString::fromStdString((Igc() / Name(0)).string());
+    EXPECT_EQ(dialogs.messages, QStringList{"IGC file:\n\n" + path + "\n\nvalidating FAILED !"});
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QString::fromStdString(Name(0)) + " validating FAILED !");
+    EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
+    EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(0)});
+}
+
+TEST_F(FlightsPageTest, SavedColumnWidthsAreUsed) {
+    QByteArray widths(40, '\0');
+    widths[0] = 55;
+    widths[4] = char(200);
+    app->Profile().setValue(QStringLiteral("%1/FlightList").arg(COLUMN_WIDTHS_GROUP), widths);
+    Open();
+    EXPECT_EQ(Page().List()->columnWidth(0), 55);
+    EXPECT_EQ(Page().List()->columnWidth(1), 200);
+    EXPECT_EQ(Page().List()->columnWidth(2), FLIGHT_COLUMNS[2].width);  // none saved
+    EXPECT_EQ(Page().ColumnWidths()[1], 200);
+}
+
+}  // namespace
