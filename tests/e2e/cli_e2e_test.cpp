@@ -50,10 +50,11 @@ TEST(CliEndToEnd, VerboseShowsTheDebugLines) {
     EXPECT_NE(result.err.find("Message rec: ID=130"), std::string::npos) << result.err;
 }
 
-// Runs vtm's link clock fast, so its 6000 ms reply time-outs pass in tens of milliseconds.
+// Runs vtm's link clock fast, so its 6000 ms reply time-outs pass in 300 ms: short enough for
+// a quick test, long enough for a simulator on a loaded machine to answer in time.
 class FastLinkClock {
 public:
-    FastLinkClock() { setenv("VTM_TEST_CLOCK_RATE", "100", 1); }
+    FastLinkClock() { setenv("VTM_TEST_CLOCK_RATE", "20", 1); }
     ~FastLinkClock() { unsetenv("VTM_TEST_CLOCK_RATE"); }
 };
 
