@@ -1,5 +1,6 @@
 #include "records/cup_import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -18,7 +19,7 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr std::string_view TASK_SECTION_MARK = "Related Tasks";
 constexpr std::string_view OPTIONS_MARK = "Options,";
 constexpr std::string_view ZONE_MARK = "ObsZone=";
-// Without a header that names the columns, a line with more commas than this is no waypoint.
+// A line with more commas than this is no waypoint, unless the header names more columns.
 constexpr std::size_t FIXED_COMMA_LIMIT = 12;
 constexpr std::size_t MIN_TASK_COMMAS = 3;
 // One byte short of the field, so an imported task name always ends in a NUL.
@@ -26,31 +27,41 @@ constexpr std::size_t TASK_NAME_LENGTH = 29;
 constexpr std::int64_t ZONE_INDEX_LIMIT = 16;
 constexpr std::size_t NO_COLUMN = static_cast<std::size_t>(-1);
 
-// The fields of one line. Double quotes are dropped and protect the commas and bars between
-// them; outside quotes both "," and "|" separate fields, and only the commas are counted.
+// The fields of one line. A double quote that opens a comma-separated field protects its commas
+// and bars up to the quote that is followed by a comma or the line end; every other quote is
+// dropped. Outside protection both "," and "|" separate fields, and only the commas are counted.
 class CupFields {
 public:
     void Split(std::string_view line) {
         text_.clear();
         ends_.clear();
         commas_ = 0;
-        bool quoted = false;
-        // Copies the runs between the characters that matter, not byte by byte.
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c != '"' && (quoted || (c != ',' && c != '|'))) continue;
-            text_.append(line.data() + start, i - start);
-            start = i + 1;
-            if (c == '"') {
-                quoted = !quoted;
-            } else {
-                if (c == ',') ++commas_;
-                ends_.push_back(text_.size());
+        // Once no closing quote is left in the line, later opening quotes need no search.
+        bool closable = true;
+        std::size_t i = 0;
+        for (;;) {
+            if (closable && i < line.size() && line[i] == '"') {
+                const std::size_t close = ClosingQuote(line, i + 1);
+                if (close == std::string_view::npos) {
+                    closable = false;
+                } else {
+                    AppendWithoutQuotes(line.substr(i + 1, close - i - 1));
+                    i = close + 1;
+                }
             }
+            const std::size_t comma = std::min(line.find(',', i), line.size());
+            for (std::string_view rest = line.substr(i, comma - i);;) {
+                const std::size_t bar = rest.find('|');
+                AppendWithoutQuotes(rest.substr(0, bar));
+                if (bar == std::string_view::npos) break;
+                ends_.push_back(text_.size());
+                rest.remove_prefix(bar + 1);
+            }
+            ends_.push_back(text_.size());
+            if (comma == line.size()) break;
+            ++commas_;
+            i = comma + 1;
         }
-        text_.append(line.data() + start, line.size() - start);
-        ends_.push_back(text_.size());
     }
 
     std::size_t Size() const { return ends_.size(); }
@@ -63,6 +74,24 @@ public:
     }
 
 private:
+    // The first quote from `from` on that a comma or the line end follows.
+    static std::size_t ClosingQuote(std::string_view line, std::size_t from) {
+        for (std::size_t q = line.find('"', from); q != std::string_view::npos;
+             q = line.find('"', q + 1)) {
+            if (q + 1 == line.size() || line[q + 1] == ',') return q;
+        }
+        return std::string_view::npos;
+    }
+
+    // Copies the runs between the quotes, not byte by byte.
+    void AppendWithoutQuotes(std::string_view text) {
+        for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+            text_.append(text.substr(0, quote));
+            text.remove_prefix(quote + 1);
+        }
+        text_.append(text);
+    }
+
     std::string text_;
     std::vector<std::size_t> ends_;
     std::size_t commas_ = 0;
@@ -114,10 +143,12 @@ std::string HeaderKey(std::string_view field) {
 }
 
 // A header that names at least the name and both coordinates gives the columns by name and
-// allows as many commas as it has columns; any other first line keeps the fixed positions.
+// allows as many commas as it has columns, and never fewer than the fixed limit; any other
+// first line keeps the fixed positions.
 Columns ColumnsFromHeader(const CupFields& header) {
     Columns named{NO_COLUMN, NO_COLUMN, NO_COLUMN, NO_COLUMN,
-                  NO_COLUMN, NO_COLUMN, NO_COLUMN, header.Size()};
+                  NO_COLUMN, NO_COLUMN, NO_COLUMN,
+                  std::max(FIXED_COMMA_LIMIT, header.Size())};
     const struct {
         std::string_view key;
         std::size_t Columns::*column;

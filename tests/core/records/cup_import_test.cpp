@@ -121,9 +121,14 @@ TEST_F(CupImportTest, ColumnsAndCommaLimits) {
          "Description\r\n" +
              twelveCommas + thirteenCommas + quoted12,
          2, "A", "d"},
-        {"named header: its column count is the limit",
-         "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n" + twelveCommas + quoted11,
-         1, "C", "d, e"},
+        {"named header of 11 columns keeps the limit of 12",
+         "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n" + twelveCommas +
+             thirteenCommas + quoted11,
+         2, "A", "d"},
+        {"named header of 14 columns: 14 commas pass, 15 do not",
+         "name,code,country,lat,lon,elev,style,rwdir,rwlen,rwwidth,freq,desc,userdata,pics\n"
+         "F,c,,5110.500N,00730.000W,1m,,,,,,,,,,\nE,c,,5110.500N,00730.000W,1m,,,,,,,,,\n",
+         1, "E", ""},
         {"another order, blanks and capitals",
          " Lat , LON,Name,Desc\nx\n5110.500N,00730.000W,\"Far, away\",far\n", 2, "", ""},
         {"Latin-1 bytes are kept", "head\nM\xFCnchen,,,,,,,,,,\xB0 sign\n", 1, "M\xFCnchen",
@@ -148,6 +153,43 @@ TEST_F(CupImportTest, ColumnsAndCommaLimits) {
     EXPECT_EQ(FieldText(store.waypoints[0]->name), "Far, away");
     EXPECT_FLOAT_EQ(store.waypoints[0]->latitude, 51.175f);
     EXPECT_FLOAT_EQ(store.waypoints[0]->longitude, -7.5f);
+}
+
+TEST_F(CupImportTest, QuotesProtectOnlyTheFieldsTheyOpenAndClose) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* code;
+        float latitude;
+        float longitude;
+        const char* description;
+    };
+    const Case cases[] = {
+        // Stray quotes inside fields are dropped; they protect nothing.
+        {"Hangar 5\",HG5,DE,5110.500N,00730.000E,504.0m,1,,,,Door 5\" wide", "Hangar 5", "HG5",
+         51.175f, 7.5f, "Door 5 wide"},
+        {"\"Far, away\",FA,,5110.500N,00730.000W,1m,,,,,\"d, e\"", "Far, away", "FA", 51.175f,
+         -7.5f, "d, e"},
+        // Doubled quotes inside a protected field are dropped, its comma kept.
+        {"\"Say \"\"hi\"\" now, ok\",S,,5110.500N,00730.000E,,,,,,x", "Say hi now, ok", "S", 51.175f,
+         7.5f, "x"},
+        // An opening quote that is never closed protects nothing.
+        {"\"Open,OP,,5110.500N,00730.000E,,,,,,y\"z", "Open", "OP", 51.175f, 7.5f, "yz"},
+        // A quote closed before other text than a comma does not close the field.
+        {"\"Mid\"dle\",MD,,5110.500N,00730.000E,,,,,,", "Middle", "MD", 51.175f, 7.5f, ""},
+    };
+    for (const Case& c : cases) {
+        WaypointStore store;
+        TaskList tasks;
+        const std::string text = std::string("Title,Code,Country,Latitude\n") + c.line + "\n";
+        ASSERT_EQ(ImportCupFile(Write(text), store, tasks), 1) << c.line;
+        const __CUPWaypoint& waypoint = *store.waypoints[0];
+        EXPECT_EQ(FieldText(waypoint.name), c.name) << c.line;
+        EXPECT_EQ(FieldText(waypoint.code), c.code) << c.line;
+        EXPECT_FLOAT_EQ(waypoint.latitude, c.latitude) << c.line;
+        EXPECT_FLOAT_EQ(waypoint.longitude, c.longitude) << c.line;
+        EXPECT_EQ(FieldText(waypoint.description), c.description) << c.line;
+    }
 }
 
 TEST_F(CupImportTest, TaskLineLimits) {
