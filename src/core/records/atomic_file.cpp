@@ -1,12 +1,15 @@
 #include "records/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -27,18 +30,67 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+constexpr std::string_view TEMP_INFIX = ".tmp.";
+// As the kernel gives up on a chain of links.
+constexpr int MAX_LINK_DEPTH = 40;
+
+// The file a chain of symbolic links leads to; `path` itself when it is no link. A link to a
+// missing file leads to that file's name, so the write creates it.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+// The process id of a temporary name "<name>.tmp.<pid>.<n>" of `name`, or 0 when `fileName`
+// is not one.
+pid_t TemporaryNamePid(std::string_view fileName, std::string_view name) {
+    if (!fileName.starts_with(name)) return 0;
+    fileName.remove_prefix(name.size());
+    if (!fileName.starts_with(TEMP_INFIX)) return 0;
+    fileName.remove_prefix(TEMP_INFIX.size());
+    pid_t pid = 0;
+    const auto [afterPid, pidError] =
+        std::from_chars(fileName.data(), fileName.data() + fileName.size(), pid);
+    if (pidError != std::errc() || pid <= 0 || afterPid == fileName.data() + fileName.size() ||
+        *afterPid != '.')
+        return 0;
+    const std::string_view counter(afterPid + 1, fileName.data() + fileName.size() - afterPid - 1);
+    unsigned n = 0;
+    const auto [end, counterError] =
+        std::from_chars(counter.data(), counter.data() + counter.size(), n);
+    if (counterError != std::errc() || counter.empty() || end != counter.data() + counter.size())
+        return 0;
+    return pid;
+}
+
+bool ProcessRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return std::nullopt;
+    // A folder opens, but its "size" is no size and it holds no bytes.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        std::fclose(file);
+        errno = error;
+        return std::nullopt;
+    }
     std::string bytes;
     // One allocation of the right size for large files (stores and CUP files of many MB).
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) bytes.reserve(static_cast<std::size_t>(size));
-        std::rewind(file);
-    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
@@ -56,7 +108,9 @@ bool SyncFolder(const std::filesystem::path& folder) {
     return ok;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes) {
+    // A user who keeps the file elsewhere behind a link keeps the link.
+    const std::filesystem::path path = LinkTarget(linkOrFile);
     // Unique within the process by the counter and across processes by the pid; O_EXCL guards
     // against a leftover of a crashed run.
     static std::atomic<unsigned> counter{0};
@@ -92,4 +146,20 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     // The new file is in place; a failed folder flush only weakens durability, not the content.
     SyncFolder(FolderOf(path));
     return true;
+}
+
+void RemoveWriteLeftovers(const std::filesystem::path& folder,
+                          std::initializer_list<std::string_view> names) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string fileName = entry->path().filename().string();
+        for (const std::string_view name : names) {
+            const pid_t pid = TemporaryNamePid(fileName, name);
+            if (pid == 0 || ProcessRuns(pid)) continue;
+            std::error_code removeError;
+            if (entry->is_regular_file(removeError))
+                std::filesystem::remove(entry->path(), removeError);
+        }
+    }
 }

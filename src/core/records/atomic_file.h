@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe replacement of the files we own.
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +10,18 @@
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Replaces `path` with `bytes`: a temporary file in the same folder is written, flushed to the
-// device and renamed over the target, so a crash or a full disk leaves either the old or the new
-// file, never a torn one. False on any failure, with the old file untouched and errno set.
+// Replaces `path` with `bytes`: a temporary file "<name>.tmp.<pid>.<n>" in the same folder is
+// written, flushed to the device and renamed over the target, so a crash or a full disk leaves
+// either the old or the new file, never a torn one. When `path` is a symbolic link the file it
+// leads to is replaced and the link stays. False on any failure, with the old file untouched
+// and errno set.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes from `folder` the temporary files that writes of the files `names` left behind when
+// their process ended before the rename; those of running processes stay. Other files are never
+// touched.
+void RemoveWriteLeftovers(const std::filesystem::path& folder,
+                          std::initializer_list<std::string_view> names);
 
 // Flushes a folder's entries (a created or renamed file) to the device.
 bool SyncFolder(const std::filesystem::path& folder);

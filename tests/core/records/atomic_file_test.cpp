@@ -3,8 +3,14 @@
 #include "core/records/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +46,60 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFile) {
 TEST_F(AtomicFileTest, MissingFolderOrFileFails) {
     EXPECT_FALSE(WriteFileAtomically(dir_ / "no" / "a.xml", "x"));
     EXPECT_FALSE(ReadWholeFile(dir_ / "none.xml").has_value());
+    // A folder opens like a file but has no bytes and no size to read.
+    EXPECT_FALSE(ReadWholeFile(dir_).has_value());
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST_F(AtomicFileTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+    fs::create_directories(dir_ / "elsewhere");
+    const fs::path target = dir_ / "elsewhere" / "tasks.xml";
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    // A relative link to a relative link, and a link to a file not made yet.
+    fs::create_symlink("elsewhere/tasks.xml", dir_ / "middle.xml");
+    fs::create_symlink("middle.xml", dir_ / "tasks.xml");
+    fs::create_symlink("elsewhere/new.xml", dir_ / "dangling.xml");
+
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "tasks.xml", "new"));
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "dangling.xml", "made"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "tasks.xml"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "middle.xml"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.xml"));
+    EXPECT_EQ(ReadWholeFile(target), "new");
+    EXPECT_EQ(ReadWholeFile(dir_ / "elsewhere" / "new.xml"), "made");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator()),
+              2);
+}
+
+TEST_F(AtomicFileTest, LeftoversOfEndedWritesAreRemovedOthersStay) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(::getpid());
+
+    const std::set<std::string> removed = {"tasks.xml.tmp." + dead + ".0",
+                                           "VtmCfg.xml.tmp." + dead + ".17"};
+    const std::set<std::string> kept = {
+        "tasks.xml",
+        "tasks.xml.tmp." + alive + ".0",          // a write in progress
+        "other.xml.tmp." + dead + ".0",           // not one of ours
+        "tasks.xml.tmp." + dead + ".0.bak",       // not our pattern
+        "tasks.xml.tmp." + dead,                  // not our pattern
+        "tasks.xml.tmp.x.0",                      // not our pattern
+        "tasks.xml.unreadable-20261215-200000",   // kept for the user
+    };
+    for (const auto& set : {removed, kept}) {
+        for (const std::string& name : set) std::ofstream(dir_ / name) << "x";
+    }
+    RemoveWriteLeftovers(dir_, {"tasks.xml", "VtmCfg.xml"});
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, kept);
+    RemoveWriteLeftovers(dir_ / "missing", {"tasks.xml"});
 }
 
 }  // namespace
