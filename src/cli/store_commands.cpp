@@ -2,8 +2,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,6 +41,26 @@ std::filesystem::path StorePath(const char* command) {
     return folders.data / STORE_FILE_NAME;
 }
 
+// Loads the store for a listing. Nothing when it loaded, else the exit status with the reason
+// printed: no store yet is no failure, a store that cannot be read is (it is left where it is:
+// a listing changes nothing).
+std::optional<int> LoadForListing(const char* command, const std::filesystem::path& storePath,
+                                  WaypointStore& store) {
+    std::string problem;
+    switch (LoadStore(store, storePath, &problem)) {
+    case 1:
+        return std::nullopt;
+    case -1:
+        std::fprintf(stderr, "vtm %s: no store yet at %s (see vtm import-cup)\n", command,
+                     storePath.c_str());
+        return EXIT_DONE;
+    default:
+        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, storePath.c_str(),
+                     problem.c_str());
+        return EXIT_FAILED;
+    }
+}
+
 // Options and `least` to `most` positional arguments; false with the reason printed.
 bool ParseArgs(const char* command, const std::vector<std::string>& args,
                std::initializer_list<std::string_view> flags, std::size_t least, std::size_t most,
@@ -66,7 +88,11 @@ int RunImportCup(const std::vector<std::string>& args) {
     if (storePath.empty()) return EXIT_FAILED;
 
     WaypointStore store;
-    LoadStore(store, storePath);  // a first import starts from an empty store
+    // A first import starts from an empty store; so does one after an unreadable store file,
+    // which is moved aside first so that the save below cannot replace it.
+    const std::string rescued = StoreRescueMessage(
+        storePath, OpenStore(store, storePath, std::time(nullptr)));
+    if (!rescued.empty()) std::fprintf(stderr, "vtm import-cup: %s\n", rescued.c_str());
     TaskList tasks;
     const int imported = ImportCupFile(cupFile, store, tasks);
     if (imported < 0) {
@@ -114,11 +140,7 @@ int RunWaypoints(const std::vector<std::string>& args) {
     if (storePath.empty()) return EXIT_FAILED;
 
     WaypointStore store;
-    if (LoadStore(store, storePath) != 1) {
-        std::fprintf(stderr, "vtm waypoints: no store yet at %s (see vtm import-cup)\n",
-                     storePath.c_str());
-        return EXIT_DONE;
-    }
+    if (const auto status = LoadForListing("waypoints", storePath, store)) return *status;
     // The terminal speaks UTF-8, the records Latin-1.
     std::string search = options.Positionals().empty() ? "" : options.Positionals()[0];
     if (IsValidUtf8(search)) search = Utf8ToLatin1(std::move(search));
@@ -146,11 +168,7 @@ int RunTasks(const std::vector<std::string>& args) {
     if (storePath.empty()) return EXIT_FAILED;
 
     WaypointStore store;
-    if (LoadStore(store, storePath) != 1) {
-        std::fprintf(stderr, "vtm tasks: no store yet at %s (see vtm import-cup)\n",
-                     storePath.c_str());
-        return EXIT_DONE;
-    }
+    if (const auto status = LoadForListing("tasks", storePath, store)) return *status;
     // Id, task name, distance and point count; the point names run on.
     const std::vector<std::size_t> widths = {4, 30, 12, 7};
     PrintTableLine({"Id", "Task name", "Distance", "Wpt num", "Wpts"}, widths);

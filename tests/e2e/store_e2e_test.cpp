@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "process.h"
@@ -49,6 +51,43 @@ TEST(StoreEndToEnd, ImportsIntoTheDataFolderAndListsWithSearch) {
     result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "missing.cup"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
+    std::filesystem::remove_all(base);
+    saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StoreEndToEnd, AnUnreadableStoreIsListedAsSuchAndKeptAsideByAnImport) {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("vtm_store_e2e_unreadable_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    const auto data = base / "Ventamira/VtmConnect";
+    std::filesystem::create_directories(data);
+    const std::string junk = "<Tasks><Points><Point Name='Cut";
+    std::ofstream(data / "tasks.xml", std::ios::binary) << junk;
+    const char* saved = ::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+
+    // A listing says why and leaves the file alone.
+    ProcessResult result = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(data / "tasks.xml"));
+
+    result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "ridge_tasks.cup"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("tasks.xml.unreadable-"), std::string::npos) << result.err;
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (!entry.path().filename().string().starts_with("tasks.xml.unreadable-")) continue;
+        ++kept;
+        std::ifstream in(entry.path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    }
+    EXPECT_EQ(kept, 1);
+    result = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4) << result.out;
+
     std::filesystem::remove_all(base);
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }

@@ -17,6 +17,7 @@
 class FakeDialogs : public DialogInterface {
 public:
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
+    void ShowWarning(QWidget*, const QString& text) override { warnings.append(text); }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         questions.append(caption + QLatin1Char('|') + text);
         return answerYes;
@@ -28,6 +29,7 @@ public:
     bool answerYes = true;
     QString pickedFile;
     QStringList messages;
+    QStringList warnings;
     QStringList questions;
     QStringList openedUrls;
     int beeps = 0;

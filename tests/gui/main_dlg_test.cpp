@@ -13,7 +13,9 @@
 #include <QTest>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
@@ -24,6 +26,7 @@
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
 #include "gui_fakes.h"
+#include "records/atomic_file.h"
 
 namespace {
 
@@ -125,6 +128,30 @@ TEST_F(MainDlgTest, StartsDisconnectedWithItsTitlesAndBoxes) {
               (QStringList{"FR Status", "Flights", "Settings", "Task A", "Task B", "Utilities"}));
     EXPECT_EQ(sheet->ActiveIndex(), 0);
     EXPECT_EQ(sheet->StatusPage()->ValueText(1016), QStringLiteral("   not connected"));
+}
+
+TEST_F(MainDlgTest, AStoreFileThatCannotBeReadIsKeptAsideAndReportedOnce) {
+    const std::filesystem::path data =
+        std::filesystem::path(DataHome().toStdString()) / "Ventamira/VtmConnect";
+    std::filesystem::create_directories(data);
+    const std::string bytes = "<Tasks><Points><Point Name='Cut";
+    std::ofstream(data / "tasks.xml", std::ios::binary) << bytes;
+    Open();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(app->Store().waypoints.empty());
+    EXPECT_FALSE(std::filesystem::exists(data / "tasks.xml"));
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        if (entry.path().filename().string().starts_with("tasks.xml.unreadable-"))
+            kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(kept[0]), bytes);
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings[0].contains(QString::fromStdString(kept[0].filename().string())))
+        << dialogs.warnings[0].toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(MainDlgTest, ConnectShowsTheRecorderAndDisconnectRestoresEveryControl) {

@@ -1,5 +1,6 @@
 #include "records/store.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "records/atomic_file.h"
+#include "link/format_text.h"
 #include "records/field_text.h"
 #include "records/xml_document.h"
 
@@ -138,16 +140,26 @@ sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint) {
     return point;
 }
 
-int LoadStore(WaypointStore& store, const std::filesystem::path& path) {
+int LoadStore(WaypointStore& store, const std::filesystem::path& path, std::string* problem) {
+    const auto fail = [problem](std::string reason) {
+        if (problem != nullptr) *problem = std::move(reason);
+        return 0;
+    };
     std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) return -1;
+    if (!text) {
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
+        return fail(std::strerror(errno));
+    }
     // Parsed as XmlDocument parses (declarations skipped, values kept as raw bytes), but walked
     // directly: a copy of a large store into the document's tree would dominate the load.
     pugi::xml_document parsed;
-    if (!parsed.load_buffer_inplace(text->data(), text->size(), pugi::parse_minimal,
-                                    pugi::encoding_utf8))
-        return 1;
-    const pugi::xml_node root = parsed.child("Tasks");
+    const pugi::xml_parse_result result = parsed.load_buffer_inplace(
+        text->data(), text->size(), pugi::parse_minimal, pugi::encoding_utf8);
+    if (!result)
+        return fail(FormatText("%s at byte %td", result.description(), result.offset));
+    const pugi::xml_node root = parsed.document_element();
+    if (std::strcmp(root.name(), "Tasks") != 0)
+        return fail("it holds no waypoints and tasks");
     const pugi::xml_node points = root.child("Points");
     for (pugi::xml_node point = points.child("Point"); point; point = point.next_sibling("Point"))
         store.waypoints.push_back(ReadWaypointElement(point));
@@ -158,6 +170,39 @@ int LoadStore(WaypointStore& store, const std::filesystem::path& path) {
     for (pugi::xml_node task = tasks.child("Task"); task; task = task.next_sibling("Task"))
         store.tasks.push_back(ReadTaskElement(task, index));
     return 1;
+}
+
+StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, std::time_t now) {
+    StoreRescue rescue;
+    if (LoadStore(store, path, &rescue.problem) != 0) return rescue;
+
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", &local);
+    // A second rescue within the same second gets a number rather than replacing the first.
+    std::filesystem::path keptAs = path;
+    keptAs += stamp;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(keptAs)); ++n) {
+        keptAs = path;
+        keptAs += stamp + ("-" + std::to_string(n));
+    }
+    std::error_code error;
+    std::filesystem::rename(path, keptAs, error);
+    if (error)
+        rescue.moveError = error.message();
+    else
+        rescue.keptAs = keptAs;
+    return rescue;
+}
+
+std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRescue& rescue) {
+    if (rescue.problem.empty()) return {};
+    const std::string kept = rescue.moveError.empty()
+                                 ? "it was kept as " + rescue.keptAs.filename().string()
+                                 : "it could not be moved aside (" + rescue.moveError + ")";
+    return "The waypoint and task store " + path.string() + " could not be read (" +
+           rescue.problem + "); " + kept + " and the program starts with an empty store.";
 }
 
 int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -69,9 +71,26 @@ private:
 // A task point made from a waypoint: its first 60 bytes, with an empty zone.
 sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint);
 
-// Appends the waypoints and tasks of the store file to `store`. 1 when the file was opened
-// (a file that is not XML adds nothing), -1 when it could not be opened.
-int LoadStore(WaypointStore& store, const std::filesystem::path& path);
+// Appends the waypoints and tasks of the store file to `store`. 1 when the file was loaded, -1
+// when there is no such file, 0 when it exists but cannot be read or is no store: nothing is
+// added then, and `problem` (when given) says why.
+int LoadStore(WaypointStore& store, const std::filesystem::path& path,
+              std::string* problem = nullptr);
+
+// What start-up did about a store file that could not be loaded.
+struct StoreRescue {
+    std::string problem;           // why it could not be loaded; empty when nothing was wrong
+    std::filesystem::path keptAs;  // where it was moved
+    std::string moveError;         // why it could not be moved; empty when it was
+};
+
+// Start-up's load. A file that exists but cannot be loaded is the user's data that a later save
+// would destroy: it is moved aside as "<name>.unreadable-YYYYMMDD-HHMMSS" (the local time `now`)
+// and the store starts empty.
+StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, std::time_t now);
+
+// The one-line message that tells the user of a rescue; empty when there was none.
+std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRescue& rescue);
 
 // Replaces the store file atomically: each waypoint name once (the first of that name; no
 // empty names), then the tasks. 1 when written, -1 when the new file could not be written

@@ -11,6 +11,8 @@ public:
     virtual ~DialogInterface() = default;
 
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // A failure: the same box with the warning icon.
+    virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
     // True when the user answers Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
     // The chosen file, or an empty text when the user cancels.
@@ -25,6 +27,7 @@ public:
 class QtDialogs : public DialogInterface {
 public:
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) override;
     void Beep() override;

@@ -106,6 +106,12 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
 
     MenuAction(ID_DISCONNECT)->setEnabled(false);
+    if (!app_.StoreWarning().isEmpty()) {
+        // Once the window is up, so that the box has a window to stand over.
+        QMetaObject::invokeMethod(
+            this, [this] { dialogs_.ShowWarning(this, app_.StoreWarning()); },
+            Qt::QueuedConnection);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

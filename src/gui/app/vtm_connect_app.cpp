@@ -1,5 +1,7 @@
 #include "app/vtm_connect_app.h"
 
+#include <ctime>
+
 namespace {
 
 constexpr int VERSION_TEXT_LENGTH = 3;
@@ -31,8 +33,11 @@ void CVtmConnectApp::CreateFolders(const QString& dataLocation) {
 }
 
 void CVtmConnectApp::LoadRecords() {
-    // Missing or unreadable files leave the store empty and the records zero-filled.
-    LoadStore(store_, folders_.data / STORE_FILE_NAME);
+    // Missing or unreadable files leave the store empty and the records zero-filled; a store
+    // file that cannot be loaded is moved aside first, so that no later save replaces it.
+    const std::filesystem::path storePath = folders_.data / STORE_FILE_NAME;
+    storeWarning_ = QString::fromLocal8Bit(
+        StoreRescueMessage(storePath, OpenStore(store_, storePath, std::time(nullptr))));
     ReadDeclarationFile(taskA_, DeclarationPath('A'));
     ReadDeclarationFile(taskB_, DeclarationPath('B'));
 }

@@ -45,6 +45,9 @@ public:
     QSettings& Profile() { return profile_; }
 
     WaypointStore& Store() { return store_; }
+    // What the user must be told about the store file found at start-up; empty when all went
+    // well.
+    const QString& StoreWarning() const { return storeWarning_; }
     // 'A' or 'B'.
     sDecl& Declaration(char letter) { return letter == 'B' ? taskB_ : taskA_; }
     std::filesystem::path DeclarationPath(char letter) const;
@@ -61,6 +64,7 @@ private:
     bool connectAtStart_ = false;
     QSettings profile_;
     WaypointStore store_;
+    QString storeWarning_;
     sDecl taskA_{};
     sDecl taskB_{};
 };

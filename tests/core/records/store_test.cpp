@@ -163,11 +163,73 @@ TEST_F(StoreTest, FailuresAndUnreadableFiles) {
     AddWaypoint(store, "Kept", 1.0f, 2.0f);
     EXPECT_EQ(LoadStore(store, dir_ / "missing.xml"), -1);
     WriteFile(dir_ / "junk.xml", "this is not XML <<<");
-    EXPECT_EQ(LoadStore(store, dir_ / "junk.xml"), 1);
+    std::string problem;
+    EXPECT_EQ(LoadStore(store, dir_ / "junk.xml", &problem), 0);
+    EXPECT_FALSE(problem.empty());
     EXPECT_EQ(store.waypoints.size(), 1u);
     EXPECT_TRUE(store.tasks.empty());
 
     EXPECT_EQ(SaveStore(store, dir_ / "no-such-folder" / STORE_FILE_NAME), -1);
+}
+
+TEST_F(StoreTest, AStoreFileThatCannotBeLoadedIsMovedAsideAndTheStoreStartsEmpty) {
+    WaypointStore good;
+    AddWaypoint(good, "Alpha", 1.0f, 2.0f);
+    const auto file = dir_ / STORE_FILE_NAME;
+    ASSERT_EQ(SaveStore(good, file), 1);
+    const std::string saved = ReadWholeFile(file).value();
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not XML", "this is not XML <<<"},
+        // A cut file would parse up to the cut and lose the rest at the next save.
+        {"cut short", saved.substr(0, saved.size() / 2)},
+        {"another document", "<?xml version=\"1.0\"?>\n<VtmConfig/>\n"},
+        {"empty", ""},
+    };
+    // 15 Dec 2026 12:00:00 UTC: the stamp is local time, but its form is fixed.
+    const std::time_t now = 1797336000;
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        WriteFile(file, c.text);
+        WaypointStore store;
+        const StoreRescue rescue = OpenStore(store, file, now);
+        EXPECT_TRUE(store.waypoints.empty() && store.tasks.empty()) << c.label;
+        EXPECT_FALSE(rescue.problem.empty()) << c.label;
+        EXPECT_TRUE(rescue.moveError.empty()) << c.label;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.label;
+        EXPECT_TRUE(rescue.keptAs.filename().string().starts_with("tasks.xml.unreadable-2026121"))
+            << rescue.keptAs;
+        EXPECT_EQ(rescue.keptAs.filename().string().size(), std::strlen("tasks.xml.unreadable-") + 15);
+        EXPECT_EQ(ReadWholeFile(rescue.keptAs), c.text) << c.label;
+        const std::string message = StoreRescueMessage(file, rescue);
+        EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(rescue.keptAs.filename().string()), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+
+        // A second rescue in the same second keeps the first.
+        WriteFile(file, "junk");
+        const StoreRescue second = OpenStore(store, file, now);
+        EXPECT_EQ(second.keptAs.string(), rescue.keptAs.string() + "-2");
+        EXPECT_EQ(ReadWholeFile(rescue.keptAs), c.text) << c.label;
+    }
+
+    // A folder in the file's place cannot be read either.
+    std::filesystem::create_directories(file);
+    WaypointStore store;
+    EXPECT_FALSE(OpenStore(store, file, now).keptAs.empty());
+
+    // A good file or none: loaded, nothing moved, nothing to say.
+    WriteFile(file, saved);
+    StoreRescue rescue = OpenStore(store, file, now);
+    EXPECT_EQ(store.waypoints.size(), 1u);
+    EXPECT_TRUE(rescue.problem.empty() && rescue.keptAs.empty());
+    EXPECT_EQ(StoreRescueMessage(file, rescue), "");
+    std::filesystem::remove(file);
+    EXPECT_TRUE(OpenStore(store, file, now).problem.empty());
 }
 
 }  // namespace
