@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int DEFAULT_FLIGHT_COUNT = 3;
+
 bool Digits(std::string_view text, std::size_t from, std::size_t count) {
     if (text.size() < from + count) return false;
     return std::all_of(text.begin() + from, text.begin() + from + count,
@@ -36,8 +38,14 @@ SimFlight GeneratedFlight(std::uint32_t serial, int number) {
 }
 
 std::vector<SimFlight> DefaultFlights(std::uint32_t serial) {
+    return GeneratedFlights(serial, DEFAULT_FLIGHT_COUNT);
+}
+
+std::vector<SimFlight> GeneratedFlights(std::uint32_t serial, int count) {
     std::vector<SimFlight> flights;
-    for (int number = 1; number <= 3; ++number) flights.push_back(GeneratedFlight(serial, number));
+    flights.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int number = 1; number <= count; ++number)
+        flights.push_back(GeneratedFlight(serial, number));
     return flights;
 }
 

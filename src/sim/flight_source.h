@@ -24,6 +24,9 @@ inline constexpr std::size_t SIM_FLIGHT_NAME_MAX = 63;
 // The recorder's flights when no folder is given.
 std::vector<SimFlight> DefaultFlights(std::uint32_t serial);
 
+// Flights 1 to `count`, as GENERATE_IGC records them.
+std::vector<SimFlight> GeneratedFlights(std::uint32_t serial, int count);
+
 // One more flight, as GENERATE_IGC records it; `number` counts from 1.
 SimFlight GeneratedFlight(std::uint32_t serial, int number);
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ constexpr const char* USAGE =
     "  --igc-dir DIR            serve the *.igc files of DIR (sealed with this recorder's key)\n"
     "                           instead of generated flights\n"
     "  --baud B                 emulate the line speed B: every byte takes 10/B seconds\n"
+    "  --flights N              serve N generated flights instead of the default three\n"
     "  --flight-size BYTES      also serve a generated flight of at least BYTES bytes\n"
     "Faults:\n"
     "  --crc-error-at K         corrupt the CRC of the K-th frame sent\n"
@@ -41,12 +43,15 @@ constexpr const char* USAGE =
     "  --hostile-names          also serve files named ../x.igc, /tmp/x.igc, an empty name\n"
     "                           and a 63-character name\n";
 
+constexpr std::uint32_t MAX_FLIGHTS = 65535;
+
 struct Options {
     std::string link;
     std::string igcDir;
     std::uint32_t serial = SIM_DEFAULT_SERIAL;
     std::uint32_t baud = 0;
     std::uint32_t flightSize = 0;
+    std::optional<std::uint32_t> flights;
     SimFaults faults;
 };
 
@@ -88,6 +93,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             ok = number(o.serial);
         else if (arg == "--baud")
             ok = number(o.baud);
+        else if (arg == "--flights")
+            ok = number(o.flights.emplace());
         else if (arg == "--flight-size")
             ok = number(o.flightSize);
         else if (arg == "--crc-error-at")
@@ -110,6 +117,15 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
         }
         if (!ok) return false;
     }
+    if (o.flights && !o.igcDir.empty()) {
+        error = "--flights and --igc-dir exclude each other";
+        return false;
+    }
+    // The recorder's information record counts its files in 16 bits.
+    if (o.flights && *o.flights > MAX_FLIGHTS) {
+        error = "--flights allows at most " + std::to_string(MAX_FLIGHTS);
+        return false;
+    }
     return true;
 }
 
@@ -129,7 +145,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<SimFlight> flights;
-    if (options.igcDir.empty()) {
+    if (options.flights) {
+        flights = GeneratedFlights(options.serial, static_cast<int>(*options.flights));
+    } else if (options.igcDir.empty()) {
         flights = DefaultFlights(options.serial);
     } else if (!LoadFlightFolder(options.igcDir, flights, error)) {
         std::fprintf(stderr, "vtm-recorder-sim: %s\n", error.c_str());

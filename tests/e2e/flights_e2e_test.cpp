@@ -114,6 +114,29 @@ TEST(FlightsEndToEnd, DownloadsThreeSealedFlightsThatAllValidate) {
         EXPECT_TRUE(line.ends_with(" already downloaded")) << line;
 }
 
+TEST(FlightsEndToEnd, FlightsOptionServesThatManyGeneratedFlights) {
+    for (const int count : {0, 12}) {
+        SimulatorProcess sim({"--flights", std::to_string(count)});
+        ASSERT_FALSE(sim.Path().empty());
+        const auto listed = ListedFlights(sim);
+        ASSERT_EQ(listed.size(), static_cast<std::size_t>(count));
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(listed[i].first, std::to_string(i + 1));
+            names.push_back(listed[i].second);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--flights", "65536"},
+          std::vector<std::string>{"--flights", "2", "--igc-dir", "/tmp"}}) {
+        const ProcessResult result = RunProgram(VTM_SIM_PROGRAM, args);
+        EXPECT_EQ(result.exitCode, 2) << args[1];
+        EXPECT_NE(result.err.find("--flights"), std::string::npos) << result.err;
+    }
+}
+
 TEST(FlightsEndToEnd, DefaultFolderIsTheIgcFolderOfTheDataFolder) {
     TempFolder dataHome;
     ASSERT_EQ(::setenv("XDG_DATA_HOME", dataHome.Path().c_str(), 1), 0);
