@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -25,6 +27,21 @@ public:
     QString PickFileToOpen(QWidget*, const QString&, const QString&) override { return pickedFile; }
     void Beep() override { ++beeps; }
     void OpenUrl(const QString& url) override { openedUrls.append(url); }
+    // Answers the waypoints dialog with the next of `waypointChoices` (Cancel when none is left).
+    WaypointChoice ChooseWaypoint(QWidget*, WaypointStore&, const std::string& search) override {
+        searches.push_back(search);
+        if (waypointChoices.empty()) return {};
+        const WaypointChoice choice = waypointChoices.front();
+        waypointChoices.pop_front();
+        return choice;
+    }
+    // The zone editor: `zoneEdit` changes the slot as the user would; OK unless it is empty.
+    bool EditZone(QWidget*, sTaskPoint& point) override {
+        ++zoneEdits;
+        if (!zoneEdit) return false;
+        zoneEdit(point);
+        return true;
+    }
 
     bool answerYes = true;
     QString pickedFile;
@@ -33,6 +50,10 @@ public:
     QStringList questions;
     QStringList openedUrls;
     int beeps = 0;
+    std::deque<WaypointChoice> waypointChoices;
+    std::vector<std::string> searches;
+    std::function<void(sTaskPoint&)> zoneEdit;
+    int zoneEdits = 0;
 };
 
 // Milliseconds shared by the link and the simulated recorder; only waits move it.

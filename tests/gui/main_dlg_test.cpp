@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
 #include "app/vtm_connect_app.h"
+#include "editing/opt_page_task_a.h"
 #include "flights/flight_list_model.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
@@ -301,14 +303,24 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
         // The flights list keeps its first ten columns, as wide as they are shown.
         for (int c = 0; list == LIST_FLIGHTS && c < MAX_LIST_COLUMNS; ++c)
             expected[4 * c] = char(FLIGHT_COLUMNS[c].width);
+        // Each task page its seven point-list columns, as fitted to their contents.
+        if (list == LIST_TASK_A || list == LIST_TASK_B) {
+            const std::vector<int> widths =
+                window->Sheet()->TaskPage(list == LIST_TASK_A ? 'A' : 'B')->ColumnWidths();
+            ASSERT_EQ(widths.size(), 7u);
+            for (std::size_t c = 0; c < widths.size(); ++c) {
+                ASSERT_GT(widths[c], 0);
+                for (int k = 0; k < 4; ++k) expected[int(4 * c) + k] = char(widths[c] >> (8 * k));
+            }
+        }
         EXPECT_EQ(profile.value(name).toByteArray(), expected);
     }
 }
 
 TEST_F(ClosingTest, TheNextStartLoadsWhatTheCloseBoxWrote) {
     Open();
-    std::memcpy(app->Declaration('A').pilotName, "Anna", 5);
-    std::memcpy(app->Declaration('B').gliderType, "Discus", 7);
+    window->Sheet()->TaskPage('A')->HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Anna"));
+    window->Sheet()->TaskPage('B')->HeaderEdit(HEADER_GLIDER_TYPE)->setText(QStringLiteral("Discus"));
     window->Sheet()->SettingsPage()->Config().igcDaysCopy = 9;
     ASSERT_TRUE(window->close());
     window.reset();
@@ -476,8 +488,8 @@ TEST_F(MainDlgTest, UploadSendsTheRecordOfThePageShown) {
     EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
     EXPECT_EQ(port->Recorder().Config()[offsetof(VtmConfig, igcDaysCopy)], 7);
 
-    app->Declaration('B').pilotName[0] = 'Z';
     window->Sheet()->SetActivePage(PAGE_TASK_B);
+    window->Sheet()->TaskPage('B')->HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Z"));
     Trigger(TB_UPLOAD);
     EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
               QStringLiteral("Task B declaration uploaded to FR"));

@@ -30,3 +30,11 @@ void QtDialogs::Beep() {
 void QtDialogs::OpenUrl(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
 }
+
+WaypointChoice QtDialogs::ChooseWaypoint(QWidget*, WaypointStore&, const std::string&) {
+    return {};
+}
+
+bool QtDialogs::EditZone(QWidget*, sTaskPoint&) {
+    return false;
+}

@@ -3,6 +3,9 @@
 // that tests answer them instead of a user.
 
 #include <QString>
+#include <string>
+
+#include "editing/point_actions.h"
 
 class QWidget;
 
@@ -21,6 +24,12 @@ public:
     virtual void Beep() = 0;
     // Hands a folder or web address to the desktop's "open" action.
     virtual void OpenUrl(const QString& url) = 0;
+    // The waypoints dialog in selection mode over the store, with an initial search text
+    // (Latin-1).
+    virtual WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
+                                          const std::string& search) = 0;
+    // The zone editor on one point slot; it writes into the slot. True after OK.
+    virtual bool EditZone(QWidget* parent, sTaskPoint& point) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -32,4 +41,7 @@ public:
     QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) override;
     void Beep() override;
     void OpenUrl(const QString& url) override;
+    WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
+                                  const std::string& search) override;
+    bool EditZone(QWidget* parent, sTaskPoint& point) override;
 };

@@ -20,6 +20,8 @@
 #include "app/options_dlg.h"
 #include "app/sheet_page.h"
 #include "app/vtm_connect_app.h"
+#include "editing/opt_page_task_a.h"
+#include "editing/tasks_list.h"
 #include "flights/flight_transfer.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
@@ -149,9 +151,8 @@ void CMainDlg::BuildMenu() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         menuActions_.emplace_back(id, action);
     }
-    // Their dialogs come with the waypoint and task editing.
+    // Its dialog comes with the waypoint editing.
     MenuAction(ID_WAYPOINTS)->setEnabled(false);
-    MenuAction(ID_TASKS)->setEnabled(false);
 }
 
 QAction* CMainDlg::MenuAction(int commandId) const {
@@ -200,6 +201,7 @@ void CMainDlg::SelectBaudRate() {
 void CMainDlg::BuildSheet() {
     auto* central = new QWidget(this);
     sheet_ = new COptionsDlg(central, app_.DebugMode());
+    sheet_->BindDeclarations(app_.Declaration('A'), app_.Declaration('B'));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(SHEET_X, SHEET_X, MARGIN_RIGHT, MARGIN_BOTTOM);
     layout->addWidget(sheet_);
@@ -298,6 +300,9 @@ void CMainDlg::OnCommand(int commandId) {
             break;
         case ID_EXIT:
             OnExit();
+            break;
+        case ID_TASKS:
+            OnTasks();
             break;
         case ID_SHOW_CONFIG_DIR:
             dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder());
@@ -437,6 +442,9 @@ void CMainDlg::OnUpload() {
         case PAGE_TASK_A:
         case PAGE_TASK_B: {
             const char letter = sheet_->ActiveIndex() == PAGE_TASK_A ? 'A' : 'B';
+            COptPage_TaskA* page = sheet_->TaskPage(letter);
+            page->StoreHeader();
+            page->CompactPoints();
             controller_.UploadDeclaration(
                 letter, std::span<const std::uint8_t, DECLARATION_SIZE>(
                             reinterpret_cast<const std::uint8_t*>(&app_.Declaration(letter)),
@@ -473,19 +481,21 @@ bool CMainDlg::ValidateDownload(const std::filesystem::path& path) {
     return LoadSealKeys(keys) && ValidateIgcFile(path, keys);
 }
 
-void CMainDlg::SaveDeclaration(char letter) {
-    if (WriteDeclarationFile(app_.Declaration(letter), app_.DeclarationPath(letter)) == 1) return;
+void CMainDlg::OnTasks() {
+    CTasksList tasks(this, app_.Store(), dialogs_);
+    if (tasks.exec() != QDialog::Accepted) return;
+    if (SaveStore(app_.Store(), app_.Folders().data / STORE_FILE_NAME) == 1) return;
     const int error = errno;
-    ShowWarning(QStringLiteral("Error while saving declaration file %1\n")
-                    .arg(QLatin1String(letter == 'B' ? TASK_B_FILE_NAME : TASK_A_FILE_NAME)),
+    ShowWarning(QStringLiteral("Error while saving waypoints and tasks file %1\n")
+                    .arg(QLatin1String(STORE_FILE_NAME)),
                 error);
 }
 
 void CMainDlg::SaveOnClose() {
     // Failures are reported by the savers; the window closes anyway.
     sheet_->SettingsPage()->SaveSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
-    SaveDeclaration('A');
-    SaveDeclaration('B');
+    sheet_->TaskPage('A')->SaveDeclaration();
+    sheet_->TaskPage('B')->SaveDeclaration();
     SaveColumnWidths();
 }
 
@@ -496,6 +506,7 @@ void CMainDlg::DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_
 void CMainDlg::DeclarationReceived(char letter,
                                    std::span<const std::uint8_t, DECLARATION_SIZE> record) {
     std::memcpy(&app_.Declaration(letter), record.data(), DECLARATION_SIZE);
+    sheet_->TaskPage(letter)->Refresh();
 }
 
 void CMainDlg::ClearFlightList() {

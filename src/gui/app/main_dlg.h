@@ -118,7 +118,8 @@ private:
     // The seal keys: built in, or with the key table named in the profile. False when that file
     // cannot be used; the user has then been told why.
     bool LoadSealKeys(SealKeys& keys);
-    void SaveDeclaration(char letter);
+    // Edit > Tasks; the store is saved after OK.
+    void OnTasks();
     void SaveOnClose();
     // The download's seal check, with the key table named in the profile.
     bool ValidateDownload(const std::filesystem::path& path);

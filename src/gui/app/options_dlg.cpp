@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <algorithm>
+#include <tuple>
 
 #include "app/sheet_page.h"
+#include "editing/opt_page_task_a.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
@@ -27,8 +30,10 @@ COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) 
     AddPage(flightsPage_);
     settingsPage_ = new COptPage_Settings(this);
     AddPage(settingsPage_);
-    AddPage(new CSheetPage(QStringLiteral("Task A"), this));
-    AddPage(new CSheetPage(QStringLiteral("Task B"), this));
+    taskA_ = new COptPage_TaskA(this);
+    AddPage(taskA_);
+    taskB_ = new COptPage_TaskA(this);
+    AddPage(taskB_);
     AddPage(new CSheetPage(QStringLiteral("Utilities"), this));
     if (withDebugPage) {
         debugPage_ = new COptPage_Utils(this);
@@ -41,6 +46,14 @@ void COptionsDlg::AddPage(CSheetPage* page) {
     pages_.push_back(page);
     titles_->addItem(page->Title());
     stack_->addWidget(page);
+}
+
+void COptionsDlg::BindDeclarations(sDecl& taskA, sDecl& taskB) {
+    for (auto [page, record, letter] : {std::tuple{taskA_, &taskA, 'A'}, {taskB_, &taskB, 'B'}}) {
+        page->BindDeclaration(record, letter);
+        titles_->item(int(std::find(pages_.begin(), pages_.end(), page) - pages_.begin()))
+            ->setText(page->Title());
+    }
 }
 
 QString COptionsDlg::PageTitle(int index) const {

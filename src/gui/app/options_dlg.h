@@ -4,10 +4,13 @@
 #include <QWidget>
 #include <vector>
 
+#include "records/declaration.h"
+
 class CSheetPage;
 class COptPage_FRStatus;
 class COptPage_FlightList;
 class COptPage_Settings;
+class COptPage_TaskA;
 class COptPage_Utils;
 class QListWidget;
 class QStackedWidget;
@@ -24,12 +27,16 @@ public:
     CSheetPage* Page(int index) const { return pages_[index]; }
     QString PageTitle(int index) const;
     int ActiveIndex() const { return active_; }
+    // The Task A and Task B pages take their records and titles.
+    void BindDeclarations(sDecl& taskA, sDecl& taskB);
     // Shows a page; the activation handlers run only when the page changes.
     void SetActivePage(int index);
 
     COptPage_FRStatus* StatusPage() const { return statusPage_; }
     COptPage_FlightList* FlightsPage() const { return flightsPage_; }
     COptPage_Settings* SettingsPage() const { return settingsPage_; }
+    // 'A' or 'B'.
+    COptPage_TaskA* TaskPage(char letter) const { return letter == 'B' ? taskB_ : taskA_; }
     // Null without debug mode.
     COptPage_Utils* DebugPage() const { return debugPage_; }
     QListWidget* TitleList() const { return titles_; }
@@ -44,6 +51,8 @@ private:
     COptPage_FRStatus* statusPage_ = nullptr;
     COptPage_FlightList* flightsPage_ = nullptr;
     COptPage_Settings* settingsPage_ = nullptr;
+    COptPage_TaskA* taskA_ = nullptr;
+    COptPage_TaskA* taskB_ = nullptr;
     COptPage_Utils* debugPage_ = nullptr;
     int active_ = -1;
 };

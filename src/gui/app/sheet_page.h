@@ -15,7 +15,7 @@ public:
         : QWidget(parent), title_(title) {}
 
     const QString& Title() const { return title_; }
-    void SetHost(PageHost* host) { host_ = host; }
+    virtual void SetHost(PageHost* host) { host_ = host; }
 
     // Shown: pages set the toolbar's Download and Upload buttons here.
     virtual void OnSetActive() {}
@@ -24,6 +24,9 @@ public:
     virtual std::vector<int> ColumnWidths() const { return {}; }
 
 protected:
+    // Before the sheet lists the page.
+    void SetTitle(const QString& title) { title_ = title; }
+
     PageHost* host_ = nullptr;
 
 private:

@@ -1,0 +1,103 @@
+#pragma once
+// The window against the in-process simulated recorder, with a few waypoints in the store, and
+// a way to answer the modal dialogs that the editing pages open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "app/main_dlg.h"
+#include "app/my_toolbar.h"
+#include "app/options_dlg.h"
+#include "app/vtm_connect_app.h"
+#include "editing/opt_page_task_a.h"
+#include "gui_fakes.h"
+#include "records/field_text.h"
+
+// Runs `act` on the modal dialog of type T once it is open. The dialog may open a few events
+// later (a double click posts its request); when it never does, the test fails and any other
+// modal dialog is closed so that the test goes on.
+template <class T>
+void WhenOpen(std::function<void(T&)> act, int turnsLeft = 20) {
+    QTimer::singleShot(0, [act, turnsLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<T*>(modal)) {
+            act(*dialog);
+            return;
+        }
+        if (turnsLeft > 0) {
+            WhenOpen<T>(act, turnsLeft - 1);
+            return;
+        }
+        ADD_FAILURE() << "expected dialog is not open";
+        if (modal) modal->close();
+    });
+}
+
+inline __CUPWaypoint Waypoint(const char* name, float latitude, float longitude) {
+    __CUPWaypoint waypoint{};
+    SetFieldText(waypoint.name, name);
+    waypoint.latitude = latitude;
+    waypoint.longitude = longitude;
+    return waypoint;
+}
+
+inline void SetName(sTaskPoint& point, const char* name, float latitude, float longitude) {
+    SetFieldText(point.name, name);
+    point.latitude = latitude;
+    point.longitude = longitude;
+}
+
+class EditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).removeRecursively();
+        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
+        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect"},
+                                               QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
+        for (const __CUPWaypoint& w : {Waypoint("Alpha", 50.0f, 20.0f), Waypoint("Bravo", 50.0f, 21.0f),
+                                       Waypoint("Charlie", 49.0f, 20.0f)})
+            app->Store().waypoints.push_back(std::make_unique<__CUPWaypoint>(w));
+    }
+
+    void Open() {
+        port = std::make_unique<SimPort>(clock);
+        link = std::make_unique<TestClockLink>(clock);
+        LinkBinding binding;
+        binding.link = link.get();
+        binding.port = port.get();
+        binding.listPorts = [] { return std::vector<std::string>{SimPort::NAME}; };
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        window->show();
+    }
+
+    void Trigger(int position) { window->Toolbar()->ButtonAt(position)->trigger(); }
+    void DeliverData() {
+        for (int i = 0; i < 100 && port->HasPending(); ++i) {
+            window->OnDataArrived();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+    void ConnectToSimulator() {
+        Trigger(TB_CONNECT);
+        DeliverData();
+    }
+
+    COptPage_TaskA& Page(char letter) { return *window->Sheet()->TaskPage(letter); }
+    sDecl& Record(char letter) { return app->Declaration(letter); }
+
+    TestClock clock;
+    FakeDialogs dialogs;
+    std::unique_ptr<CVtmConnectApp> app;
+    std::unique_ptr<SimPort> port;
+    std::unique_ptr<TestClockLink> link;
+    std::unique_ptr<CMainDlg> window;
+};
