@@ -1,14 +1,15 @@
 # GUI tests: the windows driven offscreen, dialogs answered by fakes, the recorder simulated
 # in the same process.
-if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim)
+if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
   target_link_libraries(gui_tests PRIVATE vtmgui vtmsim Qt6::Test GTest::gtest GTest::gmock)
   target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
   target_compile_definitions(gui_tests PRIVATE
-                             VTM_RECORDER_SIM="$<TARGET_FILE:vtm-recorder-sim>")
-  add_dependencies(gui_tests vtm-recorder-sim)
+                             VTM_RECORDER_SIM="$<TARGET_FILE:vtm-recorder-sim>"
+                             VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>")
+  add_dependencies(gui_tests vtm-recorder-sim vtm)
   gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()
