@@ -105,7 +105,8 @@ protected:
 };
 
 constexpr char AFTER_START[] = "0010111 10";
-constexpr char CONNECTED[] = "1101100 01";
+// Connected on the status page, which offers neither Download nor Upload.
+constexpr char CONNECTED[] = "0001100 01";
 
 TEST_F(MainDlgTest, StartsDisconnectedWithItsTitlesAndBoxes) {
     Open();
@@ -402,12 +403,53 @@ TEST_F(MainDlgTest, APortWithoutPermissionIsExplainedInTheDebugList) {
     EXPECT_EQ(States(), AFTER_START);
 }
 
-TEST_F(MainDlgTest, DownloadOnTheStatusPageAsksForTheDeviceInformation) {
+TEST_F(MainDlgTest, DownloadAndUploadFollowThePageShownAndSendOnlyWhatItOffers) {
+    MakeApp({"vtmconnect", "debug"});
     Open();
-    ConnectToSimulator();
+    COptionsDlg* sheet = window->Sheet();
+    // Connecting while a page without a record is shown leaves both off.
+    sheet->SetActivePage(PAGE_UTILITIES);
+    Trigger(TB_CONNECT);
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_DOWNLOAD));
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_UPLOAD));
+    DeliverData();
+    ASSERT_EQ(sheet->ActiveIndex(), PAGE_STATUS);
+
+    struct Case {
+        int page;
+        const char* buttons;  // Download, Upload; empty: as the page offers
+    };
+    // Every page, then back to the flights and status pages.
+    const Case cases[] = {{PAGE_FLIGHTS, "10"}, {PAGE_SETTINGS, ""},   {PAGE_TASK_A, ""},
+                          {PAGE_TASK_B, ""},    {PAGE_UTILITIES, "00"}, {PAGE_DEBUGGING, "00"},
+                          {PAGE_FLIGHTS, "10"}, {PAGE_STATUS, "00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        sheet->SetActivePage(c.page);
+        DeliverData();
+        const TransferButtons offered = sheet->Page(c.page)->OfferedTransfers();
+        std::string expected = c.buttons;
+        if (expected.empty()) expected = {offered.download ? '1' : '0', offered.upload ? '1' : '0'};
+        const std::string shown = {Toolbar().IsButtonEnabled(TB_DOWNLOAD) ? '1' : '0',
+                                   Toolbar().IsButtonEnabled(TB_UPLOAD) ? '1' : '0'};
+        EXPECT_EQ(shown, expected);
+
+        // A command the page does not offer sends nothing.
+        port->written.clear();
+        window->OnCommand(ID_DOWNLOAD);
+        window->OnCommand(ID_UPLOAD);
+        EXPECT_EQ(port->written.empty(), !offered.download && !offered.upload);
+        DeliverData();
+    }
+
+    sheet->SetActivePage(PAGE_FLIGHTS);
+    DeliverData();
+    Trigger(TB_DISCONNECT);
+    EXPECT_FALSE(Toolbar().IsButtonEnabled(TB_DOWNLOAD));
+    sheet->SetActivePage(PAGE_FLIGHTS);
     port->written.clear();
-    Trigger(TB_DOWNLOAD);
-    EXPECT_EQ(port->written, std::vector<std::uint8_t>{GET_DEVICE_INFO});
+    window->OnCommand(ID_DOWNLOAD);
+    EXPECT_TRUE(port->written.empty());
 }
 
 TEST_F(MainDlgTest, ShowingTheStatusPageDisablesDownloadAndUpload) {
@@ -478,16 +520,9 @@ TEST_F(MainDlgTest, ValidateIgcFileUsesTheKeyTableNamedInTheProfile) {
                                                 .arg(table)});
 }
 
-TEST_F(MainDlgTest, UploadSendsTheRecordOfThePageShown) {
+TEST_F(MainDlgTest, UploadSendsTheDeclarationOfTheTaskPageShown) {
     Open();
     ConnectToSimulator();
-    window->Sheet()->SetActivePage(PAGE_SETTINGS);
-    VtmConfig& config = window->Sheet()->SettingsPage()->Config();
-    config.igcDaysCopy = 7;
-    Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
-    EXPECT_EQ(port->Recorder().Config()[offsetof(VtmConfig, igcDaysCopy)], 7);
-
     window->Sheet()->SetActivePage(PAGE_TASK_B);
     window->Sheet()->TaskPage('B')->HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Z"));
     Trigger(TB_UPLOAD);

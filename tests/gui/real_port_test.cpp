@@ -14,6 +14,8 @@
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
 #include "app/vtm_connect_app.h"
+#include "flights/flight_list_model.h"
+#include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
 #include "gui_fakes.h"
 
@@ -45,10 +47,11 @@ TEST(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->ValueText(1016) != notConnected; }, WAIT_MS));
     EXPECT_EQ(status->ValueText(1016), QStringLiteral("KX-5"));
 
-    // A second answer arrives the same way; the window stays usable between them.
-    status->Fill(nullptr);
-    window->Toolbar()->ButtonAt(TB_DOWNLOAD)->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->ValueText(1016) != notConnected; }, WAIT_MS));
+    // The flight list arrives the same way, frame by frame; the window stays usable meanwhile.
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+    EXPECT_GT(window->Sheet()->FlightsPage()->Model()->rowCount(), 0);
 
     window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
     EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));

@@ -207,10 +207,24 @@ void CMainDlg::BuildSheet() {
     layout->addWidget(sheet_);
     setCentralWidget(central);
     for (int i = 0; i < sheet_->PageCount(); ++i) sheet_->Page(i)->SetHost(this);
+    connect(sheet_, &COptionsDlg::PageChanged, this,
+            [this] { ApplyTransferButtons(IsConnected()); });
     // Visiting every page from the last to the first runs each one's activation once.
     for (int i = sheet_->PageCount() - 1; i >= 0; --i) sheet_->SetActivePage(i);
     resize(sizeHint().expandedTo(QSize(SHEET_X + sheet_->sizeHint().width() + MARGIN_RIGHT,
                                        SHEET_Y + sheet_->sizeHint().height() + MARGIN_BOTTOM)));
+}
+
+TransferButtons CMainDlg::ShownPageTransfers(bool connected) const {
+    const int shown = sheet_->ActiveIndex();
+    if (!connected || shown < 0) return {};
+    return sheet_->Page(shown)->OfferedTransfers();
+}
+
+void CMainDlg::ApplyTransferButtons(bool connected) {
+    const TransferButtons offered = ShownPageTransfers(connected);
+    toolbar_->EnableToolbarButton(TB_DOWNLOAD, offered.download);
+    toolbar_->EnableToolbarButton(TB_UPLOAD, offered.upload);
 }
 
 void CMainDlg::ShowWarning(const QString& text, int error) {
@@ -290,10 +304,11 @@ void CMainDlg::OnCommand(int commandId) {
             controller_.Disconnect();
             break;
         case ID_DOWNLOAD:
-            controller_.Download(SheetPage(sheet_->ActiveIndex()));
+            if (ShownPageTransfers(IsConnected()).download)
+                controller_.Download(SheetPage(sheet_->ActiveIndex()));
             break;
         case ID_UPLOAD:
-            OnUpload();
+            if (ShownPageTransfers(IsConnected()).upload) OnUpload();
             break;
         case ID_VALIDATE_IGC:
             OnValidateIgcFile();
@@ -401,16 +416,15 @@ void CMainDlg::Beep() {
 void CMainDlg::EnterConnectedState() {
     MenuAction(ID_DISCONNECT)->setEnabled(true);
     MenuAction(ID_CONNECT)->setEnabled(false);
-    for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_DISCONNECT})
-        toolbar_->EnableToolbarButton(position, true);
+    ApplyTransferButtons(true);
+    toolbar_->EnableToolbarButton(TB_DISCONNECT, true);
     toolbar_->EnableToolbarButton(TB_COM_BOX, false);
     toolbar_->EnableToolbarButton(TB_BAUD_BOX, false);
     PostDisableButton(TB_CONNECT);
 }
 
 void CMainDlg::EnterDisconnectedState(bool wasConnected) {
-    toolbar_->EnableToolbarButton(TB_DOWNLOAD, false);
-    toolbar_->EnableToolbarButton(TB_UPLOAD, false);
+    ApplyTransferButtons(false);
     for (int position : {TB_COM_BOX, TB_BAUD_BOX, TB_CONNECT})
         toolbar_->EnableToolbarButton(position, true);
     MenuAction(ID_DISCONNECT)->setEnabled(false);

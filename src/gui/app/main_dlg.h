@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/page_host.h"
+#include "app/sheet_page.h"
 #include "link/connection_controller.h"
 #include "link/connection_listener.h"
 #include "serial/qt_serial_port.h"
@@ -111,6 +112,9 @@ private:
     void FillPortBox();
     void SelectBaudRate();
     void BuildSheet();
+    // The transfers the shown page offers; none while no recorder is connected.
+    TransferButtons ShownPageTransfers(bool connected) const;
+    void ApplyTransferButtons(bool connected);
     void OnConnect();
     void OnUpload();
     void OnExit();

@@ -71,4 +71,5 @@ void COptionsDlg::OnRowChanged(int row) {
     active_ = row;
     stack_->setCurrentIndex(row);
     pages_[row]->OnSetActive();
+    emit PageChanged(row);
 }

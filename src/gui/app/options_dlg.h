@@ -41,6 +41,10 @@ public:
     COptPage_Utils* DebugPage() const { return debugPage_; }
     QListWidget* TitleList() const { return titles_; }
 
+signals:
+    // Another page is shown; its activation handler has run.
+    void PageChanged(int index);
+
 private:
     void AddPage(CSheetPage* page);
     void OnRowChanged(int row);

@@ -8,6 +8,12 @@
 
 class PageHost;
 
+// The toolbar's transfer buttons a page offers.
+struct TransferButtons {
+    bool download = false;
+    bool upload = false;
+};
+
 class CSheetPage : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +23,11 @@ public:
     const QString& Title() const { return title_; }
     virtual void SetHost(PageHost* host) { host_ = host; }
 
-    // Shown: pages set the toolbar's Download and Upload buttons here.
+    // Download and Upload while a recorder is connected and this page is shown; while none is,
+    // both are off. The window applies it on every page change and on Connect and Disconnect,
+    // and sends nothing the page does not offer. A page that shows no record offers neither.
+    virtual TransferButtons OfferedTransfers() const { return {}; }
+    // Shown and left. The toolbar's transfer buttons follow OfferedTransfers, not these.
     virtual void OnSetActive() {}
     virtual void OnKillActive() {}
     // Widths of the page's list columns, in column order, for the saved column widths.

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 #include <cerrno>
 
-#include "app/my_toolbar.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "editing/compact_points.h"
@@ -225,13 +224,6 @@ bool COptPage_TaskA::SaveDeclaration() {
                                                              : TASK_A_FILE_NAME)),
                        error);
     return false;
-}
-
-void COptPage_TaskA::OnSetActive() {
-    if (!host_) return;
-    const bool connected = host_->IsConnected();
-    host_->EnableToolbarButton(TB_DOWNLOAD, connected);
-    host_->EnableToolbarButton(TB_UPLOAD, connected);
 }
 
 void COptPage_TaskA::OnKillActive() {

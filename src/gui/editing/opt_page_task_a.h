@@ -57,7 +57,7 @@ public:
     // StoreHeader, then the declaration file; false after the warning has been shown.
     bool SaveDeclaration();
 
-    void OnSetActive() override;
+    TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
     void OnKillActive() override;
     std::vector<int> ColumnWidths() const override;
 

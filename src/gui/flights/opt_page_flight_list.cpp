@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "app/dialogs.h"
-#include "app/my_toolbar.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
@@ -111,8 +110,6 @@ void COptPage_FlightList::OnSetActive() {
         ClearRows();
         if (transfer_) transfer_->RequestFileList();
     }
-    host_->EnableToolbarButton(TB_DOWNLOAD, connected);
-    host_->EnableToolbarButton(TB_UPLOAD, false);
     EnableDownloadButton(connected);
 }
 

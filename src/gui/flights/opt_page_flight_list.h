@@ -41,6 +41,8 @@ public:
     QProgressBar* Progress() const { return progress_; }
     QLabel* ProgressText() const { return progressText_; }
 
+    // Download reloads the list; there is nothing to upload.
+    TransferButtons OfferedTransfers() const override { return {.download = true}; }
     void OnSetActive() override;
     std::vector<int> ColumnWidths() const override;
 

@@ -4,8 +4,6 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "app/page_host.h"
-#include "app/my_toolbar.h"
 #include "link/device_info_text.h"
 
 namespace {
@@ -53,10 +51,4 @@ QString COptPage_FRStatus::ValueText(int controlId) const {
     for (std::size_t row = 0; row < values_.size(); ++row)
         if (VALUE_CONTROLS[row] == controlId) return values_[row]->text();
     return {};
-}
-
-void COptPage_FRStatus::OnSetActive() {
-    if (host_ == nullptr) return;
-    host_->EnableToolbarButton(TB_DOWNLOAD, false);
-    host_->EnableToolbarButton(TB_UPLOAD, false);
 }

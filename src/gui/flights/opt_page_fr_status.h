@@ -22,8 +22,6 @@ public:
     void Fill(const sDeviceInfo* info);
     QString ValueText(int controlId) const;
 
-    void OnSetActive() override;
-
 private:
     std::array<QLabel*, VALUE_CONTROLS.size()> values_{};
 };
