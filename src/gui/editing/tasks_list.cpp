@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editing/icon_button.h"
 #include "editing/task_edit_dlg.h"
@@ -26,10 +28,23 @@ void CTaskTable::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CTaskTable::FitColumns() {
-    resizeColumnsToContents();
-    // The names of the points alone set the last column's width, not its header.
-    const int last = model()->columnCount() - 1;
-    setColumnWidth(last, sizeHintForColumn(last));
+    // Measured with the font's advances rather than a text layout per cell, so that a thousand
+    // tasks fit quickly; the margins are those the style gives a cell's text.
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                       (showGrid() ? 1 : 0);
+    const int columns = model()->columnCount();
+    const int rows = model()->rowCount();
+    for (int c = 0; c < columns; ++c) {
+        int width = 0;
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, metrics.horizontalAdvance(
+                                        model()->data(model()->index(r, c)).toString()));
+        width += margin;
+        // The names of the points alone set the last column's width, not its header.
+        if (c + 1 < columns) width = std::max(width, horizontalHeader()->sectionSizeHint(c));
+        setColumnWidth(c, width);
+    }
 }
 
 CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& dialogs)
