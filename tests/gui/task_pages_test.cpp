@@ -326,10 +326,12 @@ TEST_F(TaskPagesTest, AFailedSaveOnClosingIsReportedWithTheFileName) {
     Page('A').HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Anna"));
 
     EXPECT_TRUE(window->close());
-    ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Error while saving declaration file TaskA.xml\n"))
-        << dialogs.messages[0].toStdString();
-    EXPECT_TRUE(dialogs.messages[1].startsWith("Error while saving declaration file TaskB.xml\n"));
+    // Each with the warning icon and the system's reason.
+    ASSERT_EQ(dialogs.warnings.size(), 2);
+    EXPECT_TRUE(dialogs.warnings[0].startsWith("Error while saving declaration file TaskA.xml\n"))
+        << dialogs.warnings[0].toStdString();
+    EXPECT_TRUE(dialogs.warnings[1].startsWith("Error while saving declaration file TaskB.xml\n"));
+    EXPECT_GT(dialogs.warnings[1].size(), QStringLiteral("Error while saving declaration file TaskB.xml\n").size());
     // The record keeps what was typed.
     EXPECT_EQ(FieldText(Record('A').pilotName), "Anna");
 }

@@ -228,7 +228,7 @@ void CMainDlg::ApplyTransferButtons(bool connected) {
 }
 
 void CMainDlg::ShowWarning(const QString& text, int error) {
-    dialogs_.ShowMessage(this, text + QString::fromLocal8Bit(std::strerror(error)));
+    dialogs_.ShowWarning(this, text + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void CMainDlg::EnableToolbarButton(int position, bool enable) {
