@@ -34,20 +34,6 @@ constexpr std::string_view TEMP_INFIX = ".tmp.";
 // As the kernel gives up on a chain of links.
 constexpr int MAX_LINK_DEPTH = 40;
 
-// The file a chain of symbolic links leads to; `path` itself when it is no link. A link to a
-// missing file leads to that file's name, so the write creates it.
-std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-    std::filesystem::path target = path;
-    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) break;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
-        if (error) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;
-}
-
 // The process id of a temporary name "<name>.tmp.<pid>.<n>" of `name`, or 0 when `fileName`
 // is not one.
 pid_t TemporaryNamePid(std::string_view fileName, std::string_view name) {
@@ -98,6 +84,18 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     std::fclose(file);
     if (failed) return std::nullopt;
     return bytes;
+}
+
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
 }
 
 bool SyncFolder(const std::filesystem::path& folder) {

@@ -17,6 +17,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // and errno set.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// The file a chain of symbolic links leads to; `path` itself when it is no link. A link to a
+// missing file leads to that file's name.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
 // Removes from `folder` the temporary files that writes of the files `names` left behind when
 // their process ended before the rename; those of running processes stay. Other files are never
 // touched.

@@ -180,15 +180,17 @@ StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, s
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, ".unreadable-%Y%m%d-%H%M%S", &local);
+    // Behind a link the file itself is moved, so the link stays for the next save.
+    const std::filesystem::path file = LinkTarget(path);
     // A second rescue within the same second gets a number rather than replacing the first.
-    std::filesystem::path keptAs = path;
+    std::filesystem::path keptAs = file;
     keptAs += stamp;
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(keptAs)); ++n) {
-        keptAs = path;
+        keptAs = file;
         keptAs += stamp + ("-" + std::to_string(n));
     }
     std::error_code error;
-    std::filesystem::rename(path, keptAs, error);
+    std::filesystem::rename(file, keptAs, error);
     if (error)
         rescue.moveError = error.message();
     else
@@ -199,7 +201,7 @@ StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, s
 std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRescue& rescue) {
     if (rescue.problem.empty()) return {};
     const std::string kept = rescue.moveError.empty()
-                                 ? "it was kept as " + rescue.keptAs.filename().string()
+                                 ? "it was kept as " + rescue.keptAs.string()
                                  : "it could not be moved aside (" + rescue.moveError + ")";
     return "The waypoint and task store " + path.string() + " could not be read (" +
            rescue.problem + "); " + kept + " and the program starts with an empty store.";

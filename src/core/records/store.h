@@ -86,7 +86,7 @@ struct StoreRescue {
 
 // Start-up's load. A file that exists but cannot be loaded is the user's data that a later save
 // would destroy: it is moved aside as "<name>.unreadable-YYYYMMDD-HHMMSS" (the local time `now`)
-// and the store starts empty.
+// and the store starts empty. Behind a symbolic link, the file the link leads to is moved.
 StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, std::time_t now);
 
 // The one-line message that tells the user of a rescue; empty when there was none.

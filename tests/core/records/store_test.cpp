@@ -217,9 +217,21 @@ TEST_F(StoreTest, AStoreFileThatCannotBeLoadedIsMovedAsideAndTheStoreStartsEmpty
         EXPECT_EQ(ReadWholeFile(rescue.keptAs), c.text) << c.label;
     }
 
+    // Behind a link, the file it leads to is moved and the link kept for the next save.
+    WaypointStore store;
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    WriteFile(dir_ / "elsewhere" / "tasks.xml", "junk");
+    std::filesystem::create_symlink("elsewhere/tasks.xml", file);
+    const StoreRescue behindLink = OpenStore(store, file, now);
+    EXPECT_EQ(behindLink.keptAs.parent_path(), dir_ / "elsewhere");
+    EXPECT_EQ(ReadWholeFile(behindLink.keptAs), "junk");
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    ASSERT_EQ(SaveStore(good, file), 1);
+    EXPECT_EQ(ReadWholeFile(dir_ / "elsewhere" / "tasks.xml"), saved);
+    std::filesystem::remove(file);
+
     // A folder in the file's place cannot be read either.
     std::filesystem::create_directories(file);
-    WaypointStore store;
     EXPECT_FALSE(OpenStore(store, file, now).keptAs.empty());
 
     // A good file or none: loaded, nothing moved, nothing to say.
