@@ -22,6 +22,7 @@
 #include "app/vtm_connect_app.h"
 #include "editing/opt_page_task_a.h"
 #include "editing/tasks_list.h"
+#include "editing/waypoints_dlg.h"
 #include "flights/flight_transfer.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
@@ -151,8 +152,6 @@ void CMainDlg::BuildMenu() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         menuActions_.emplace_back(id, action);
     }
-    // Its dialog comes with the waypoint editing.
-    MenuAction(ID_WAYPOINTS)->setEnabled(false);
 }
 
 QAction* CMainDlg::MenuAction(int commandId) const {
@@ -319,6 +318,12 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_TASKS:
             OnTasks();
             break;
+        case ID_WAYPOINTS: {
+            const std::filesystem::path storePath = app_.Folders().data / STORE_FILE_NAME;
+            CWaypointsDlg waypoints(this, app_.Store(), storePath, dialogs_);
+            if (waypoints.exec() == QDialog::Accepted) SaveStore(app_.Store(), storePath);
+            break;
+        }
         case ID_SHOW_CONFIG_DIR:
             dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder());
             break;

@@ -1,0 +1,266 @@
+#include "editing/waypoints_dlg.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/dialogs.h"
+#include "editing/waypoint_list_model.h"
+#include "editing/waypoint_search.h"
+#include "editing/wpt_editor.h"
+#include "records/cup_import.h"
+
+namespace {
+
+constexpr int SEARCH_LIMIT = 255;
+constexpr int INITIAL_SEARCH_LIMIT = 20;
+// Rows kept visible below a selected row, so the user sees what follows it.
+constexpr int ROWS_SHOWN_BELOW = 5;
+constexpr int ICON_SIZE = 16;
+
+QToolButton* IconButton(QWidget* parent, int id, const char* icon, const char* tip) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("control%1").arg(id));
+    button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
+    button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    button->setToolTip(QString::fromLatin1(tip));
+    button->setAccessibleName(QString::fromLatin1(tip));
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+QPushButton* TextButton(QWidget* parent, int id, const char* text) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QStringLiteral("control%1").arg(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The busy cursor for as long as a refill runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesystem::path storePath,
+                             DialogInterface& dialogs)
+    : QDialog(parent), store_(store), storePath_(std::move(storePath)), dialogs_(dialogs) {
+    setWindowTitle(QStringLiteral("Waypoints"));
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("control2017"));
+    search_->setMaxLength(SEARCH_LIMIT);
+    auto* searchLabel = new QLabel(QStringLiteral("Search:"), this);
+    searchLabel->setBuddy(search_);
+    QToolButton* edit = IconButton(this, 2011, "point_edit.svg", "Edit waypoint");
+    QToolButton* add = IconButton(this, 2009, "point_add.svg", "Add waypoint");
+    QToolButton* remove = IconButton(this, 2010, "point_delete.svg", "Delete waypoint");
+
+    model_ = new WaypointListModel(store_.waypoints, this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("control1046"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    list_->verticalHeader()->hide();
+    // Rows of one height let the view place 100k rows without asking each for its size.
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+    list_->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < WPT_COLUMN_COUNT; ++c)
+        list_->setColumnWidth(c, WAYPOINT_COLUMNS[std::size_t(c)].width);
+
+    QPushButton* import = TextButton(this, 1037, "Import...");
+    QPushButton* deleteAll = TextButton(this, 1038, "Delete all");
+    QPushButton* ok = TextButton(this, 1, "OK");
+    ok->setDefault(true);
+    QPushButton* cancel = TextButton(this, 2, "Cancel");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(searchLabel);
+    top->addWidget(search_, 1);
+    top->addSpacing(ICON_SIZE * 2);
+    top->addWidget(edit);
+    top->addWidget(add);
+    top->addSpacing(ICON_SIZE * 2);
+    top->addWidget(remove);
+    auto* bottom = new QGridLayout;
+    bottom->addWidget(import, 0, 0);
+    bottom->setColumnStretch(1, 1);
+    bottom->addWidget(ok, 0, 2);
+    bottom->addWidget(cancel, 0, 3);
+    bottom->addWidget(deleteAll, 1, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(list_, 1);
+    layout->addLayout(bottom);
+    QWidget* const order[] = {search_, edit, add, remove, list_, import, ok, cancel, deleteAll};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    resize(sizeHint().expandedTo(QSize(600, 320)));
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { Refill(); });
+    connect(edit, &QToolButton::clicked, this, &CWaypointsDlg::OnEdit);
+    connect(add, &QToolButton::clicked, this, &CWaypointsDlg::OnAdd);
+    connect(remove, &QToolButton::clicked, this, &CWaypointsDlg::OnDelete);
+    connect(list_, &QTableView::doubleClicked, this, &CWaypointsDlg::OnDoubleClick);
+    connect(import, &QPushButton::clicked, this, &CWaypointsDlg::OnImport);
+    connect(deleteAll, &QPushButton::clicked, this, &CWaypointsDlg::OnDeleteAll);
+    connect(ok, &QPushButton::clicked, this, &CWaypointsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CWaypointsDlg::reject);
+
+    Refill();
+}
+
+void CWaypointsDlg::SetInitialSearch(const std::string& name) {
+    initialSearch_ = name.substr(0, INITIAL_SEARCH_LIMIT);
+}
+
+void CWaypointsDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (opened_) return;
+    opened_ = true;
+    if (initialSearch_.empty()) {
+        SelectRow(0);
+        return;
+    }
+    const int row = FindNameStart(store_.waypoints, model_->Rows(), initialSearch_);
+    if (row >= 0) SelectRow(row);
+}
+
+void CWaypointsDlg::Refill() {
+    WaitCursor wait;
+    model_->Fill(search_->text().toLatin1().toStdString());
+    list_->resizeColumnsToContents();
+}
+
+void CWaypointsDlg::ClearSearch() {
+    if (search_->text().isEmpty())
+        Refill();
+    else
+        search_->clear();
+}
+
+void CWaypointsDlg::SelectRow(int row) {
+    const int rows = model_->rowCount();
+    if (row < 0 || row >= rows) return;
+    const QModelIndex index = model_->index(row, 0);
+    list_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->scrollTo(model_->index(rows > row + ROWS_SHOWN_BELOW ? row + ROWS_SHOWN_BELOW : row, 0));
+    list_->setFocus();
+}
+
+int CWaypointsDlg::FirstSelectedRow() const {
+    int first = -1;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        if (first < 0 || index.row() < first) first = index.row();
+    return first;
+}
+
+void CWaypointsDlg::EditRow(int row) {
+    const int index = model_->StoreIndex(row);
+    if (index < 0) return;
+    CWptEditor editor(this, *store_.waypoints[std::size_t(index)], dialogs_);
+    editor.exec();
+    Refill();
+    SelectRow(row);
+}
+
+void CWaypointsDlg::OnEdit() {
+    EditRow(FirstSelectedRow());
+}
+
+void CWaypointsDlg::OnAdd() {
+    auto record = std::make_unique<__CUPWaypoint>();
+    *record = {};
+    CWptEditor editor(this, *record, dialogs_);
+    if (editor.exec() != QDialog::Accepted) return;
+    const std::string name(WaypointName(*record));
+    store_.waypoints.push_back(std::move(record));
+    ClearSearch();
+    const int row = FindNameStart(store_.waypoints, model_->Rows(), name);
+    if (row >= 0) SelectRow(row);
+}
+
+void CWaypointsDlg::OnDelete() {
+    const int row = FirstSelectedRow();
+    const int index = model_->StoreIndex(row);
+    if (index < 0) return;
+    store_.waypoints.erase(store_.waypoints.begin() + index);
+    ClearSearch();
+    SelectRow(row);
+}
+
+void CWaypointsDlg::OnImport() {
+    const QString path =
+        dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER));
+    if (path.isEmpty() || QFileInfo(path).suffix().toUpper() != QLatin1String("CUP")) return;
+    TaskList tasks;
+    const int count =
+        ImportCupFile(std::filesystem::path(QFile::encodeName(path).toStdString()), store_, tasks);
+    if (count < 0) return;
+    dialogs_.ShowMessage(this, QString::fromLatin1(IMPORT_LOADED_MESSAGE).arg(count));
+    if (!tasks.empty() &&
+        dialogs_.AskYesNo(this, QString::fromLatin1(IMPORT_TASKS_QUESTION).arg(tasks.size()),
+                          QLatin1String(IMPORT_TASKS_CAPTION))) {
+        for (auto& task : tasks) store_.tasks.push_back(std::move(task));
+    }
+    Save();
+    ClearSearch();
+}
+
+void CWaypointsDlg::OnDeleteAll() {
+    if (!dialogs_.AskYesNo(this, QString::fromLatin1(DELETE_ALL_QUESTION),
+                           QApplication::applicationDisplayName()))
+        return;
+    store_.waypoints.clear();
+    store_.tasks.clear();
+    Save();
+    ClearSearch();
+}
+
+void CWaypointsDlg::OnDoubleClick(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    if (selectionMode_)
+        accept();
+    else
+        EditRow(index.row());
+}
+
+void CWaypointsDlg::Save() {
+    SaveStore(store_, storePath_);
+}
+
+void CWaypointsDlg::accept() {
+    resultIndex_ = model_->StoreIndex(FirstSelectedRow());
+    QDialog::accept();
+}
+
+WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store,
+                                      const std::filesystem::path& storePath,
+                                      DialogInterface& dialogs, const std::string& search) {
+    CWaypointsDlg dialog(parent, store, storePath, dialogs);
+    dialog.SetSelectionMode(true);
+    dialog.SetInitialSearch(search);
+    WaypointChoice choice;
+    choice.accepted = dialog.exec() == QDialog::Accepted;
+    if (choice.accepted) choice.index = dialog.ResultIndex();
+    return choice;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The waypoints dialog: the store's waypoints, filtered as the user types, with edit, add,
+// delete, CUP import and delete all. In management mode (Edit > Waypoints) a double click edits
+// a waypoint; in selection mode (the point actions) it chooses one.
+
+#include <QDialog>
+#include <filesystem>
+#include <string>
+
+#include "editing/point_actions.h"
+#include "records/store.h"
+
+class DialogInterface;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class WaypointListModel;
+
+inline constexpr char DELETE_ALL_QUESTION[] =
+    "Are you sure ?\nThis operation remove all loaded waypoints and defined tasks !";
+inline constexpr char IMPORT_LOADED_MESSAGE[] = "Succesfuly loaded %1 waypoints";
+inline constexpr char IMPORT_TASKS_QUESTION[] =
+    "loaded file contains %1 tasks definitions. Load it too ?";
+inline constexpr char IMPORT_TASKS_CAPTION[] = "Confirm";
+inline constexpr char IMPORT_FILTER[] = "CUP file (*.CUP *.cup);;Text Files (*.txt);;All Files (*)";
+
+class CWaypointsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Changes go into `store` at once; an import and Delete all save it to `storePath`.
+    CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesystem::path storePath,
+                  DialogInterface& dialogs);
+
+    // Before exec: selection mode, and the name (Latin-1, at most 20 characters) whose first
+    // match is preselected.
+    void SetSelectionMode(bool selection) { selectionMode_ = selection; }
+    void SetInitialSearch(const std::string& name);
+
+    // After OK: the store index of the first selected row, -1 when none was selected.
+    int ResultIndex() const { return resultIndex_; }
+
+    QTableView* List() const { return list_; }
+    QLineEdit* Search() const { return search_; }
+    const WaypointListModel& Model() const { return *model_; }
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Refill();
+    // Empties the search field, which refills the list with every waypoint.
+    void ClearSearch();
+    void SelectRow(int row);
+    int FirstSelectedRow() const;
+    void EditRow(int row);
+    void OnEdit();
+    void OnAdd();
+    void OnDelete();
+    void OnImport();
+    void OnDeleteAll();
+    void OnDoubleClick(const QModelIndex& index);
+    void Save();
+
+    WaypointStore& store_;
+    std::filesystem::path storePath_;
+    DialogInterface& dialogs_;
+    bool selectionMode_ = false;
+    std::string initialSearch_;
+    bool opened_ = false;
+    int resultIndex_ = -1;
+    QLineEdit* search_;
+    QTableView* list_;
+    WaypointListModel* model_;
+};
+
+// The waypoints dialog in selection mode, as the point actions ask for a waypoint.
+WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store,
+                                      const std::filesystem::path& storePath,
+                                      DialogInterface& dialogs, const std::string& search);

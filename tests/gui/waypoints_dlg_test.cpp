@@ -1,0 +1,310 @@
+// The waypoints dialog and the waypoint editor, driven offscreen over a small store; the modal
+// editor is answered from inside its own event loop.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/main_dlg.h"
+#include "app/vtm_connect_app.h"
+#include "editing/waypoint_list_model.h"
+#include "editing/waypoints_dlg.h"
+#include "editing/wpt_editor.h"
+#include "gui_fakes.h"
+#include "records/field_text.h"
+
+namespace {
+
+// Runs `answer` on the modal dialog of type T that the next action opens.
+template <class T>
+void WhenModal(std::function<void(T&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+std::unique_ptr<__CUPWaypoint> Waypoint(const char* name, float latitude = 0, float longitude = 0) {
+    auto w = std::make_unique<__CUPWaypoint>();
+    *w = {};
+    SetFieldText(w->name, name);
+    w->latitude = latitude;
+    w->longitude = longitude;
+    return w;
+}
+
+class WaypointsDlgTest : public ::testing::Test {
+protected:
+    void Fill(std::initializer_list<const char*> names) {
+        for (const char* name : names) store.waypoints.push_back(Waypoint(name));
+    }
+
+    CWaypointsDlg& Open(const std::string& search = {}, bool selection = false) {
+        dialog = std::make_unique<CWaypointsDlg>(nullptr, store, StorePath(), dialogs);
+        dialog->SetSelectionMode(selection);
+        dialog->SetInitialSearch(search);
+        dialog->show();
+        return *dialog;
+    }
+
+    std::filesystem::path Dir() const { return dir.path().toStdString(); }
+    std::filesystem::path StorePath() const { return Dir() / STORE_FILE_NAME; }
+
+    QStringList Names() const {
+        QStringList names;
+        const WaypointListModel& model = dialog->Model();
+        for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, 0).data().toString();
+        return names;
+    }
+
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& i : dialog->List()->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+        return rows;
+    }
+
+    void Click(int id) {
+        auto* button = dialog->findChild<QAbstractButton*>(QStringLiteral("control%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+
+    void DoubleClickRow(int row) {
+        QTableView& list = *dialog->List();
+        const QRect cell = list.visualRect(dialog->Model().index(row, 1));
+        // The view takes a double click only on the row its press landed on.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QTemporaryDir dir;
+    WaypointStore store;
+    FakeDialogs dialogs;
+    std::unique_ptr<CWaypointsDlg> dialog;
+};
+
+TEST_F(WaypointsDlgTest, SearchFiltersByCaseSensitiveName) {
+    Fill({"Hill Top", "hill", "Big Hill", "Valley"});
+    Open();
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    QTest::keyClicks(dialog->Search(), "Hill");
+    EXPECT_EQ(Names(), (QStringList{"Hill Top", "Big Hill"}));
+    EXPECT_TRUE(SelectedRows().empty());
+    dialog->Search()->clear();
+    EXPECT_EQ(Names().size(), 4);
+}
+
+TEST_F(WaypointsDlgTest, InitialSearchSelectsTheFirstNameStartingWithIt) {
+    for (int i = 0; i < 300; ++i) store.waypoints.push_back(Waypoint("Field"));
+    SetFieldText(store.waypoints[150]->name, "home base");
+    SetFieldText(store.waypoints[160]->name, "HOME");
+    CWaypointsDlg& dlg = Open("HOME", true);
+    EXPECT_EQ(SelectedRows(), std::vector<int>{150});
+    EXPECT_EQ(dlg.List()->currentIndex().row(), 150);
+    // Five rows below the selection are scrolled into view.
+    const QRect below = dlg.List()->visualRect(dlg.Model().index(155, 0));
+    EXPECT_TRUE(dlg.List()->viewport()->rect().contains(below));
+    EXPECT_EQ(Names().size(), 300);
+
+    Open("Nowhere", true);
+    EXPECT_TRUE(SelectedRows().empty());
+    Click(1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->ResultIndex(), -1);
+}
+
+TEST_F(WaypointsDlgTest, DoubleClickChoosesInSelectionModeAndEditsInManagement) {
+    Fill({"Hill Top", "hill", "Big Hill", "Valley"});
+    Open({}, true);
+    QTest::keyClicks(dialog->Search(), "Hill");
+    DoubleClickRow(1);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->ResultIndex(), 2);
+
+    Open();
+    QTest::keyClicks(dialog->Search(), "Hill");
+    bool edited = false;
+    WhenModal<CWptEditor>([&](CWptEditor& editor) {
+        edited = editor.findChild<QLineEdit*>("control2017")->text() == "Big Hill";
+        editor.reject();
+    });
+    DoubleClickRow(1);
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+TEST_F(WaypointsDlgTest, AddAppendsAndSelectsTheFirstRowStartingWithTheName) {
+    Fill({"Airfield", "basement", "Base"});
+    Open();
+    QTest::keyClicks(dialog->Search(), "Air");
+    WhenModal<CWptEditor>([](CWptEditor& editor) {
+        editor.findChild<QLineEdit*>("control2017")->setText("Base");
+        editor.accept();
+    });
+    Click(2009);
+    ASSERT_EQ(store.waypoints.size(), 4u);
+    EXPECT_EQ(WaypointName(*store.waypoints[3]), "Base");
+    EXPECT_EQ(dialog->Search()->text(), QString());
+    EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+
+    WhenModal<CWptEditor>([](CWptEditor& editor) { editor.reject(); });
+    Click(2009);
+    EXPECT_EQ(store.waypoints.size(), 4u);
+}
+
+TEST_F(WaypointsDlgTest, DeleteRemovesTheSelectedRowsWaypoint) {
+    Fill({"Hill Top", "hill", "Big Hill", "Valley"});
+    Open();
+    QTest::keyClicks(dialog->Search(), "Hill");
+    dialog->List()->clearSelection();
+    Click(2010);  // nothing selected: nothing happens
+    Click(2011);
+    EXPECT_EQ(store.waypoints.size(), 4u);
+
+    dialog->List()->selectRow(1);
+    Click(2010);
+    ASSERT_EQ(store.waypoints.size(), 3u);
+    EXPECT_EQ(WaypointName(*store.waypoints[2]), "Valley");
+    EXPECT_EQ(Names(), (QStringList{"Hill Top", "hill", "Valley"}));
+    EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+}
+
+TEST_F(WaypointsDlgTest, ImportTakesCupFilesOnlyAndAsksAboutTheirTasks) {
+    const std::filesystem::path cup = Dir() / "alps.Cup";
+    std::ofstream(cup, std::ios::binary)
+        << "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\r\n"
+           "\"Hangar 5\",HG5,DE,5110.500N,00730.000E,504.0m,1,,,,Door\r\n"
+           "North,N1,DE,5200.000N,00800.000E,300m,1,,,,\r\n"
+           "South,S1,DE,5000.000N,00800.000E,300m,1,,,,\r\n"
+           "-----Related Tasks-----\r\n"
+           "\"Loop\",\"Hangar 5\",\"North\",\"South\",\"North\",\"Hangar 5\"\r\n";
+    std::filesystem::copy_file(cup, Dir() / "alps.txt");
+    Open();
+
+    dialogs.pickedFile = QString::fromStdString((Dir() / "alps.txt").string());
+    Click(1037);
+    EXPECT_TRUE(store.waypoints.empty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(StorePath()));
+
+    struct Case {
+        bool loadTasks;
+        std::size_t tasks;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        store = {};
+        dialogs.messages.clear();
+        dialogs.questions.clear();
+        dialogs.answerYes = c.loadTasks;
+        dialogs.pickedFile = QString::fromStdString(cup.string());
+        Click(1037);
+        EXPECT_EQ(dialogs.messages, QStringList{"Succesfuly loaded 3 waypoints"});
+        EXPECT_EQ(dialogs.questions,
+                  QStringList{"Confirm|loaded file contains 1 tasks definitions. Load it too ?"});
+        EXPECT_EQ(Names().size(), 3);
+        WaypointStore saved;
+        ASSERT_EQ(LoadStore(saved, StorePath()), 1);
+        EXPECT_EQ(saved.waypoints.size(), 3u);
+        EXPECT_EQ(saved.tasks.size(), c.tasks);
+    }
+}
+
+TEST_F(WaypointsDlgTest, DeleteAllAsksFirst) {
+    Fill({"Hill Top", "Valley"});
+    store.tasks.push_back(std::make_unique<sDecl>());
+    Open();
+    dialogs.answerYes = false;
+    Click(1038);
+    EXPECT_EQ(store.waypoints.size(), 2u);
+    EXPECT_EQ(store.tasks.size(), 1u);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].endsWith(
+        "|Are you sure ?\nThis operation remove all loaded waypoints and defined tasks !"));
+
+    dialogs.answerYes = true;
+    Click(1038);
+    EXPECT_TRUE(store.waypoints.empty());
+    EXPECT_TRUE(store.tasks.empty());
+    EXPECT_EQ(dialog->Model().rowCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(StorePath()));
+}
+
+TEST_F(WaypointsDlgTest, EditorShowsAndReadsMaskedCoordinates) {
+    auto record = Waypoint("Ridge", 50.5f, 19.75f);
+    SetFieldText(record->code, "RDG");
+    CWptEditor editor(nullptr, *record, dialogs);
+    editor.show();
+    auto* latitude = editor.findChild<QLineEdit*>("control1045");
+    auto* longitude = editor.findChild<QLineEdit*>("control1046");
+    EXPECT_EQ(latitude->displayText(), QString::fromUtf8("50°30.0000'N"));
+    EXPECT_EQ(longitude->displayText(), QString::fromUtf8("019°45.0000'E"));
+
+    // The map button uses the fields as they stand and keeps the editor open.
+    editor.findChild<QPushButton*>("control3")->click();
+    EXPECT_EQ(dialogs.openedUrls,
+              QStringList{"https://www.google.com/maps?z=12&t=h&q=loc:50.500000+19.750000"});
+    EXPECT_TRUE(editor.isVisible());
+
+    latitude->setFocus();
+    latitude->setCursorPosition(0);
+    QTest::keyClicks(latitude, "49150000X");  // the hemisphere takes N or S only
+    EXPECT_EQ(latitude->displayText(), QString::fromUtf8("49°15.0000'N"));
+    latitude->setCursorPosition(11);
+    QTest::keyClicks(latitude, "s");
+    longitude->setCursorPosition(0);
+    QTest::keyClicks(longitude, "007300000W");
+    editor.findChild<QLineEdit*>("control2017")->setText("Ridge West");
+
+    editor.reject();
+    EXPECT_FLOAT_EQ(record->latitude, 50.5f);
+    EXPECT_EQ(WaypointName(*record), "Ridge");
+
+    editor.accept();
+    EXPECT_FLOAT_EQ(record->latitude, -49.25f);
+    EXPECT_FLOAT_EQ(record->longitude, -7.5f);
+    EXPECT_EQ(WaypointName(*record), "Ridge West");
+    EXPECT_EQ(FieldText(record->code), "RDG");
+}
+
+TEST_F(WaypointsDlgTest, EditWaypointsMenuSavesTheStoreAfterOk) {
+    QTemporaryDir data;
+    CVtmConnectApp app({"vtmconnect"}, data.path());
+    app.Store().waypoints.push_back(Waypoint("Hill Top"));
+    TestClock clock;
+    SimPort port(clock);
+    TestClockLink link(clock);
+    LinkBinding binding;
+    binding.link = &link;
+    binding.port = &port;
+    binding.listPorts = [] { return std::vector<std::string>{}; };
+    CMainDlg window(app, dialogs, binding);
+    const std::filesystem::path saved = app.Folders().data / STORE_FILE_NAME;
+    ASSERT_TRUE(window.MenuAction(ID_WAYPOINTS)->isEnabled());
+
+    WhenModal<CWaypointsDlg>([](CWaypointsDlg& waypoints) { waypoints.reject(); });
+    window.MenuAction(ID_WAYPOINTS)->trigger();
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    WhenModal<CWaypointsDlg>([](CWaypointsDlg& waypoints) { waypoints.accept(); });
+    window.MenuAction(ID_WAYPOINTS)->trigger();
+    WaypointStore store;
+    ASSERT_EQ(LoadStore(store, saved), 1);
+    EXPECT_EQ(store.waypoints.size(), 1u);
+}
+
+}  // namespace
