@@ -242,6 +242,14 @@ TEST_F(WaypointsDlgTest, DeleteAllAsksFirst) {
     EXPECT_TRUE(store.tasks.empty());
     EXPECT_EQ(dialog->Model().rowCount(), 0);
     EXPECT_TRUE(std::filesystem::exists(StorePath()));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+
+    // A store that cannot be saved is said to be so, not left for the exit to lose.
+    CWaypointsDlg unsaved(nullptr, store, Dir() / "missing" / STORE_FILE_NAME, dialogs);
+    unsaved.findChild<QPushButton*>("control1038")->click();
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(
+        dialogs.warnings[0].startsWith("Error while saving waypoints and tasks file tasks.xml\n"));
 }
 
 TEST_F(WaypointsDlgTest, EditorShowsAndReadsMaskedCoordinates) {

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "editing/obs_zone_edit.h"
+#include "editing/waypoints_dlg.h"
+
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
 }
@@ -31,10 +34,11 @@ void QtDialogs::OpenUrl(const QString& url) {
     QDesktopServices::openUrl(QUrl(url));
 }
 
-WaypointChoice QtDialogs::ChooseWaypoint(QWidget*, WaypointStore&, const std::string&) {
-    return {};
+WaypointChoice QtDialogs::ChooseWaypoint(QWidget* parent, WaypointStore& store,
+                                         const std::string& search) {
+    return ChooseWaypointInDialog(parent, store, storePath_, *this, search);
 }
 
-bool QtDialogs::EditZone(QWidget*, sTaskPoint&) {
-    return false;
+bool QtDialogs::EditZone(QWidget* parent, sTaskPoint& point) {
+    return EditZoneInDialog(parent, point);
 }

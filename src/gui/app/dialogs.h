@@ -3,6 +3,7 @@
 // that tests answer them instead of a user.
 
 #include <QString>
+#include <filesystem>
 #include <string>
 
 #include "editing/point_actions.h"
@@ -35,6 +36,9 @@ public:
 // The real dialogs of the desktop.
 class QtDialogs : public DialogInterface {
 public:
+    // The store file the waypoints dialog saves after an import or Delete all.
+    explicit QtDialogs(std::filesystem::path storePath = {}) : storePath_(std::move(storePath)) {}
+
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
@@ -44,4 +48,7 @@ public:
     WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
                                   const std::string& search) override;
     bool EditZone(QWidget* parent, sTaskPoint& point) override;
+
+private:
+    std::filesystem::path storePath_;
 };

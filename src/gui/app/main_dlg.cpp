@@ -318,12 +318,9 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_TASKS:
             OnTasks();
             break;
-        case ID_WAYPOINTS: {
-            const std::filesystem::path storePath = app_.Folders().data / STORE_FILE_NAME;
-            CWaypointsDlg waypoints(this, app_.Store(), storePath, dialogs_);
-            if (waypoints.exec() == QDialog::Accepted) SaveStore(app_.Store(), storePath);
+        case ID_WAYPOINTS:
+            OnWaypoints();
             break;
-        }
         case ID_SHOW_CONFIG_DIR:
             dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder());
             break;
@@ -502,7 +499,15 @@ bool CMainDlg::ValidateDownload(const std::filesystem::path& path) {
 
 void CMainDlg::OnTasks() {
     CTasksList tasks(this, app_.Store(), dialogs_);
-    if (tasks.exec() != QDialog::Accepted) return;
+    if (tasks.exec() == QDialog::Accepted) SaveEditedStore();
+}
+
+void CMainDlg::OnWaypoints() {
+    CWaypointsDlg waypoints(this, app_.Store(), app_.Folders().data / STORE_FILE_NAME, dialogs_);
+    if (waypoints.exec() == QDialog::Accepted) SaveEditedStore();
+}
+
+void CMainDlg::SaveEditedStore() {
     if (SaveStore(app_.Store(), app_.Folders().data / STORE_FILE_NAME) == 1) return;
     const int error = errno;
     ShowWarning(QStringLiteral("Error while saving waypoints and tasks file %1\n")

@@ -124,6 +124,9 @@ private:
     bool LoadSealKeys(SealKeys& keys);
     // Edit > Tasks; the store is saved after OK.
     void OnTasks();
+    void OnWaypoints();
+    // After OK in the waypoints or tasks dialog; a failure is shown with its reason.
+    void SaveEditedStore();
     void SaveOnClose();
     // The download's seal check, with the key table named in the profile.
     bool ValidateDownload(const std::filesystem::path& path);

@@ -5,15 +5,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 #include "app/dialogs.h"
+#include "editing/icon_button.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoint_search.h"
 #include "editing/wpt_editor.h"
@@ -25,18 +27,8 @@ constexpr int SEARCH_LIMIT = 255;
 constexpr int INITIAL_SEARCH_LIMIT = 20;
 // Rows kept visible below a selected row, so the user sees what follows it.
 constexpr int ROWS_SHOWN_BELOW = 5;
-constexpr int ICON_SIZE = 16;
-
-QToolButton* IconButton(QWidget* parent, int id, const char* icon, const char* tip) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("control%1").arg(id));
-    button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
-    button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
-    button->setToolTip(QString::fromLatin1(tip));
-    button->setAccessibleName(QString::fromLatin1(tip));
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
-}
+// Space between the search field, the edit and add buttons, and the delete button apart.
+constexpr int BUTTON_GAP = 32;
 
 QPushButton* TextButton(QWidget* parent, int id, const char* text) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
@@ -66,9 +58,11 @@ CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesys
     search_->setMaxLength(SEARCH_LIMIT);
     auto* searchLabel = new QLabel(QStringLiteral("Search:"), this);
     searchLabel->setBuddy(search_);
-    QToolButton* edit = IconButton(this, 2011, "point_edit.svg", "Edit waypoint");
-    QToolButton* add = IconButton(this, 2009, "point_add.svg", "Add waypoint");
-    QToolButton* remove = IconButton(this, 2010, "point_delete.svg", "Delete waypoint");
+    QToolButton* edit =
+        MakeIconButton(this, 2011, ICON_POINT_EDIT, QStringLiteral("Edit waypoint"));
+    QToolButton* add = MakeIconButton(this, 2009, ICON_POINT_ADD, QStringLiteral("Add waypoint"));
+    QToolButton* remove =
+        MakeIconButton(this, 2010, ICON_POINT_DELETE, QStringLiteral("Delete waypoint"));
 
     model_ = new WaypointListModel(store_.waypoints, this);
     list_ = new QTableView(this);
@@ -96,10 +90,10 @@ CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesys
     auto* top = new QHBoxLayout;
     top->addWidget(searchLabel);
     top->addWidget(search_, 1);
-    top->addSpacing(ICON_SIZE * 2);
+    top->addSpacing(BUTTON_GAP);
     top->addWidget(edit);
     top->addWidget(add);
-    top->addSpacing(ICON_SIZE * 2);
+    top->addSpacing(BUTTON_GAP);
     top->addWidget(remove);
     auto* bottom = new QGridLayout;
     bottom->addWidget(import, 0, 0);
@@ -245,7 +239,12 @@ void CWaypointsDlg::OnDoubleClick(const QModelIndex& index) {
 }
 
 void CWaypointsDlg::Save() {
-    SaveStore(store_, storePath_);
+    if (SaveStore(store_, storePath_) == 1) return;
+    // The changes live on in memory, but nothing saves them at exit: say so now.
+    const int error = errno;
+    dialogs_.ShowWarning(this, QString::fromLatin1(STORE_SAVE_FAILED)
+                                   .arg(QLatin1String(STORE_FILE_NAME),
+                                        QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void CWaypointsDlg::accept() {

@@ -22,6 +22,7 @@ inline constexpr char IMPORT_LOADED_MESSAGE[] = "Succesfuly loaded %1 waypoints"
 inline constexpr char IMPORT_TASKS_QUESTION[] =
     "loaded file contains %1 tasks definitions. Load it too ?";
 inline constexpr char IMPORT_TASKS_CAPTION[] = "Confirm";
+inline constexpr char STORE_SAVE_FAILED[] = "Error while saving waypoints and tasks file %1\n%2";
 inline constexpr char IMPORT_FILTER[] = "CUP file (*.CUP *.cup);;Text Files (*.txt);;All Files (*)";
 
 class CWaypointsDlg : public QDialog {
