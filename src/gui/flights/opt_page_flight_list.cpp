@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int PROGRESS_FONT_PIXELS = 25;
+// While a list comes in, the view paints at most this often: a frame brings four entries, and
+// painting the rows shown for each frame cost many times more than receiving them.
+constexpr qint64 LIST_PAINT_INTERVAL_MS = 100;
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
 
@@ -123,13 +126,22 @@ void COptPage_FlightList::ClearRows() {
 }
 
 void COptPage_FlightList::InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) {
+    const bool paint =
+        !listPaintClock_.isValid() || listPaintClock_.elapsed() >= LIST_PAINT_INTERVAL_MS;
+    list_->setUpdatesEnabled(paint);
+    if (paint) listPaintClock_.start();
     model_->InsertAtTop(texts, entry, IsFlightDownloaded(IgcFolder(), entry));
 }
 
 void COptPage_FlightList::ShowProgress(bool visible) {
     progress_->setVisible(visible);
     progressText_->setVisible(visible);
-    if (!visible) progressText_->clear();
+    if (!visible) {
+        progressText_->clear();
+        // The whole list as it came in.
+        list_->setUpdatesEnabled(true);
+        listPaintClock_.invalidate();
+    }
 }
 
 void COptPage_FlightList::SetProgressRange(int low, int high) {

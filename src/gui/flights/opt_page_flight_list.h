@@ -2,6 +2,7 @@
 // The Flights page: the recorder's flights, their download into the IGC folder one after
 // another, and the progress of a list or a file coming in.
 
+#include <QElapsedTimer>
 #include <filesystem>
 
 #include "app/sheet_page.h"
@@ -83,4 +84,6 @@ private:
     QPushButton* showFolder_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
+    // Since the list view last painted while a list comes in; invalid otherwise.
+    QElapsedTimer listPaintClock_;
 };
