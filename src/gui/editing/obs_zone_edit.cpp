@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "editing/obs_zone_rules.h"
 #include "editing/obs_zone_viewer.h"
@@ -16,11 +17,17 @@ namespace {
 // Digits only, an empty position showing "_".
 constexpr char DISTANCE_MASK[] = "00000;_";
 constexpr char ANGLE_MASK[] = "000;_";
+constexpr int FIELD_MARGIN = 12;  // the frame and text margins of a line edit, in pixels
 
 QLineEdit* NumberField(QWidget* parent, int id, const char* mask) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("control%1").arg(id));
     edit->setInputMask(QLatin1String(mask));
+    // Room for every digit and the cursor, however narrow the dialog is made.
+    const int digits = int(std::strlen(mask)) - 2;
+    edit->setMinimumWidth(
+        edit->fontMetrics().horizontalAdvance(QString(digits + 1, QLatin1Char('0'))) +
+        FIELD_MARGIN);
     return edit;
 }
 
