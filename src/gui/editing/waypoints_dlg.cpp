@@ -207,8 +207,12 @@ void CWaypointsDlg::OnImport() {
         dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER));
     if (path.isEmpty() || QFileInfo(path).suffix().toUpper() != QLatin1String("CUP")) return;
     TaskList tasks;
-    const int count =
-        ImportCupFile(std::filesystem::path(QFile::encodeName(path).toStdString()), store_, tasks);
+    int count = 0;
+    {
+        WaitCursor wait;
+        count = ImportCupFile(std::filesystem::path(QFile::encodeName(path).toStdString()), store_,
+                              tasks);
+    }
     if (count < 0) return;
     dialogs_.ShowMessage(this, QString::fromLatin1(IMPORT_LOADED_MESSAGE).arg(count));
     if (!tasks.empty() &&
@@ -239,9 +243,14 @@ void CWaypointsDlg::OnDoubleClick(const QModelIndex& index) {
 }
 
 void CWaypointsDlg::Save() {
-    if (SaveStore(store_, storePath_) == 1) return;
+    int error = 0;
+    {
+        // A national database takes a moment to write.
+        WaitCursor wait;
+        if (SaveStore(store_, storePath_) == 1) return;
+        error = errno;
+    }
     // The changes live on in memory, but nothing saves them at exit: say so now.
-    const int error = errno;
     dialogs_.ShowWarning(this, QString::fromLatin1(STORE_SAVE_FAILED)
                                    .arg(QLatin1String(STORE_FILE_NAME),
                                         QString::fromLocal8Bit(std::strerror(error))));
