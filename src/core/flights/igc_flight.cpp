@@ -1,6 +1,8 @@
 #include "flights/igc_flight.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "flights/line_pieces.h"
@@ -17,11 +19,16 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// Digits too many for an int (an extension may be up to 63 wide) are no number either.
 std::optional<int> Number(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+    if (!AllDigits(text)) return std::nullopt;
     int value = 0;
     for (char c : text) {
-        if (!IsDigit(c)) return std::nullopt;
+        if (value > (std::numeric_limits<int>::max() - (c - '0')) / 10) return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;
@@ -212,7 +219,7 @@ bool IgcFlightReader::TakeTask(std::string_view line) {
         return true;
     }
     if (taskHeaderSeen_ || line.size() < C_HEADER_SIZE ||
-        !Number(line.substr(1, C_HEADER_SIZE - 1))) {
+        !AllDigits(line.substr(1, C_HEADER_SIZE - 1))) {
         return false;
     }
     taskHeaderSeen_ = true;

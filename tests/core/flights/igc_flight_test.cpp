@@ -77,6 +77,15 @@ TEST(IgcFlightReader, ExtensionsTakeTheirBytesFromEachFix) {
     EXPECT_EQ(flight.skippedLines, 0u);
 }
 
+TEST(IgcFlightReader, AnExtensionTooWideForANumberHasNoValue) {
+    const IgcFlight flight = ReadIgcFlightText(
+        "I013646WID\r\n"
+        "B1000004700000N01300000EA0050000530" "21474836470\r\n"
+        "B1000044700100N01300000EA0050100531" "02147483647\r\n");
+    const std::vector<std::int32_t> expected = {IGC_NO_VALUE, 2147483647};
+    EXPECT_EQ(flight.extensionValues, expected);
+}
+
 TEST(IgcFlightReader, FixRules) {
     struct Case {
         const char* file;
