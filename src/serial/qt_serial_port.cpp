@@ -1,7 +1,9 @@
 #include "serial/qt_serial_port.h"
 
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +19,29 @@ PortOpenResult ClassifyPermissionError(const QString& systemLocation) {
 
 }  // namespace
 
+QtSerialPort::QtSerialPort() {
+    QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
+                     [this](QSerialPort::SerialPortError error) {
+                         if (error == QSerialPort::ResourceError) ReportLost();
+                     });
+}
+
+QtSerialPort::~QtSerialPort() = default;
+
 PortOpenResult QtSerialPort::Open(const std::string& name) {
-    if (port_.isOpen()) port_.close();
+    Close();
+    port_.clearError();
     port_.setPortName(QString::fromStdString(name));
-    if (port_.open(QIODevice::ReadWrite)) return PortOpenResult::Ok;
+    if (port_.open(QIODevice::ReadWrite)) {
+        lostReported_ = false;
+        // The exception notifier polls for priority data, and for the error and hang-up states
+        // that every notifier wakes on; a terminal has no priority data.
+        hangUp_ = std::make_unique<QSocketNotifier>(port_.handle(), QSocketNotifier::Exception);
+        QObject::connect(hangUp_.get(), &QSocketNotifier::activated, &port_, [this] {
+            if (IsLost()) ReportLost();
+        });
+        return PortOpenResult::Ok;
+    }
     switch (port_.error()) {
         case QSerialPort::DeviceNotFoundError:
             return PortOpenResult::NotFound;
@@ -43,7 +64,24 @@ bool QtSerialPort::Setup(std::uint32_t baud) {
 }
 
 void QtSerialPort::Close() {
+    hangUp_.reset();
     if (port_.isOpen()) port_.close();
+}
+
+bool QtSerialPort::IsLost() {
+    if (!port_.isOpen()) return false;
+    const QSerialPort::SerialPortError error = port_.error();
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) return true;
+    pollfd watched{port_.handle(), POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void QtSerialPort::ReportLost() {
+    // The notifier keeps firing while the state lasts; one report per open is enough.
+    if (hangUp_) hangUp_->setEnabled(false);
+    if (lostReported_ || !port_.isOpen()) return;
+    lostReported_ = true;
+    if (lostHandler_) lostHandler_();
 }
 
 std::size_t QtSerialPort::Read(std::uint8_t* buffer, std::size_t capacity) {

@@ -17,6 +17,7 @@ public:
     std::uint32_t BaudRate() override { return 115200; }
     void WaitForBytes(std::uint32_t milliseconds) override;
     void Pause(std::uint32_t milliseconds) override;
+    bool PortLost() override { return port_ && port_->IsLost(); }
 
 private:
     std::uint32_t RealMilliseconds(std::uint32_t milliseconds) const;

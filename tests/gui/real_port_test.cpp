@@ -23,30 +23,52 @@ namespace {
 
 constexpr int WAIT_MS = 10000;
 
-TEST(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
+// The simulator on a pseudo-terminal and the window on its port, with every dialog answered.
+class RealPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        link = dir.filePath(QStringLiteral("sim-link"));
+        sim.start(QStringLiteral(VTM_RECORDER_SIM), {QStringLiteral("--link"), link});
+        ASSERT_TRUE(sim.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(link); }, WAIT_MS));
+
+        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect", "--port", link},
+                                               dir.path());
+        LinkBinding binding;
+        binding.listPorts = [] { return std::vector<std::string>{}; };
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        window->show();
+        ASSERT_EQ(window->Toolbar()->ComBox()->currentText(), link);
+    }
+
+    void TearDown() override {
+        window.reset();
+        sim.terminate();
+        sim.waitForFinished();
+    }
+
+    COptPage_FRStatus* Status() { return window->Sheet()->StatusPage(); }
+
+    void Connect() {
+        window->Toolbar()->ButtonAt(TB_CONNECT)->trigger();
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Status()->ValueText(1016) != NOT_CONNECTED; }, WAIT_MS));
+        EXPECT_EQ(Status()->ValueText(1016), QStringLiteral("KX-5"));
+    }
+
+    static inline const QString NOT_CONNECTED = QStringLiteral("   not connected");
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString link = dir.filePath(QStringLiteral("sim-link"));
+    QString link;
     QProcess sim;
-    sim.start(QStringLiteral(VTM_RECORDER_SIM), {QStringLiteral("--link"), link});
-    ASSERT_TRUE(sim.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(link); }, WAIT_MS));
-
-    CVtmConnectApp app({"vtmconnect", "--port", link}, dir.path());
     FakeDialogs dialogs;
-    LinkBinding binding;
-    binding.listPorts = [] { return std::vector<std::string>{}; };
-    auto window = std::make_unique<CMainDlg>(app, dialogs, binding);
-    window->show();
-    ASSERT_EQ(window->Toolbar()->ComBox()->currentText(), link);
+    std::unique_ptr<CVtmConnectApp> app;
+    std::unique_ptr<CMainDlg> window;
+};
 
-    COptPage_FRStatus* status = window->Sheet()->StatusPage();
-    const QString notConnected = QStringLiteral("   not connected");
-    window->Toolbar()->ButtonAt(TB_CONNECT)->trigger();
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->ValueText(1016) != notConnected; }, WAIT_MS));
-    EXPECT_EQ(status->ValueText(1016), QStringLiteral("KX-5"));
-
+TEST_F(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
+    Connect();
     // The flight list arrives the same way, frame by frame; the window stays usable meanwhile.
     window->Sheet()->SetActivePage(PAGE_FLIGHTS);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -55,11 +77,25 @@ TEST(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
 
     window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
     EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
-    EXPECT_EQ(status->ValueText(1016), notConnected);
-    window.reset();
+    EXPECT_EQ(Status()->ValueText(1016), NOT_CONNECTED);
+}
 
-    sim.terminate();
+TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
+    Connect();
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    sim.kill();
     sim.waitForFinished();
+
+    // The hang-up is an event: the window reacts without waiting for a reply time-out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Controller().IsPortOpen(); }, WAIT_MS));
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+              QStringLiteral("Connection lost: the recorder's port has gone (unplugged?)"));
+    EXPECT_EQ(Status()->ValueText(1016), NOT_CONNECTED);
+    EXPECT_EQ(window->Sheet()->ActiveIndex(), PAGE_STATUS);
+    EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_CONNECT));
+    EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_COM_BOX));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 }  // namespace

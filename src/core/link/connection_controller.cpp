@@ -18,6 +18,9 @@ constexpr const char* TEXT_NOT_RESPONDING = "Flight Recorder not responding !!!"
 constexpr const char* TEXT_CONNECTED = "Flight Recorder connected : serial number %s";
 constexpr const char* TEXT_IDENTIFIED = "Flight Recorder connected : Serial number: %s";
 constexpr const char* TEXT_DISCONNECTED = "Disconnected...";
+constexpr const char* TEXT_PORT_LOST_LINE =
+    "Serial port lost: device removed or its other end closed";
+constexpr const char* TEXT_PORT_LOST = "Connection lost: the recorder's port has gone (unplugged?)";
 constexpr const char* TEXT_BYTES_ARRIVED = "Bytes arrived %d";
 constexpr const char* TEXT_BYTES_ARRIVED_LINE = "Bytes arrived %d\n";
 constexpr const char* TEXT_MESSAGE_RECEIVED = "Message rec: ID=%d p1=%d p2=%d size=%d\n";
@@ -123,6 +126,22 @@ void ConnectionController::Disconnect() {
     // DISCONNECT carries the same fixed parameters as CONNECT.
     link_.Send(DISCONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3);
     link_.WaitReply();  // whatever answers is of no further use
+    CloseConnection();
+    listener_.ShowStatus(PANE_LAST_OPERATION, "");
+}
+
+void ConnectionController::ConnectionLost() {
+    // Once the port is closed nothing is left to lose; a second report changes nothing.
+    if (!port_.IsOpen()) return;
+    listener_.AddDebugLine(TEXT_PORT_LOST_LINE);
+    listener_.EnterDisconnectedState(connected_);
+    listener_.ShowStatus(PANE_CONNECTION, TEXT_DISCONNECTED);
+    connected_ = false;
+    CloseConnection();
+    listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_PORT_LOST);
+}
+
+void ConnectionController::CloseConnection() {
     port_.Close();
     portOpen_ = false;
     link_.SetState(LINK_IDLE);
@@ -131,7 +150,6 @@ void ConnectionController::Disconnect() {
     listener_.ClearFlightList();
     fileListReceived_ = false;
     listener_.SwitchToStatusPage();
-    listener_.ShowStatus(PANE_LAST_OPERATION, "");
 }
 
 bool ConnectionController::OnDataArrived() {

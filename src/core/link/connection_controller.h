@@ -53,6 +53,8 @@ public:
     // Connect command: true when the recorder answered.
     bool Connect(const std::string& portName, const std::string& baudText);
     void Disconnect();
+    // The port's device went away: Disconnect without a word to the recorder, which is gone.
+    void ConnectionLost();
 
     // Data-arrived: reads what came, dispatches at most one frame. Returns true while the ring
     // still holds a frame, so the caller posts itself another notification for it.
@@ -86,6 +88,8 @@ public:
 private:
     // The name as chosen, then under /dev/; a refusal for lack of permission is explained.
     bool OpenPort(const std::string& portName);
+    // The end of Disconnect once the recorder has been told: the port closed, the pages cleared.
+    void CloseConnection();
     void HandleDeviceInfo(const sMessage& message);
     void HandleDeviceConfig(const sMessage& message);
     void HandleDeclaration(const sMessage& message, char letter);

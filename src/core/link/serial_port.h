@@ -28,4 +28,6 @@ public:
     virtual void Write(const std::uint8_t* bytes, std::size_t length) = 0;
     // Waits up to `milliseconds` for bytes to arrive; false when none came.
     virtual bool WaitForBytes(std::uint32_t milliseconds) = 0;
+    // The open port's device has gone (unplugged, its other end closed): nothing more will come.
+    virtual bool IsLost() { return false; }
 };

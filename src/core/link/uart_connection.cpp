@@ -45,6 +45,7 @@ const sMessage* CUartConnection::TakeFrameWithin(std::uint32_t units) {
                 return &queue_.Pop();
             continue;
         }
+        if (PortLost()) return nullptr;
         const std::uint32_t remainingMs = (units - elapsed) * CLOCK_UNIT_MS;
         WaitForBytes(std::min(remainingMs, IDLE_WAIT_MAX_MS));
     }

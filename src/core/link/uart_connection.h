@@ -47,6 +47,8 @@ public:
     virtual void Pause(std::uint32_t milliseconds);
     // Blocks up to `milliseconds` until bytes may be readable; keeps WaitReply off a busy loop.
     virtual void WaitForBytes(std::uint32_t milliseconds);
+    // The port's device has gone: a wait ends at once instead of at its time-out.
+    virtual bool PortLost() { return false; }
 
     void Send(std::uint8_t id, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3);
     const sMessage* Request(std::uint8_t id, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3,

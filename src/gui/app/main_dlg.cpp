@@ -97,6 +97,9 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
         // the wait has returned, so a reply is never taken by two readers.
         connect(&ownPort_.Port(), &QSerialPort::readyRead, this, &CMainDlg::OnDataArrived,
                 Qt::QueuedConnection);
+        ownPort_.SetLostHandler([this] {
+            QMetaObject::invokeMethod(this, &CMainDlg::OnPortLost, Qt::QueuedConnection);
+        });
     }
     setWindowIcon(QIcon(QStringLiteral(":/icons/vtmconnect.svg")));
 
@@ -348,6 +351,10 @@ void CMainDlg::OnDataArrived() {
         // Another frame waits in the ring: give it a notification of its own.
         QMetaObject::invokeMethod(this, &CMainDlg::OnDataArrived, Qt::QueuedConnection);
     }
+}
+
+void CMainDlg::OnPortLost() {
+    controller_.ConnectionLost();
 }
 
 void CMainDlg::OnExit() {

@@ -101,6 +101,8 @@ public slots:
     void OnCommand(int commandId);
     // The serial port's data-arrived notification, always delivered queued.
     void OnDataArrived();
+    // The port's device went away (unplugged, the simulator ended).
+    void OnPortLost();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -410,6 +410,34 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
     EXPECT_EQ(wire.written.size(), 1u);
 }
 
+TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
+    ConnectAndForget();
+    RecordingTransfer transfer;
+    controller.SetTransferHandler(&transfer);
+    controller.SetFileListReceived(true);
+    wire.lostAtMs = wire.nowMs;
+    const std::uint64_t lostAt = wire.nowMs;
+
+    controller.ConnectionLost();
+
+    EXPECT_EQ(listener.events,
+              (Events{"debug:Serial port lost: device removed or its other end closed",
+                      "disconnected:1", "pane0:Disconnected...", "info:none", "clearflights",
+                      "switch", "pane1:Connection lost: the recorder's port has gone (unplugged?)"}));
+    EXPECT_TRUE(wire.written.empty());
+    EXPECT_EQ(wire.nowMs, lostAt);  // no wait for a reply
+    EXPECT_EQ(transfer.calls, (std::vector<std::string>{"closed"}));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(controller.IsConnected());
+    EXPECT_FALSE(controller.FileListReceived());
+    EXPECT_EQ(link.State(), LINK_IDLE);
+
+    // The same loss reported again, or after Disconnect, changes nothing.
+    listener.events.clear();
+    controller.ConnectionLost();
+    EXPECT_TRUE(listener.events.empty());
+}
+
 TEST_F(ControllerTest, DownloadAsksForWhatThePageShows) {
     ConnectAndForget();
     const std::uint64_t start = wire.nowMs;

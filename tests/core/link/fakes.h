@@ -42,6 +42,10 @@ struct FakeWire {
     std::vector<Written> written;
     std::function<void(const sMessage&)> recorder;
     std::size_t reads = 0;
+    // From this time on the port's device is gone.
+    std::optional<std::uint64_t> lostAtMs;
+
+    bool Lost() const { return lostAtMs && nowMs >= *lostAtMs; }
 
     void Arrive(std::vector<std::uint8_t> bytes, std::optional<std::uint64_t> atMs = {}) {
         incoming.push_back({std::move(bytes), atMs.value_or(nowMs)});
@@ -96,6 +100,7 @@ public:
         if (!wire_.incoming.empty()) until = std::min(until, wire_.incoming.front().atMs);
         wire_.nowMs = std::max(wire_.nowMs, until);
     }
+    bool PortLost() override { return wire_.Lost(); }
 
 private:
     FakeWire& wire_;
@@ -133,6 +138,7 @@ public:
         wire_.Write(bytes, length);
     }
     bool WaitForBytes(std::uint32_t) override { return !wire_.incoming.empty(); }
+    bool IsLost() override { return open_ && wire_.Lost(); }
 
 private:
     FakeWire& wire_;

@@ -60,18 +60,22 @@ TEST_F(LinkTest, TimeOutIsSixSecondsOnTheInjectedClock) {
         std::optional<std::uint64_t> replyAfterMs;
         bool answered;
         std::uint64_t endMs;  // relative to the start
+        std::optional<std::uint64_t> lostAfterMs = {};
     };
     const Case cases[] = {
         {"no reply", 0, {}, false, 6000},
         {"no reply across a clock wrap", (0xFFFFFFFFull - 5) * CLOCK_UNIT_MS, {}, false, 6000},
         {"reply just before the deadline", 0, 5990, true, 5990},
         {"reply at the deadline is too late", 0, 6000, false, 6000},
+        {"port gone: no wait for the time-out", 0, {}, false, 1000, 1000},
+        {"a reply read before the port went is taken", 0, 100, true, 100, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeWire w;
         FakeLink l{w};
         w.nowMs = c.startMs;
+        if (c.lostAfterMs) w.lostAtMs = c.startMs + *c.lostAfterMs;
         if (c.replyAfterMs)
             w.Arrive(FrameBytes(0, CONNECTED, CONNECT, 77), c.startMs + *c.replyAfterMs);
 
