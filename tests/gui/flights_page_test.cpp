@@ -290,7 +290,7 @@ TEST_F(FlightsPageTest, BrokenDownloadKeepsTheGoodCopyAndSaysFailed) {
     Page().DownloadButton()->click();
     DeliverAll();
     const QString path = QString::fromStdString((Igc() / Name(0)).string());
-    EXPECT_EQ(dialogs.messages, QStringList{"IGC file:\n\n" + path + "\n\nvalidating FAILED !"});
+    EXPECT_EQ(dialogs.warnings, QStringList{"IGC file:\n\n" + path + "\n\nvalidating FAILED !"});
     EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
               QString::fromStdString(Name(0)) + " validating FAILED !");
     EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));

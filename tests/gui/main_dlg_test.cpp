@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -200,7 +201,7 @@ TEST_F(MainDlgTest, SilentRecorderIsReportedAsNotRespondingWithoutRealWaiting) {
 
     const QString text = QStringLiteral("Flight Recorder not responding !!!");
     EXPECT_EQ(window->PaneText(PANE_CONNECTION), text);
-    EXPECT_EQ(dialogs.messages, QStringList{text});
+    EXPECT_EQ(dialogs.warnings, QStringList{text});
     EXPECT_EQ(dialogs.beeps, 1);
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(States(), AFTER_START);
@@ -208,11 +209,39 @@ TEST_F(MainDlgTest, SilentRecorderIsReportedAsNotRespondingWithoutRealWaiting) {
     EXPECT_GE(clock.ms, 12500u);
 }
 
+TEST_F(MainDlgTest, MenusHaveMnemonicsAndToolbarButtonsAreReachedAndNamed) {
+    Open();
+    QStringList menus;
+    for (const QAction* menu : window->menuBar()->actions()) menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Program"}));
+    for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_CONNECT, TB_DISCONNECT, TB_EXPORT}) {
+        SCOPED_TRACE(position);
+        const QWidget* button = Toolbar().widgetForAction(Toolbar().ButtonAt(position));
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_EQ(button->accessibleName(), Toolbar().ButtonAt(position)->toolTip());
+    }
+}
+
+TEST_F(MainDlgTest, LongTextsWrapOrAreCutInsteadOfWideningTheWindow) {
+    Open();
+    ConnectToSimulator();
+    const QSize before = window->size();
+    sDeviceInfo info = port->Recorder().DeviceInfo();
+    const std::string detail = "build 311 of the long branch with every option turned on and more";
+    std::memcpy(info.softwareVersionDetail, detail.c_str(), detail.size() + 1);
+    window->Sheet()->StatusPage()->Fill(&info);
+    window->SetPaneText(PANE_LAST_OPERATION, QString::fromStdString(detail + ' ').repeated(4));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), before);
+    EXPECT_LE(window->minimumSizeHint().width(), 1000);
+}
+
 TEST_F(MainDlgTest, ConnectWithoutAnyPortAsksForOne) {
     Open({}, {});
     EXPECT_EQ(Toolbar().ComBox()->count(), 0);
     Trigger(TB_CONNECT);
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Select COM port !")});
+    EXPECT_EQ(dialogs.warnings, QStringList{QStringLiteral("Select COM port !")});
     EXPECT_EQ(port->opens, 0);
 }
 
@@ -396,7 +425,7 @@ TEST_F(MainDlgTest, APortWithoutPermissionIsExplainedInTheDebugList) {
     Open();
     port->refuseOpen = true;
     Trigger(TB_CONNECT);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(dialogs.warnings,
               QStringList{QStringLiteral("ERROR openning COM port [ttySIM0 / 115200] ...")});
     QListWidget* list = window->Sheet()->DebugPage()->DebugList();
     EXPECT_FALSE(list->findItems(QStringLiteral("dialout"), Qt::MatchContains).isEmpty());
@@ -477,11 +506,14 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
     struct Case {
         const std::vector<std::uint8_t>* bytes;  // null: the user cancels
         const char* verdict;
+        bool warning;  // a failure has the warning icon
     };
-    const Case cases[] = {
-        {&sealed, "validated SUCCESFULLY !"}, {&broken, "validating FAILED !"}, {nullptr, nullptr}};
+    const Case cases[] = {{&sealed, "validated SUCCESFULLY !", false},
+                          {&broken, "validating FAILED !", true},
+                          {nullptr, nullptr, false}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
+        dialogs.warnings.clear();
         dialogs.pickedFile = c.bytes ? path : QString();
         if (c.bytes) {
             QFile file(path);
@@ -491,9 +523,10 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
         window->MenuAction(ID_VALIDATE_IGC)->trigger();
         if (!c.bytes) {
             EXPECT_TRUE(dialogs.messages.isEmpty());
+            EXPECT_TRUE(dialogs.warnings.isEmpty());
             continue;
         }
-        EXPECT_EQ(dialogs.messages,
+        EXPECT_EQ(c.warning ? dialogs.warnings : dialogs.messages,
                   QStringList{QStringLiteral("IGC file:\n\n%1\n\n%2").arg(path, c.verdict)});
     }
 }
@@ -515,7 +548,7 @@ TEST_F(MainDlgTest, ValidateIgcFileUsesTheKeyTableNamedInTheProfile) {
     Profile(*app).setValue(QStringLiteral("Config/KeyTable"), table);
     dialogs.pickedFile = igc;
     window->MenuAction(ID_VALIDATE_IGC)->trigger();
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Key table %1 has 4 bytes, expected "
+    EXPECT_EQ(dialogs.warnings, QStringList{QStringLiteral("Key table %1 has 4 bytes, expected "
                                                            "320024")
                                                 .arg(table)});
 }

@@ -52,7 +52,7 @@ protected:
 
     void Connect() {
         window->Toolbar()->ButtonAt(TB_CONNECT)->trigger();
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.warnings.isEmpty()) << dialogs.warnings.join('\n').toStdString();
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return Status()->ValueText(1016) != NOT_CONNECTED; }, WAIT_MS));
         EXPECT_EQ(Status()->ValueText(1016), QStringLiteral("KX-5"));
@@ -95,7 +95,7 @@ TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
     EXPECT_EQ(window->Sheet()->ActiveIndex(), PAGE_STATUS);
     EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_CONNECT));
     EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_COM_BOX));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
 
 }  // namespace

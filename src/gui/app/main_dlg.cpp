@@ -15,6 +15,7 @@
 #include <span>
 
 #include "app/about_dlg.h"
+#include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
@@ -134,14 +135,14 @@ void CMainDlg::BuildMenu() {
         const char* text;
     };
     static constexpr Item ITEMS[] = {
-        {"File", ID_CONNECT, "Connect FR ..."},
-        {"File", ID_DISCONNECT, "Disconnect"},
-        {"File", ID_VALIDATE_IGC, "Validate IGC file ..."},
-        {"File", ID_EXIT, "Exit"},
-        {"Edit", ID_WAYPOINTS, "Waypoints"},
-        {"Edit", ID_TASKS, "Tasks"},
-        {"Edit", ID_SHOW_CONFIG_DIR, "Show config directory ..."},
-        {"Program", ID_ABOUT, "About..."},
+        {"&File", ID_CONNECT, "Connect FR ..."},
+        {"&File", ID_DISCONNECT, "Disconnect"},
+        {"&File", ID_VALIDATE_IGC, "Validate IGC file ..."},
+        {"&File", ID_EXIT, "Exit"},
+        {"&Edit", ID_WAYPOINTS, "Waypoints"},
+        {"&Edit", ID_TASKS, "Tasks"},
+        {"&Edit", ID_SHOW_CONFIG_DIR, "Show config directory ..."},
+        {"&Program", ID_ABOUT, "About..."},
     };
     QMenu* menu = nullptr;
     const char* menuName = nullptr;
@@ -165,11 +166,13 @@ QAction* CMainDlg::MenuAction(int commandId) const {
 
 void CMainDlg::BuildStatusBar() {
     QStatusBar* bar = statusBar();
+    // Long texts are cut, never widen the window.
     bar->setSizeGripEnabled(false);
     bar->setStyleSheet(
         QStringLiteral("QStatusBar { background-color: rgb(%1, %1, %1); }").arg(STATUS_GREY));
     for (QLabel*& pane : panes_) {
         pane = new QLabel(bar);
+        pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         bar->addWidget(pane, 1);  // equal stretch: pane 0 takes half the width
     }
     panes_[PANE_CONNECTION]->setText(QStringLiteral("Ventamira VTMConnect application "));
@@ -302,9 +305,11 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_CONNECT:
             OnConnect();
             break;
-        case ID_DISCONNECT:
+        case ID_DISCONNECT: {
+            BusyCursor busy;
             controller_.Disconnect();
             break;
+        }
         case ID_DOWNLOAD:
             if (ShownPageTransfers(IsConnected()).download)
                 controller_.Download(SheetPage(sheet_->ActiveIndex()));
@@ -340,6 +345,7 @@ void CMainDlg::OnCommand(int commandId) {
 void CMainDlg::OnConnect() {
     const QComboBox* box = toolbar_->ComBox();
     const std::string port = box->currentIndex() >= 0 ? box->currentText().toStdString() : "";
+    BusyCursor busy;
     controller_.Connect(port, toolbar_->BaudBox()->currentText().toStdString());
 }
 
@@ -395,6 +401,8 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
 
 void CMainDlg::ShowStatus(StatusPane pane, const std::string& text) {
     panes_[pane]->setText(FromCore(text));
+    // A request may block next; the pilot sees the text before the wait, not after it.
+    panes_[pane]->repaint();
 }
 
 void CMainDlg::AddDebugLine(const std::string& line) {
@@ -411,11 +419,11 @@ void CMainDlg::ShowMessageBox(const std::string& text) {
 
 void CMainDlg::ShowMessageText(const QString& text) {
     if (!dispatching_) {
-        dialogs_.ShowMessage(this, text);
+        dialogs_.ShowWarning(this, text);
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, text] { dialogs_.ShowMessage(this, text); }, Qt::QueuedConnection);
+        this, [this, text] { dialogs_.ShowWarning(this, text); }, Qt::QueuedConnection);
 }
 
 void CMainDlg::Beep() {
@@ -485,9 +493,13 @@ void CMainDlg::OnValidateIgcFile() {
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;
     const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()), keys);
-    dialogs_.ShowMessage(this, (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
-                                      : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
-                                   .arg(path));
+    const QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
+                                : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
+                             .arg(path);
+    if (valid)
+        dialogs_.ShowMessage(this, text);
+    else
+        dialogs_.ShowWarning(this, text);
 }
 
 bool CMainDlg::LoadSealKeys(SealKeys& keys) {

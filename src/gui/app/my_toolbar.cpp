@@ -45,6 +45,10 @@ CMyToolbar::CMyToolbar(QWidget* parent) : QToolBar(parent) {
             QAction* action = addAction(QIcon(QString::fromLatin1(spec->icon)),
                                         QString::fromLatin1(spec->toolTip));
             action->setToolTip(QString::fromLatin1(spec->toolTip));
+            // Icon-only: reached with Tab, and named for screen readers by its tooltip.
+            QWidget* button = widgetForAction(action);
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setAccessibleName(action->toolTip());
             const int id = spec->commandId;
             connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
             actions_[position] = action;
@@ -64,6 +68,7 @@ QComboBox* CMyToolbar::AddBox(int position, const QString& toolTip) {
     auto* box = new QComboBox(this);
     box->setFixedWidth(TOOLBAR_BOX_WIDTH);
     box->setToolTip(toolTip);
+    box->setAccessibleName(toolTip);
     box->setFrame(false);
     box->setMaxVisibleItems(BOX_LIST_HEIGHT / box->fontMetrics().height());
     actions_[position] = addWidget(box);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
@@ -25,15 +26,6 @@ constexpr int PROGRESS_FONT_PIXELS = 25;
 constexpr qint64 LIST_PAINT_INTERVAL_MS = 100;
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
-
-// The busy cursor while a request waits for the recorder's answer.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 

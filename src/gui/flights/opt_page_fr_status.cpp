@@ -29,6 +29,8 @@ COptPage_FRStatus::COptPage_FRStatus(QWidget* parent)
         values_[row]->setObjectName(QStringLiteral("value%1").arg(VALUE_CONTROLS[row]));
         values_[row]->setFont(valueFont);
         values_[row]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long recorder text wraps instead of widening the window.
+        values_[row]->setWordWrap(true);
         layout->addWidget(values_[row], int(row), 1);
     }
     layout->setColumnStretch(1, 1);
