@@ -56,7 +56,11 @@ void Declaration(const std::filesystem::path& input) {
 
 void Store(const std::filesystem::path& input) {
     WaypointStore first;
-    FUZZ_CHECK(LoadStore(first, input) == 1);
+    // Input that is no store loads nothing; the round trip starts from what did load.
+    if (LoadStore(first, input) != 1) {
+        FUZZ_CHECK(first.waypoints.empty() && first.tasks.empty());
+        return;
+    }
     const auto copy = ScratchFolder() / STORE_FILE_NAME;
     FUZZ_CHECK(SaveStore(first, copy) == 1);
     WaypointStore second;
