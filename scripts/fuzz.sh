@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ (or $VTM_FUZZ_BUILD_DIR) and runs each
 # for a bounded time: scripts/fuzz.sh [SECONDS [TARGET...]] (60 s each and every target by
-# default; 0 means no limit). Test data seeds the corpora; new inputs gather under <build>/corpus/<target> and
-# crashing inputs under <build>/findings/. Exits non-zero when any target found a fault.
+# default; 0 means no limit). Test data and the committed corpus fuzz/corpus/<target> seed the runs;
+# new inputs gather under <build>/corpus/<target> and crashing inputs under <build>/findings/.
+# Exits non-zero when any target found a fault. To refresh a committed corpus after a long run:
+#   <build>/fuzz/<target> -merge=1 fuzz/corpus/<target> <build>/corpus/<target>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -42,10 +44,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$build/findings"
   # Seed files are copied in, as libFuzzer takes directories.
   for seed in $(seeds "$target"); do cp "$seed" "$corpus"/; done
+  committed=()
+  [ -d "fuzz/corpus/$target" ] && committed=("fuzz/corpus/$target")
   echo "== $target: ${seconds}s"
   # One process per target: the machine's cores are shared.
   # shellcheck disable=SC2046
-  if ! "$build/fuzz/$target" "$corpus" $(options "$target") -max_total_time="$seconds" \
+  if ! "$build/fuzz/$target" "$corpus" "${committed[@]}" $(options "$target") -max_total_time="$seconds" \
       -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$target-" 2>"$build/$target.log"; then
     echo "   FOUND a fault: see $build/$target.log and $build/findings/"
