@@ -351,7 +351,8 @@ TEST_F(ClosingTest, TheNextStartLoadsWhatTheCloseBoxWrote) {
     Open();
     window->Sheet()->TaskPage('A')->HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Anna"));
     window->Sheet()->TaskPage('B')->HeaderEdit(HEADER_GLIDER_TYPE)->setText(QStringLiteral("Discus"));
-    window->Sheet()->SettingsPage()->Config().igcDaysCopy = 9;
+    qobject_cast<QLineEdit*>(window->Sheet()->SettingsPage()->Control(2041))
+        ->setText(QStringLiteral("9"));
     ASSERT_TRUE(window->close());
     window.reset();
     app.reset();

@@ -465,6 +465,7 @@ void CMainDlg::CloseApplication() {
 void CMainDlg::OnUpload() {
     switch (sheet_->ActiveIndex()) {
         case PAGE_SETTINGS: {
+            sheet_->SettingsPage()->Collect();
             const VtmConfig& config = sheet_->SettingsPage()->Config();
             controller_.UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
                 reinterpret_cast<const std::uint8_t*>(&config), DEVICE_CONFIG_SIZE));
@@ -543,7 +544,7 @@ void CMainDlg::SaveOnClose() {
 }
 
 void CMainDlg::DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
-    std::memcpy(&sheet_->SettingsPage()->Config(), record.data(), DEVICE_CONFIG_SIZE);
+    sheet_->SettingsPage()->ReceiveConfig(record);
 }
 
 void CMainDlg::DeclarationReceived(char letter,

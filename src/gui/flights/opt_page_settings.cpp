@@ -1,22 +1,163 @@
 #include "flights/opt_page_settings.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <cerrno>
+#include <cstring>
 
 #include "app/page_host.h"
+#include "app/vtm_connect_app.h"
+#include "link/connection_controller.h"
+#include "ui_opt_page_settings.h"
+
+namespace {
+
+// Widest texts the edits are sized for: a number of a 16-bit field, a voltage as "%f" shows it.
+constexpr char NUMBER_WIDTH_TEXT[] = "000000";
+constexpr char VOLTAGE_WIDTH_TEXT[] = "00.0000000";
+
+struct EditBinding {
+    QLineEdit* Ui::SettingsPage::*edit;
+    std::string SettingsForm::*text;
+    bool digitsOnly;
+};
+constexpr EditBinding EDITS[] = {
+    {&Ui::SettingsPage::control2017, &SettingsForm::startGroundSpeed, true},
+    {&Ui::SettingsPage::control2018, &SettingsForm::startVerticalSpeed, true},
+    {&Ui::SettingsPage::control2021, &SettingsForm::startTime, true},
+    {&Ui::SettingsPage::control2024, &SettingsForm::stopGroundSpeed, true},
+    {&Ui::SettingsPage::control2026, &SettingsForm::minimumHeight, true},
+    {&Ui::SettingsPage::control2025, &SettingsForm::stopTimeMinutes, true},
+    {&Ui::SettingsPage::control2019, &SettingsForm::samplingRate, false},
+    {&Ui::SettingsPage::control2020, &SettingsForm::samplingRateNearWpt, false},
+    {&Ui::SettingsPage::control2037, &SettingsForm::vCutOff, false},
+    {&Ui::SettingsPage::control2038, &SettingsForm::vBlinkStart, false},
+    {&Ui::SettingsPage::control2041, &SettingsForm::igcDaysCopy, true},
+};
+
+struct CheckBinding {
+    QCheckBox* Ui::SettingsPage::*box;
+    bool SettingsForm::*checked;
+};
+constexpr CheckBinding CHECKS[] = {
+    {&Ui::SettingsPage::control1027, &SettingsForm::nmeaOut},
+    {&Ui::SettingsPage::control2039, &SettingsForm::bluetooth},
+    {&Ui::SettingsPage::control2036, &SettingsForm::pdaPower},
+    {&Ui::SettingsPage::control2033, &SettingsForm::beepOnRecordingStart},
+    {&Ui::SettingsPage::control2034, &SettingsForm::beepOnZoneEntry},
+    {&Ui::SettingsPage::control2043, &SettingsForm::accel},
+};
+
+struct BaudBinding {
+    QComboBox* Ui::SettingsPage::*list;
+    int SettingsForm::*index;
+};
+constexpr BaudBinding BAUD_LISTS[] = {
+    {&Ui::SettingsPage::control3303, &SettingsForm::nmeaBaudIndex},
+    {&Ui::SettingsPage::control2012, &SettingsForm::bluetoothBaudIndex},
+};
+
+}  // namespace
 
 COptPage_Settings::COptPage_Settings(QWidget* parent)
-    : CSheetPage(QStringLiteral("Settings"), parent), config_(NewVtmConfig()) {}
+    : CSheetPage(QStringLiteral("Settings"), parent),
+      ui_(std::make_unique<Ui::SettingsPage>()),
+      config_(NewVtmConfig()) {
+    // The controls scroll rather than make the window taller than a small screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* form = new QWidget(scroll);
+    ui_->setupUi(form);
+    scroll->setWidget(form);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    const QFontMetrics metrics = fontMetrics();
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    for (const EditBinding& binding : EDITS) {
+        QLineEdit* edit = (*ui_).*binding.edit;
+        if (binding.digitsOnly) edit->setValidator(digits);
+        const bool voltage = binding.text == &SettingsForm::vCutOff ||
+                             binding.text == &SettingsForm::vBlinkStart;
+        const QString widest = QLatin1String(voltage ? VOLTAGE_WIDTH_TEXT : NUMBER_WIDTH_TEXT);
+        edit->setMaximumWidth(metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth());
+    }
+    for (const BaudBinding& binding : BAUD_LISTS) {
+        QComboBox* list = (*ui_).*binding.list;
+        for (std::string_view rate : BAUD_RATE_TEXTS)
+            list->addItem(QString::fromLatin1(rate.data(), qsizetype(rate.size())));
+        // Nothing is selected until a rate is shown, so a rate that no entry begins with
+        // goes back as it came.
+        list->setCurrentIndex(NO_BAUD_SELECTION);
+    }
+
+    connect(ui_->control2009, &QPushButton::clicked, this, [this] {
+        if (host_) SaveSettings(host_->App().Folders().settings / SETTINGS_FILE_NAME);
+    });
+}
+
+COptPage_Settings::~COptPage_Settings() = default;
 
 void COptPage_Settings::ReadSettings(const std::filesystem::path& path) {
     ReadSettingsFile(path, config_);
+    Fill();
 }
 
 bool COptPage_Settings::SaveSettings(const std::filesystem::path& path) {
+    Collect();
     if (WriteSettingsFile(path, config_) == 1) return true;
     const int error = errno;
     if (host_)
         host_->ShowWarning(QStringLiteral("Error while saving settings file %1\n")
-                                     .arg(QLatin1String(SETTINGS_FILE_NAME)),
-                                 error);
+                               .arg(QLatin1String(SETTINGS_FILE_NAME)),
+                           error);
     return false;
+}
+
+void COptPage_Settings::ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+    std::memcpy(&config_, record.data(), sizeof config_);
+    Fill();
+}
+
+SettingsForm COptPage_Settings::ShownForm() const {
+    SettingsForm form;
+    for (const EditBinding& binding : EDITS)
+        form.*binding.text = ((*ui_).*binding.edit)->text().toLatin1().toStdString();
+    for (const CheckBinding& binding : CHECKS)
+        form.*binding.checked = ((*ui_).*binding.box)->isChecked();
+    for (const BaudBinding& binding : BAUD_LISTS)
+        form.*binding.index = ((*ui_).*binding.list)->currentIndex();
+    return form;
+}
+
+void COptPage_Settings::Show(const SettingsForm& form) {
+    for (const EditBinding& binding : EDITS) {
+        const std::string& text = form.*binding.text;
+        ((*ui_).*binding.edit)->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    }
+    for (const CheckBinding& binding : CHECKS)
+        ((*ui_).*binding.box)->setChecked(form.*binding.checked);
+    for (const BaudBinding& binding : BAUD_LISTS)
+        ((*ui_).*binding.list)->setCurrentIndex(form.*binding.index);
+}
+
+void COptPage_Settings::Fill() {
+    // The lists start from what they show, so a rate no entry begins with keeps the selection.
+    SettingsForm form = ShownForm();
+    FillSettingsForm(config_, form);
+    Show(form);
+}
+
+void COptPage_Settings::Collect() {
+    CollectSettingsForm(ShownForm(), config_);
+}
+
+QWidget* COptPage_Settings::Control(int id) const {
+    return findChild<QWidget*>(QStringLiteral("control%1").arg(id));
 }

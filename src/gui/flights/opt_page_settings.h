@@ -1,23 +1,52 @@
 #pragma once
-// The Settings page: owns the live settings record, read from the settings file at start-up and
-// written back when the program closes.
+// The Settings page: owns the live settings record, shows it in its controls and takes the
+// controls back into it before an upload or a save. Read from the settings file at start-up and
+// written back when the program closes and before an export.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 
 #include "app/sheet_page.h"
+#include "flights/settings_form.h"
+#include "link/messages.h"
 #include "records/vtm_config.h"
+
+namespace Ui {
+class SettingsPage;
+}
 
 class COptPage_Settings : public CSheetPage {
     Q_OBJECT
 public:
     explicit COptPage_Settings(QWidget* parent = nullptr);
+    ~COptPage_Settings() override;
 
     VtmConfig& Config() { return config_; }
-    // A missing or unreadable file leaves the record as it is.
+    // Start-up: a missing or unreadable file leaves the record as it is; either way the controls
+    // show the record from then on.
     void ReadSettings(const std::filesystem::path& path);
-    // False after the warning with the system's reason has been shown.
+    // Collects, then writes the file. False after the warning with the system's reason.
     bool SaveSettings(const std::filesystem::path& path);
+    // A record from the recorder: all its bytes replace the page's, and the controls show it.
+    void ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
+
+    // Every bound field of the record into its control.
+    void Fill();
+    // Every bound control back into the record; bytes no control shows stay as they are.
+    void Collect();
+
+    // A control by its id (an edit, a check box or a baud-rate list), for tests and look-ups.
+    QWidget* Control(int id) const;
+
+    // The page always shows a record: Download replaces it, Upload sends it.
+    TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
 
 private:
+    SettingsForm ShownForm() const;
+    void Show(const SettingsForm& form);
+
+    std::unique_ptr<Ui::SettingsPage> ui_;
     VtmConfig config_;
 };
