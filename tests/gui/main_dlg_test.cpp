@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -412,12 +412,10 @@ TEST_F(MainDlgTest, DebugModeAddsTheDebuggingPageThatCollectsTraceLines) {
         if (!c.debug) continue;
         EXPECT_EQ(sheet->PageTitle(6), QStringLiteral("Debuging"));
         ConnectToSimulator();
-        QListWidget* list = sheet->DebugPage()->DebugList();
-        ASSERT_GT(list->count(), 0);
-        EXPECT_TRUE(
-            list->findItems(QStringLiteral("Recv message GET_DEVICE_INFO"), Qt::MatchExactly)
-                .size() == 1);
-        EXPECT_EQ(list->currentRow(), list->count() - 1);
+        const QStringList lines = sheet->DebugPage()->DebugLines();
+        ASSERT_GT(lines.size(), 0);
+        EXPECT_EQ(lines.count(QStringLiteral("Recv message GET_DEVICE_INFO")), 1);
+        EXPECT_EQ(sheet->DebugPage()->DebugList()->currentIndex().row(), lines.size() - 1);
     }
 }
 
@@ -428,8 +426,8 @@ TEST_F(MainDlgTest, APortWithoutPermissionIsExplainedInTheDebugList) {
     Trigger(TB_CONNECT);
     EXPECT_EQ(dialogs.warnings,
               QStringList{QStringLiteral("ERROR openning COM port [ttySIM0 / 115200] ...")});
-    QListWidget* list = window->Sheet()->DebugPage()->DebugList();
-    EXPECT_FALSE(list->findItems(QStringLiteral("dialout"), Qt::MatchContains).isEmpty());
+    EXPECT_FALSE(
+        window->Sheet()->DebugPage()->DebugLines().filter(QStringLiteral("dialout")).isEmpty());
     EXPECT_EQ(States(), AFTER_START);
 }
 

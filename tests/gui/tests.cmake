@@ -8,7 +8,8 @@ if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
   target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
   target_compile_definitions(gui_tests PRIVATE
                              VTM_RECORDER_SIM="$<TARGET_FILE:vtm-recorder-sim>"
-                             VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>")
+                             VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"
+                             VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}")
   add_dependencies(gui_tests vtm-recorder-sim vtm)
   gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

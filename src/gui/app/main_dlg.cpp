@@ -30,6 +30,7 @@
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
 #include "flights/seal.h"
+#include "records/debug_options.h"
 #include "serial/vtm_serial_connection.h"
 
 namespace {
@@ -111,6 +112,8 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     controller_.SetTransferHandler(flightTransfer_.get());
     sheet_->FlightsPage()->Attach(flightTransfer_.get());
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
+    if (COptPage_Utils* debugPage = sheet_->DebugPage())
+        debugPage->ReadDebugOptions(app_.Folders().debug / DEBUG_OPTIONS_FILE_NAME);
 
     MenuAction(ID_DISCONNECT)->setEnabled(false);
     if (!app_.StoreWarning().isEmpty()) {

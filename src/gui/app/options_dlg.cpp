@@ -10,6 +10,7 @@
 #include "editing/opt_page_task_a.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
+#include "flights/opt_page_obs_zone.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
 
@@ -34,7 +35,8 @@ COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) 
     AddPage(taskA_);
     taskB_ = new COptPage_TaskA(this);
     AddPage(taskB_);
-    AddPage(new CSheetPage(QStringLiteral("Utilities"), this));
+    utilitiesPage_ = new COptPage_ObsZone(this);
+    AddPage(utilitiesPage_);
     if (withDebugPage) {
         debugPage_ = new COptPage_Utils(this);
         AddPage(debugPage_);

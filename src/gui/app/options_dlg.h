@@ -9,6 +9,7 @@
 class CSheetPage;
 class COptPage_FRStatus;
 class COptPage_FlightList;
+class COptPage_ObsZone;
 class COptPage_Settings;
 class COptPage_TaskA;
 class COptPage_Utils;
@@ -37,6 +38,7 @@ public:
     COptPage_Settings* SettingsPage() const { return settingsPage_; }
     // 'A' or 'B'.
     COptPage_TaskA* TaskPage(char letter) const { return letter == 'B' ? taskB_ : taskA_; }
+    COptPage_ObsZone* UtilitiesPage() const { return utilitiesPage_; }
     // Null without debug mode.
     COptPage_Utils* DebugPage() const { return debugPage_; }
     QListWidget* TitleList() const { return titles_; }
@@ -57,6 +59,7 @@ private:
     COptPage_Settings* settingsPage_ = nullptr;
     COptPage_TaskA* taskA_ = nullptr;
     COptPage_TaskA* taskB_ = nullptr;
+    COptPage_ObsZone* utilitiesPage_ = nullptr;
     COptPage_Utils* debugPage_ = nullptr;
     int active_ = -1;
 };

@@ -1,19 +1,46 @@
 #pragma once
-// The debugging page (debug mode only): the debug list that receives every trace line.
+// The debugging page (debug mode only): the debug list that receives every trace line, and the
+// recorder's debug options, kept in the debug options file.
+
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "app/sheet_page.h"
 
-class QListWidget;
+class QListView;
+class QStandardItemModel;
+class QStringListModel;
+
+namespace Ui {
+class DebuggingPage;
+}
 
 class COptPage_Utils : public CSheetPage {
     Q_OBJECT
 public:
     explicit COptPage_Utils(QWidget* parent = nullptr);
+    ~COptPage_Utils() override;
 
-    QListWidget* DebugList() const { return debugList_; }
+    QListView* DebugList() const;
+    QStringList DebugLines() const;
     void AddLine(const QString& line);
     void SelectLastLine();
 
+    // The check list: one entry per debug option, its bit number as the entry's data.
+    QStandardItemModel* Options() const { return options_; }
+    std::uint32_t Mask() const { return mask_; }
+    // Start-up: the mask from the file (0 when there is none) and the check list from the mask.
+    void ReadDebugOptions(const std::filesystem::path& path);
+    // The mask from the check list, then the file; false after the warning with the reason.
+    bool SaveDebugOptions(const std::filesystem::path& path);
+
 private:
-    QListWidget* debugList_ = nullptr;
+    void ShowMask();
+
+    std::unique_ptr<Ui::DebuggingPage> ui_;
+    QStringListModel* lines_ = nullptr;
+    QStandardItemModel* options_ = nullptr;
+    std::uint32_t mask_ = 0;
 };
