@@ -25,6 +25,15 @@ public:
         return answerYes;
     }
     QString PickFileToOpen(QWidget*, const QString&, const QString&) override { return pickedFile; }
+    QString PickFolder(QWidget*, const QString& title) override {
+        folderTitles.append(title);
+        return pickedFolder;
+    }
+    bool ChooseExport(QWidget*, bool debugMode, ExportFlags& flags) override {
+        exportAskedInDebugMode = debugMode;
+        flags = exportFlags;
+        return exportAnswer;
+    }
     void Beep() override { ++beeps; }
     void OpenUrl(const QString& url) override { openedUrls.append(url); }
     // Answers the waypoints dialog with the next of `waypointChoices` (Cancel when none is left).
@@ -45,6 +54,11 @@ public:
 
     bool answerYes = true;
     QString pickedFile;
+    QString pickedFolder;
+    QStringList folderTitles;
+    bool exportAnswer = true;  // OK
+    ExportFlags exportFlags{.settings = true, .taskA = true, .taskB = true};
+    bool exportAskedInDebugMode = false;
     QStringList messages;
     QStringList warnings;
     QStringList questions;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/dlg_export.h"
 #include "editing/obs_zone_edit.h"
 #include "editing/waypoints_dlg.h"
 
@@ -24,6 +25,17 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& ca
 
 QString QtDialogs::PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString QtDialogs::PickFolder(QWidget* parent, const QString& title) {
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
+bool QtDialogs::ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) {
+    CDlgExport dialog(parent, debugMode);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    flags = dialog.Flags();
+    return true;
 }
 
 void QtDialogs::Beep() {

@@ -8,6 +8,8 @@
 
 #include "editing/point_actions.h"
 
+#include "records/export.h"
+
 class QWidget;
 
 class DialogInterface {
@@ -22,6 +24,10 @@ public:
     // The chosen file, or an empty text when the user cancels.
     virtual QString PickFileToOpen(QWidget* parent, const QString& caption,
                                    const QString& filter) = 0;
+    // The folder chosen, or an empty text when the user cancels.
+    virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
+    // The export dialog; false on Cancel, else `flags` as the user left the boxes.
+    virtual bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) = 0;
     virtual void Beep() = 0;
     // Hands a folder or web address to the desktop's "open" action.
     virtual void OpenUrl(const QString& url) = 0;
@@ -43,6 +49,8 @@ public:
     void ShowWarning(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString PickFolder(QWidget* parent, const QString& title) override;
+    bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) override;
     void Beep() override;
     void OpenUrl(const QString& url) override;
     WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,

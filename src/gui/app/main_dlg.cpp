@@ -17,6 +17,7 @@
 #include "app/about_dlg.h"
 #include "app/busy_cursor.h"
 #include "app/dialogs.h"
+#include "app/export_to_drive.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
 #include "app/sheet_page.h"
@@ -114,6 +115,7 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
     if (COptPage_Utils* debugPage = sheet_->DebugPage())
         debugPage->ReadDebugOptions(app_.Folders().debug / DEBUG_OPTIONS_FILE_NAME);
+    exporter_ = std::make_unique<CExportToDrive>(*this, this, [this] { SaveLocalFiles(); });
 
     MenuAction(ID_DISCONNECT)->setEnabled(false);
     if (!app_.StoreWarning().isEmpty()) {
@@ -319,6 +321,9 @@ void CMainDlg::OnCommand(int commandId) {
             break;
         case ID_UPLOAD:
             if (ShownPageTransfers(IsConnected()).upload) OnUpload();
+            break;
+        case ID_EXPORT:
+            exporter_->Run();
             break;
         case ID_VALIDATE_IGC:
             OnValidateIgcFile();
@@ -538,11 +543,15 @@ void CMainDlg::SaveEditedStore() {
                 error);
 }
 
-void CMainDlg::SaveOnClose() {
-    // Failures are reported by the savers; the window closes anyway.
+void CMainDlg::SaveLocalFiles() {
+    // Failures are reported by the savers; closing and exporting go on.
     sheet_->SettingsPage()->SaveSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
     sheet_->TaskPage('A')->SaveDeclaration();
     sheet_->TaskPage('B')->SaveDeclaration();
+}
+
+void CMainDlg::SaveOnClose() {
+    SaveLocalFiles();
     SaveColumnWidths();
 }
 

@@ -17,6 +17,7 @@
 #include "link/connection_listener.h"
 #include "serial/qt_serial_port.h"
 
+class CExportToDrive;
 class CMyToolbar;
 class COptionsDlg;
 class CVtmConnectApp;
@@ -63,6 +64,7 @@ public:
     QAction* MenuAction(int commandId) const;
     QString PaneText(StatusPane pane) const;
     const ColumnWidths& AllSavedColumnWidths() const { return columnWidths_; }
+    CExportToDrive& Exporter() { return *exporter_; }
 
     // PageHost
     bool IsConnected() const override { return controller_.IsConnected(); }
@@ -129,6 +131,8 @@ private:
     void OnWaypoints();
     // After OK in the waypoints or tasks dialog; a failure is shown with its reason.
     void SaveEditedStore();
+    // The settings file and both declaration files, as the pages hold them now.
+    void SaveLocalFiles();
     void SaveOnClose();
     // The download's seal check, with the key table named in the profile.
     bool ValidateDownload(const std::filesystem::path& path);
@@ -144,6 +148,7 @@ private:
     std::function<std::vector<std::string>()> listPorts_;
     ConnectionController controller_;
     std::unique_ptr<FlightTransfer> flightTransfer_;
+    std::unique_ptr<CExportToDrive> exporter_;
     bool dispatching_ = false;
 
     CMyToolbar* toolbar_ = nullptr;

@@ -1,0 +1,73 @@
+#include "app/export_to_drive.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <cerrno>
+
+#include "app/dialogs.h"
+#include "app/page_host.h"
+#include "app/vtm_connect_app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString PathText(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+fs::path ToPath(const QString& text) {
+    return fs::path(QFile::encodeName(text).toStdString());
+}
+
+}  // namespace
+
+DriveLookup SystemDrives() {
+    return {
+        [](const fs::path& path) -> fs::path {
+            const QStorageInfo volume(PathText(path));
+            return volume.isValid() ? ToPath(volume.rootPath()) : fs::path();
+        },
+        [](const fs::path& path) { return QStorageInfo(PathText(path)).name(); },
+    };
+}
+
+CExportToDrive::CExportToDrive(PageHost& host, QWidget* parent,
+                               std::function<void()> saveLocalFiles)
+    : host_(host),
+      parent_(parent),
+      saveLocalFiles_(std::move(saveLocalFiles)),
+      drives_(SystemDrives()) {}
+
+void CExportToDrive::Run() {
+    CVtmConnectApp& app = host_.App();
+    ExportFlags flags;
+    if (!host_.Dialogs().ChooseExport(parent_, app.DebugMode(), flags)) return;
+    if (!flags.settings && !flags.taskA && !flags.taskB && !flags.debug) return;
+    const QString chosen =
+        host_.Dialogs().PickFolder(parent_, QString::fromLatin1(EXPORT_FOLDER_TITLE));
+    if (chosen.isEmpty()) return;
+
+    // Copying to a slow drive waits until the bytes are on the device.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    saveLocalFiles_();
+    const fs::path root = ExportRootFor(ToPath(chosen), ToPath(QDir::homePath()), drives_.mountRootOf);
+    const int copied = CopyToDrive(app.Folders(), root, flags);
+    const int error = errno;
+    QApplication::restoreOverrideCursor();
+
+    if (copied != 1) {
+        host_.ShowWarning(QStringLiteral("Error while export !!!\n"), error);
+        return;
+    }
+    const auto named = [](bool set, const char* name) {
+        return set ? QString::fromLatin1(name) : QString();
+    };
+    host_.Dialogs().ShowMessage(parent_, QStringLiteral("%1 %2 %3\nsuccessfully exported to:\n%4 %5")
+                                             .arg(named(flags.settings, "Settings"),
+                                                  named(flags.taskA, "Task A"),
+                                                  named(flags.taskB, "Task B"), chosen,
+                                                  drives_.volumeLabel(ToPath(chosen))));
+}
