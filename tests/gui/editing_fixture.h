@@ -19,6 +19,7 @@
 #include "app/vtm_connect_app.h"
 #include "editing/opt_page_task_a.h"
 #include "gui_fakes.h"
+#include "window_fixture.h"
 #include "records/field_text.h"
 
 // Runs `act` on the modal dialog of type T once it is open. The dialog may open a few events
@@ -55,49 +56,16 @@ inline void SetName(sTaskPoint& point, const char* name, float latitude, float l
     point.longitude = longitude;
 }
 
-class EditingTest : public ::testing::Test {
+class EditingTest : public WindowTest {
 protected:
     void SetUp() override {
-        QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).removeRecursively();
-        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
-        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect"},
-                                               QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
+        WindowTest::SetUp();
+        MakeApp();
         for (const __CUPWaypoint& w : {Waypoint("Alpha", 50.0f, 20.0f), Waypoint("Bravo", 50.0f, 21.0f),
                                        Waypoint("Charlie", 49.0f, 20.0f)})
             app->Store().waypoints.push_back(std::make_unique<__CUPWaypoint>(w));
     }
 
-    void Open() {
-        port = std::make_unique<SimPort>(clock);
-        link = std::make_unique<TestClockLink>(clock);
-        LinkBinding binding;
-        binding.link = link.get();
-        binding.port = port.get();
-        binding.listPorts = [] { return std::vector<std::string>{SimPort::NAME}; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
-        window->show();
-    }
-
-    void Trigger(int position) { window->Toolbar()->ButtonAt(position)->trigger(); }
-    void DeliverData() {
-        for (int i = 0; i < 100 && port->HasPending(); ++i) {
-            window->OnDataArrived();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
-    void ConnectToSimulator() {
-        Trigger(TB_CONNECT);
-        DeliverData();
-    }
-
     COptPage_TaskA& Page(char letter) { return *window->Sheet()->TaskPage(letter); }
     sDecl& Record(char letter) { return app->Declaration(letter); }
-
-    TestClock clock;
-    FakeDialogs dialogs;
-    std::unique_ptr<CVtmConnectApp> app;
-    std::unique_ptr<SimPort> port;
-    std::unique_ptr<TestClockLink> link;
-    std::unique_ptr<CMainDlg> window;
 };

@@ -24,8 +24,13 @@ protected:
 
     static QString DataHome() { return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")); }
 
-    void Open(QStringList arguments = {QStringLiteral("vtmconnect")}) {
+    void MakeApp(QStringList arguments = {QStringLiteral("vtmconnect")}) {
         app = std::make_unique<CVtmConnectApp>(arguments, DataHome());
+    }
+
+    // The window on the application made before, or on one made with `arguments`.
+    void Open(QStringList arguments = {QStringLiteral("vtmconnect")}) {
+        if (!app) MakeApp(arguments);
         port = std::make_unique<SimPort>(clock);
         link = std::make_unique<TestClockLink>(clock);
         LinkBinding binding;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "editing/point_actions.h"
-
 #include "records/export.h"
 
 class QWidget;
