@@ -59,7 +59,8 @@ protected:
         LinkBinding binding;
         binding.link = link.get();
         binding.port = port.get();
-        binding.listPorts = [ports] { return ports; };
+        *machinePorts = std::move(ports);
+        binding.listPorts = [listed = machinePorts] { return *listed; };
         window = std::make_unique<CMainDlg>(*app, dialogs, binding);
         window->show();
     }
@@ -103,6 +104,9 @@ protected:
     std::unique_ptr<SimPort> port;
     std::unique_ptr<TestClockLink> link;
     std::unique_ptr<CMainDlg> window;
+    // The machine's serial ports as the window's lister finds them.
+    std::shared_ptr<std::vector<std::string>> machinePorts =
+        std::make_shared<std::vector<std::string>>();
 };
 
 constexpr char AFTER_START[] = "0010111 10";
@@ -285,6 +289,55 @@ TEST_F(MainDlgTest, APortNamedOnTheCommandLineFollowsTheMachinePortsAndIsSelecte
     EXPECT_EQ(box->itemText(1), QStringLiteral("/tmp/vtm-sim-link"));
     EXPECT_EQ(box->currentIndex(), 1);
     EXPECT_EQ(Profile(*app).value("Config/ComPort").toString(), QStringLiteral("ttyS0"));
+}
+
+TEST_F(MainDlgTest, ThePortBoxFollowsTheMachinePortsWhileDisconnected) {
+    struct Case {
+        const char* what;
+        const char* saved;                // the profile's port at start-up
+        std::vector<std::string> before;  // the machine's ports at start-up
+        std::vector<std::string> after;   // and at the next re-listing
+        QStringList items;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"a recorder plugged in after start is selected", "", {}, {"ttyACM0"}, {"ttyACM0"},
+         "ttyACM0"},
+        {"a new port is selected until one was chosen", "", {"ttyS0"}, {"ttyS0", "ttyACM0"},
+         {"ttyS0", "ttyACM0"}, "ttyACM0"},
+        {"the chosen port stays selected", "ttyS0", {"ttyS0"}, {"ttyACM0", "ttyS0"},
+         {"ttyACM0", "ttyS0"}, "ttyS0"},
+        {"the chosen port stays while unplugged", "ttyACM0", {"ttyS0", "ttyACM0"}, {"ttyS0"},
+         {"ttyS0", "ttyACM0"}, "ttyACM0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        app.reset();
+        SetUp();
+        MakeApp();
+        if (*c.saved) Profile(*app).setValue("Config/ComPort", c.saved);
+        Open({}, c.before);
+        *machinePorts = c.after;
+        window->RelistPorts();
+        QComboBox* box = Toolbar().ComBox();
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items.append(box->itemText(i));
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.selected));
+    }
+}
+
+TEST_F(MainDlgTest, ThePortBoxFollowsTheMachineAgainOnlyAfterDisconnect) {
+    Open({}, {SimPort::NAME});
+    ConnectToSimulator();
+    machinePorts->push_back("ttyACM0");
+    window->RelistPorts();
+    EXPECT_EQ(Toolbar().ComBox()->count(), 1);
+    Trigger(TB_DISCONNECT);
+    DeliverData();
+    window->RelistPorts();
+    EXPECT_EQ(Toolbar().ComBox()->count(), 2);
 }
 
 TEST_F(MainDlgTest, ChoosingABoxItemStoresIt) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -41,6 +42,7 @@ constexpr int SHEET_Y = 50;
 constexpr int MARGIN_RIGHT = 16;
 constexpr int MARGIN_BOTTOM = 30;
 constexpr int STATUS_GREY = 220;
+constexpr int PORT_RELIST_MS = 2000;
 constexpr int COLUMN_VALUE_BYTES = MAX_LIST_COLUMNS * 4;
 
 QString FromCore(const std::string& text) {
@@ -88,8 +90,12 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     FillPortBox();
     SelectBaudRate();
     connect(toolbar_->ComBox(), &QComboBox::textActivated, this, [this](const QString& text) {
+        portChosen_ = true;
         app_.Profile().setValue(SettingKey(PROFILE_COM_PORT), text);
     });
+    portWatch_.setInterval(PORT_RELIST_MS);
+    connect(&portWatch_, &QTimer::timeout, this, &CMainDlg::RelistPorts);
+    portWatch_.start();
     connect(toolbar_->BaudBox(), &QComboBox::textActivated, this, [this](const QString& text) {
         app_.Profile().setValue(SettingKey(PROFILE_BAUD_RATE), text);
     });
@@ -187,18 +193,56 @@ QString CMainDlg::PaneText(StatusPane pane) const {
     return panes_[pane]->text();
 }
 
+QStringList CMainDlg::PortsToList() const {
+    QStringList ports;
+    for (const std::string& name : listPorts_()) ports.append(QString::fromStdString(name));
+    for (const QString& path : app_.ExtraPorts())
+        if (!ports.contains(path)) ports.append(path);
+    return ports;
+}
+
 void CMainDlg::FillPortBox() {
     QComboBox* box = toolbar_->ComBox();
-    for (const std::string& name : listPorts_()) box->addItem(QString::fromStdString(name));
-    for (const QString& path : app_.ExtraPorts()) box->addItem(path);
+    box->addItems(PortsToList());
     if (box->count() == 0) return;
     if (!app_.ExtraPorts().isEmpty()) {
         // A port named on the command line is the one meant for this run; it is not stored.
         box->setCurrentIndex(box->findText(app_.ExtraPorts().front(), Qt::MatchExactly));
+        portChosen_ = true;
         return;
     }
 
+    portChosen_ = box->findText(app_.Profile().value(SettingKey(PROFILE_COM_PORT)).toString(),
+                                Qt::MatchExactly) >= 0;
     SelectSavedItem(*box, app_.Profile(), PROFILE_COM_PORT, 0);
+}
+
+void CMainDlg::RelistPorts() {
+    if (IsConnected()) return;
+    QComboBox* box = toolbar_->ComBox();
+    QStringList listed;
+    for (int i = 0; i < box->count(); ++i) listed.append(box->itemText(i));
+    QStringList ports = PortsToList();
+    const QString current = box->currentText();
+    if (portChosen_ && !current.isEmpty() && !ports.contains(current)) ports.append(current);
+    if (ports == listed) return;
+
+    QString selected = portChosen_ ? current : QString();
+    if (!portChosen_) {
+        for (const QString& port : ports)
+            if (!listed.contains(port)) {
+                selected = port;
+                break;
+            }
+        if (selected.isEmpty() && ports.contains(current)) selected = current;
+        if (selected.isEmpty() && !ports.isEmpty()) selected = ports.front();
+    }
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(ports);
+    box->setCurrentIndex(box->findText(selected, Qt::MatchExactly));
+    if (!portChosen_ && !selected.isEmpty())
+        app_.Profile().setValue(SettingKey(PROFILE_COM_PORT), selected);
 }
 
 void CMainDlg::SelectBaudRate() {

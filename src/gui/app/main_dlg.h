@@ -3,6 +3,7 @@
 // commands and shows what the connection controller reports.
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,10 @@ public slots:
     void OnDataArrived();
     // The port's device went away (unplugged, the simulator ended).
     void OnPortLost();
+    // While disconnected, the port box follows the machine's ports (a timer calls this every
+    // 2 s): the chosen port stays selected, even while it is unplugged; until the pilot has
+    // chosen one, a port that appears is selected, as a recorder just plugged in would be.
+    void RelistPorts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,6 +119,7 @@ private:
     void BuildMenu();
     void BuildStatusBar();
     void FillPortBox();
+    QStringList PortsToList() const;
     void SelectBaudRate();
     void BuildSheet();
     // The transfers the shown page offers; none while no recorder is connected.
@@ -150,6 +156,8 @@ private:
     std::unique_ptr<FlightTransfer> flightTransfer_;
     std::unique_ptr<CExportToDrive> exporter_;
     bool dispatching_ = false;
+    QTimer portWatch_;
+    bool portChosen_ = false;
 
     CMyToolbar* toolbar_ = nullptr;
     COptionsDlg* sheet_ = nullptr;
