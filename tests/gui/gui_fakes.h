@@ -24,7 +24,11 @@ public:
         questions.append(caption + QLatin1Char('|') + text);
         return answerYes;
     }
-    QString PickFileToOpen(QWidget*, const QString&, const QString&) override { return pickedFile; }
+    QString PickFileToOpen(QWidget*, const QString&, const QString&,
+                           const QString& folder) override {
+        pickedIn.append(folder);
+        return pickedFile;
+    }
     QString PickFolder(QWidget*, const QString& title) override {
         folderTitles.append(title);
         return pickedFolder;
@@ -35,7 +39,10 @@ public:
         return exportAnswer;
     }
     void Beep() override { ++beeps; }
-    void OpenUrl(const QString& url) override { openedUrls.append(url); }
+    bool OpenUrl(const QString& url) override {
+        openedUrls.append(url);
+        return urlsOpen;
+    }
     // Answers the waypoints dialog with the next of `waypointChoices` (Cancel when none is left).
     WaypointChoice ChooseWaypoint(QWidget*, WaypointStore&, const std::string& search) override {
         searches.push_back(search);
@@ -54,6 +61,7 @@ public:
 
     bool answerYes = true;
     QString pickedFile;
+    QStringList pickedIn;  // the folder each file dialog opened in
     QString pickedFolder;
     QStringList folderTitles;
     bool exportAnswer = true;  // OK
@@ -63,6 +71,7 @@ public:
     QStringList warnings;
     QStringList questions;
     QStringList openedUrls;
+    bool urlsOpen = true;  // false: no file manager or browser on this desktop
     int beeps = 0;
     std::deque<WaypointChoice> waypointChoices;
     std::vector<std::string> searches;

@@ -545,8 +545,13 @@ TEST_F(MainDlgTest, ShowingTheStatusPageDisablesDownloadAndUpload) {
 TEST_F(MainDlgTest, ShowConfigDirectoryOpensTheConfigurationFolder) {
     Open();
     window->OnCommand(ID_SHOW_CONFIG_DIR);
-    EXPECT_EQ(dialogs.openedUrls, QStringList{QStringLiteral("file://") + DataHome() +
-                                              QStringLiteral("/Ventamira/VtmConnect/VTM_CFG")});
+    const QString folder = DataHome() + QStringLiteral("/Ventamira/VtmConnect/VTM_CFG");
+    EXPECT_EQ(dialogs.openedUrls, QStringList{QStringLiteral("file://") + folder});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    dialogs.urlsOpen = false;
+    window->OnCommand(ID_SHOW_CONFIG_DIR);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Config directory:\n\n") + folder});
 }
 
 TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
@@ -581,6 +586,9 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
         EXPECT_EQ(c.warning ? dialogs.warnings : dialogs.messages,
                   QStringList{QStringLiteral("IGC file:\n\n%1\n\n%2").arg(path, c.verdict)});
     }
+    // The file dialog opens where the downloads are.
+    ASSERT_FALSE(dialogs.pickedIn.isEmpty());
+    EXPECT_EQ(dialogs.pickedIn.front(), QString::fromStdString(app->Folders().igc.string()));
 }
 
 TEST_F(MainDlgTest, ValidateIgcFileUsesTheKeyTableNamedInTheProfile) {

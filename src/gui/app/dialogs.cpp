@@ -23,8 +23,9 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& ca
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-QString QtDialogs::PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+QString QtDialogs::PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 QString QtDialogs::PickFolder(QWidget* parent, const QString& title) {
@@ -42,8 +43,8 @@ void QtDialogs::Beep() {
     QApplication::beep();
 }
 
-void QtDialogs::OpenUrl(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+bool QtDialogs::OpenUrl(const QString& url) {
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 WaypointChoice QtDialogs::ChooseWaypoint(QWidget* parent, WaypointStore& store,

@@ -20,16 +20,18 @@ public:
     virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
     // True when the user answers Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
-    // The chosen file, or an empty text when the user cancels.
-    virtual QString PickFileToOpen(QWidget* parent, const QString& caption,
-                                   const QString& filter) = 0;
+    // The chosen file, or an empty text when the user cancels; the dialog opens in `folder`
+    // (empty: where it last was).
+    virtual QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& folder) = 0;
     // The folder chosen, or an empty text when the user cancels.
     virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
     // The export dialog; false on Cancel, else `flags` as the user left the boxes.
     virtual bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) = 0;
     virtual void Beep() = 0;
-    // Hands a folder or web address to the desktop's "open" action.
-    virtual void OpenUrl(const QString& url) = 0;
+    // Hands a folder or web address to the desktop's "open" action; false when nothing could
+    // open it (no file manager or browser).
+    virtual bool OpenUrl(const QString& url) = 0;
     // The waypoints dialog in selection mode over the store, with an initial search text
     // (Latin-1).
     virtual WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
@@ -47,11 +49,12 @@ public:
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
-    QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
+                           const QString& folder) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) override;
     void Beep() override;
-    void OpenUrl(const QString& url) override;
+    bool OpenUrl(const QString& url) override;
     WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
                                   const std::string& search) override;
     bool EditZone(QWidget* parent, sTaskPoint& point) override;

@@ -382,7 +382,10 @@ void CMainDlg::OnCommand(int commandId) {
             OnWaypoints();
             break;
         case ID_SHOW_CONFIG_DIR:
-            dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder());
+            // Without a file manager the pilot still learns where the files are.
+            if (!dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder()))
+                dialogs_.ShowMessage(this,
+                                     QStringLiteral("Config directory:\n\n") + app_.ConfigFolder());
             break;
         case ID_ABOUT: {
             CAboutDlg about(this);
@@ -541,7 +544,9 @@ void CMainDlg::OnUpload() {
 }
 
 void CMainDlg::OnValidateIgcFile() {
-    const QString path = dialogs_.PickFileToOpen(this, QStringLiteral("Validate IGC file"), {});
+    const QString path =
+        dialogs_.PickFileToOpen(this, QStringLiteral("Validate IGC file"), {},
+                                QString::fromStdString(app_.Folders().igc.string()));
     if (path.isEmpty()) return;
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;

@@ -204,7 +204,7 @@ void CWaypointsDlg::OnDelete() {
 
 void CWaypointsDlg::OnImport() {
     const QString path =
-        dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER));
+        dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER), {});
     if (path.isEmpty() || QFileInfo(path).suffix().toUpper() != QLatin1String("CUP")) return;
     TaskList tasks;
     int count = 0;
