@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "editing/icon_button.h"
+#include "editing/record_table.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/task_list_model.h"
 #include "records/store.h"
@@ -63,15 +64,7 @@ CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& d
     list_ = new CTaskTable(this);
     list_->setObjectName(QStringLiteral("control%1").arg(ID_LIST));
     list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
-    list_->horizontalHeader()->setHighlightSections(false);
+    SetUpRecordTable(*list_, 6);
     for (int c = 0; c < TASK_COLUMN_COUNT; ++c) list_->setColumnWidth(c, INITIAL_WIDTHS[c]);
     connect(list_, &CTaskTable::EditTaskRequested, this, &CTasksList::OnEditTask);
 

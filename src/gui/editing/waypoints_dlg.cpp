@@ -16,6 +16,7 @@
 
 #include "app/dialogs.h"
 #include "editing/icon_button.h"
+#include "editing/record_table.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoint_search.h"
 #include "editing/wpt_editor.h"
@@ -68,16 +69,7 @@ CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesys
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("control1046"));
     list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
-    list_->verticalHeader()->hide();
-    // Rows of one height let the view place 100k rows without asking each for its size.
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
-    list_->horizontalHeader()->setHighlightSections(false);
+    SetUpRecordTable(*list_, 4);
     for (int c = 0; c < WPT_COLUMN_COUNT; ++c)
         list_->setColumnWidth(c, WAYPOINT_COLUMNS[std::size_t(c)].width);
 

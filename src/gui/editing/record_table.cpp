@@ -1,0 +1,17 @@
+#include "editing/record_table.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+void SetUpRecordTable(QTableView& table, int rowPadding) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setShowGrid(true);
+    table.setWordWrap(false);
+    table.verticalHeader()->hide();
+    // Rows of one height let the view place 100k rows without asking each for its size.
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(table.fontMetrics().height() + rowPadding);
+    table.horizontalHeader()->setHighlightSections(false);
+}
