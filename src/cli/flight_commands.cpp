@@ -1,7 +1,5 @@
 #include "flight_commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "cli_options.h"
@@ -9,21 +7,12 @@
 namespace {
 
 constexpr int BAR_WIDTH = 30;
-constexpr std::string_view OPEN_ERROR_PREFIX = "ERROR openning COM port";
 
-bool PortExists(const std::string& port) {
-    struct stat st {};
-    return ::stat(port.c_str(), &st) == 0 || ::stat(("/dev/" + port).c_str(), &st) == 0;
-}
-
-// The session reports the program's own texts, with the permission hint on a line of its own;
-// the user gets the line that says what to do.
-std::string OneLineReason(const std::string& port, const std::string& error) {
+// The session gives the program's own text with the reason behind it on a line of its own; the
+// user gets the line that says what to do.
+std::string OneLineReason(const std::string& error) {
     const std::size_t lastBreak = error.rfind('\n');
-    if (lastBreak != std::string::npos) return error.substr(lastBreak + 1);
-    if (error.starts_with(OPEN_ERROR_PREFIX) && !PortExists(port))
-        return "no such port " + port + " (vtm ports lists the serial ports)";
-    return error;
+    return lastBreak == std::string::npos ? error : error.substr(lastBreak + 1);
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ bool ConnectRecorder(const char* command, RecorderSession& session,
                      const RecorderOptions& options) {
     std::string error;
     if (session.Connect(options.port, options.baud, error)) return true;
-    std::fprintf(stderr, "vtm %s: %s\n", command, OneLineReason(options.port, error).c_str());
+    std::fprintf(stderr, "vtm %s: %s\n", command, OneLineReason(error).c_str());
     return false;
 }
 

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::uint32_t IDLE_WAIT_MS = 50;  // one wait for bytes between empty reads
-constexpr std::string_view PERMISSION_HINT = "Permission denied";
 
 void PrintVerbose(const char* kind, std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -23,13 +22,18 @@ void ConsoleListener::ShowStatus(StatusPane pane, const std::string& text) {
 }
 
 void ConsoleListener::AddDebugLine(const std::string& line) {
-    lastDebugLine_ = line;
     if (verbose_) PrintVerbose("debug", line);
 }
 
 void ConsoleListener::ShowMessageBox(const std::string& text) {
     lastMessageBox_ = text;
+    lastReason_.clear();
     if (verbose_) PrintVerbose("message", text);
+}
+
+void ConsoleListener::ShowFailureBox(const std::string& text, const std::string& reason) {
+    ShowMessageBox(text);
+    lastReason_ = reason;
 }
 
 void ConsoleListener::ShowDeviceInfo(const sDeviceInfo* info) {
@@ -53,8 +57,7 @@ bool RecorderSession::Connect(const std::string& port, const std::string& baudTe
                               std::string& error) {
     if (!controller_.Connect(port, baudText)) {
         error = listener_.LastMessageBox();
-        if (listener_.LastDebugLine().starts_with(PERMISSION_HINT))
-            error += "\n" + listener_.LastDebugLine();
+        if (!listener_.LastReason().empty()) error += "\n" + listener_.LastReason();
         return false;
     }
     const PumpResult result =

@@ -22,6 +22,7 @@ public:
     void ShowStatus(StatusPane pane, const std::string& text) override;
     void AddDebugLine(const std::string& line) override;
     void ShowMessageBox(const std::string& text) override;
+    void ShowFailureBox(const std::string& text, const std::string& reason) override;
     void Beep() override {}
     void EnterConnectedState() override {}
     void EnterDisconnectedState(bool) override {}
@@ -42,7 +43,8 @@ public:
 
     const std::optional<sDeviceInfo>& DeviceInfo() const { return deviceInfo_; }
     const std::string& LastMessageBox() const { return lastMessageBox_; }
-    const std::string& LastDebugLine() const { return lastDebugLine_; }
+    // The reason given beneath the last failure box (empty after a plain box).
+    const std::string& LastReason() const { return lastReason_; }
     // The records of the last GET_DEVICE_CONFIG / GET_DECL_A / GET_DECL_B answers.
     const std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>>& DeviceConfig() const {
         return deviceConfig_;
@@ -56,7 +58,7 @@ private:
     bool verbose_;
     std::optional<sDeviceInfo> deviceInfo_;
     std::string lastMessageBox_;
-    std::string lastDebugLine_;
+    std::string lastReason_;
     std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>> deviceConfig_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationA_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationB_;

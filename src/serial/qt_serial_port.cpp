@@ -8,16 +8,28 @@
 
 namespace {
 
-// Qt reports a port held by another process and a port we may not open with the same error;
-// the file's access bits tell them apart, and only the second one needs the user's action.
-PortOpenResult ClassifyPermissionError(const QString& systemLocation) {
-    const QByteArray path = systemLocation.toLocal8Bit();
-    if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)
-        return PortOpenResult::PermissionDenied;
-    return PortOpenResult::Busy;
+// The device Qt opens for a port name: a path as given, a bare name under /dev/.
+std::string DevicePath(const std::string& name) {
+    if (name.starts_with('/') || name.starts_with("./") || name.starts_with("../")) return name;
+    return "/dev/" + name;
 }
 
 }  // namespace
+
+PortOpenResult ClassifyOpenError(QSerialPort::SerialPortError error, int accessError) {
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return PortOpenResult::NotFound;
+        case QSerialPort::PermissionError:
+            if (accessError == EACCES || accessError == EPERM)
+                return PortOpenResult::PermissionDenied;
+            // The device went between the open and the look at its access bits.
+            if (accessError == ENOENT || accessError == ENODEV) return PortOpenResult::NotFound;
+            return PortOpenResult::Busy;
+        default:
+            return PortOpenResult::OtherError;
+    }
+}
 
 QtSerialPort::QtSerialPort() {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
@@ -42,16 +54,12 @@ PortOpenResult QtSerialPort::Open(const std::string& name) {
         });
         return PortOpenResult::Ok;
     }
-    switch (port_.error()) {
-        case QSerialPort::DeviceNotFoundError:
-            return PortOpenResult::NotFound;
-        case QSerialPort::PermissionError:
-            return ClassifyPermissionError(QSerialPortInfo(port_).systemLocation().isEmpty()
-                                               ? port_.portName()
-                                               : QSerialPortInfo(port_).systemLocation());
-        default:
-            return PortOpenResult::OtherError;
-    }
+    const QSerialPort::SerialPortError error = port_.error();
+    int accessError = 0;
+    if (error == QSerialPort::PermissionError &&
+        ::access(DevicePath(name).c_str(), R_OK | W_OK) != 0)
+        accessError = errno;
+    return ClassifyOpenError(error, accessError);
 }
 
 bool QtSerialPort::Setup(std::uint32_t baud) {

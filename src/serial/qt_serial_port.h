@@ -45,5 +45,10 @@ private:
     bool lostReported_ = false;
 };
 
+// What a failed open means for the user. Qt gives one error for a port held by another program
+// and for a port the user may not open; `accessError` (errno of an access(R_OK | W_OK) check on
+// the device, 0 when it passed) tells them apart, as only the second needs the user's action.
+PortOpenResult ClassifyOpenError(QSerialPort::SerialPortError error, int accessError);
+
 // Names of the machine's serial ports (ttyUSB*, ttyACM*, ttyS*, ...), as Qt lists them.
 std::vector<std::string> ListSerialPorts();

@@ -79,8 +79,7 @@ TEST(CliEndToEnd, MissingPortIsNamed) {
     const ProcessResult result =
         RunProgram(VTM_CLI_PROGRAM, {"info", "--port", "/dev/vtm-no-such-port"});
     EXPECT_EQ(result.exitCode, EXIT_NO_RECORDER);
-    EXPECT_EQ(result.err,
-              "vtm info: no such port /dev/vtm-no-such-port (vtm ports lists the serial ports)\n");
+    EXPECT_EQ(result.err, "vtm info: No such device: /dev/vtm-no-such-port\n");
 }
 
 TEST(CliEndToEnd, UsageAndHelp) {

@@ -20,6 +20,10 @@ class FakeDialogs : public DialogInterface {
 public:
     void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
     void ShowWarning(QWidget*, const QString& text) override { warnings.append(text); }
+    void ShowWarning(QWidget*, const QString& text, const QString& reason) override {
+        warnings.append(text);
+        warningReasons.append(reason);
+    }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         questions.append(caption + QLatin1Char('|') + text);
         return answerYes;
@@ -69,6 +73,7 @@ public:
     bool exportAskedInDebugMode = false;
     QStringList messages;
     QStringList warnings;
+    QStringList warningReasons;  // of the warnings shown with a reason
     QStringList questions;
     QStringList openedUrls;
     bool urlsOpen = true;  // false: no file manager or browser on this desktop

@@ -472,16 +472,37 @@ TEST_F(MainDlgTest, DebugModeAddsTheDebuggingPageThatCollectsTraceLines) {
     }
 }
 
-TEST_F(MainDlgTest, APortWithoutPermissionIsExplainedInTheDebugList) {
+TEST_F(MainDlgTest, APortWithoutPermissionGivesTheDialoutHint) {
     MakeApp({"vtmconnect", "debug"});
     Open();
     port->refuseOpen = true;
     Trigger(TB_CONNECT);
     EXPECT_EQ(dialogs.warnings,
               QStringList{QStringLiteral("ERROR openning COM port [ttySIM0 / 115200] ...")});
-    EXPECT_FALSE(
-        window->Sheet()->DebugPage()->DebugLines().filter(QStringLiteral("dialout")).isEmpty());
+    ASSERT_EQ(dialogs.warningReasons.size(), 1);
+    EXPECT_TRUE(dialogs.warningReasons[0].startsWith(QStringLiteral("Permission denied on ")));
+    EXPECT_TRUE(dialogs.warningReasons[0].contains(QStringLiteral("sudo usermod -aG dialout")));
+    EXPECT_TRUE(
+        window->Sheet()->DebugPage()->DebugLines().contains(dialogs.warningReasons[0]));
     EXPECT_EQ(States(), AFTER_START);
+}
+
+TEST_F(MainDlgTest, APortPathThatDoesNotExistIsToldInTheWarning) {
+    const QString missing = QStringLiteral("/nonexistent/ttyVTM0");
+    MakeApp({"vtmconnect", "--port", missing});
+    link = std::make_unique<TestClockLink>(clock);
+    LinkBinding binding;  // the window's own serial port
+    binding.link = link.get();
+    binding.listPorts = [] { return std::vector<std::string>{}; };
+    window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+    window->show();
+
+    Trigger(TB_CONNECT);
+
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{QStringLiteral("ERROR openning COM port [%1 / 115200] ...").arg(missing)});
+    EXPECT_EQ(dialogs.warningReasons, QStringList{QStringLiteral("No such device: ") + missing});
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION), dialogs.warnings.value(0));
 }
 
 TEST_F(MainDlgTest, DownloadAndUploadFollowThePageShownAndSendOnlyWhatItOffers) {

@@ -11,9 +11,6 @@ namespace {
 constexpr const char* TEXT_SELECT_PORT = "Select COM port !";
 constexpr const char* TEXT_OPENING = "Openning comm port [%s / %s ] ...";
 constexpr const char* TEXT_OPEN_ERROR = "ERROR openning COM port [%s / %s] ...";
-constexpr const char* TEXT_PERMISSION_DENIED =
-    "Permission denied on %s: add your user to the 'dialout' group "
-    "(sudo usermod -aG dialout $USER) and log in again";
 constexpr const char* TEXT_NOT_RESPONDING = "Flight Recorder not responding !!!";
 constexpr const char* TEXT_CONNECTED = "Flight Recorder connected : serial number %s";
 constexpr const char* TEXT_IDENTIFIED = "Flight Recorder connected : Serial number: %s";
@@ -61,13 +58,14 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
     }
     listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_OPENING, portName.c_str(), baudText.c_str()));
 
-    if (!OpenPort(portName)) {
+    std::string reason;
+    if (!OpenPort(portName, reason)) {
         const std::string text = FormatText(TEXT_OPEN_ERROR, portName.c_str(), baudText.c_str());
         listener_.Beep();
         listener_.ShowStatus(PANE_CONNECTION, text);
         port_.Close();
         portOpen_ = false;
-        listener_.ShowMessageBox(text);
+        listener_.ShowFailureBox(text, reason);
         return false;
     }
 
@@ -103,16 +101,34 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
     return true;
 }
 
-bool ConnectionController::OpenPort(const std::string& portName) {
+bool ConnectionController::OpenPort(const std::string& portName, std::string& reason) {
+    // Either attempt may be the one that reached the device: the refusal that tells the user
+    // most is explained, a missing device only when neither name led to one.
+    constexpr auto telling = [](PortOpenResult result) {
+        switch (result) {
+            case PortOpenResult::PermissionDenied:
+                return 3;
+            case PortOpenResult::Busy:
+                return 2;
+            case PortOpenResult::OtherError:
+                return 1;
+            default:
+                return 0;
+        }
+    };
     const std::string names[] = {portName, std::string(PORT_DIRECTORY) + portName};
-    const std::string* denied = nullptr;
+    PortOpenResult failure = PortOpenResult::NotFound;
+    const std::string* failedName = &names[0];
     for (const std::string& name : names) {
         const PortOpenResult result = port_.Open(name);
         if (result == PortOpenResult::Ok) return true;
-        // Either attempt may be the one that reached the device; the first refusal is explained.
-        if (result == PortOpenResult::PermissionDenied && !denied) denied = &name;
+        if (telling(result) > telling(failure)) {
+            failure = result;
+            failedName = &name;
+        }
     }
-    if (denied) listener_.AddDebugLine(FormatText(TEXT_PERMISSION_DENIED, denied->c_str()));
+    reason = PortOpenFailureText(failure, *failedName);
+    listener_.AddDebugLine(reason);
     return false;
 }
 

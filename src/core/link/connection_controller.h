@@ -86,8 +86,8 @@ public:
     ConnectionListener& Listener() { return listener_; }
 
 private:
-    // The name as chosen, then under /dev/; a refusal for lack of permission is explained.
-    bool OpenPort(const std::string& portName);
+    // The name as chosen, then under /dev/; when neither opens, `reason` says why.
+    bool OpenPort(const std::string& portName, std::string& reason);
     // The end of Disconnect once the recorder has been told: the port closed, the pages cleared.
     void CloseConnection();
     void HandleDeviceInfo(const sMessage& message);

@@ -22,6 +22,8 @@ public:
     // Bring the debug list's last line into view.
     virtual void SelectLastDebugLine() {}
     virtual void ShowMessageBox(const std::string& text) = 0;
+    // A failure box: the program's `text` and, beneath it, the `reason` behind it.
+    virtual void ShowFailureBox(const std::string& text, const std::string& reason) = 0;
     virtual void Beep() = 0;
 
     // Menu, toolbar and combos of the connected / disconnected states. `wasConnected` tells

@@ -9,9 +9,13 @@ enum class PortOpenResult {
     Ok,
     NotFound,
     PermissionDenied,
-    Busy,
+    Busy,  // opened or locked by another program
     OtherError,
 };
+
+// Why `name` could not be opened, in the words the window and `vtm` both show, with what the
+// user can do about it.
+std::string PortOpenFailureText(PortOpenResult result, const std::string& name);
 
 class SerialPortControl {
 public:

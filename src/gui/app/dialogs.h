@@ -18,6 +18,8 @@ public:
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A failure: the same box with the warning icon.
     virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
+    // A failure with the reason behind it shown beneath `text`.
+    virtual void ShowWarning(QWidget* parent, const QString& text, const QString& reason) = 0;
     // True when the user answers Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
     // The chosen file, or an empty text when the user cancels; the dialog opens in `folder`
@@ -48,6 +50,7 @@ public:
 
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& text) override;
+    void ShowWarning(QWidget* parent, const QString& text, const QString& reason) override;
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
                            const QString& folder) override;

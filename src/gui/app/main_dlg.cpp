@@ -472,13 +472,22 @@ void CMainDlg::ShowMessageBox(const std::string& text) {
     ShowMessageText(FromCore(text));
 }
 
+void CMainDlg::ShowFailureBox(const std::string& text, const std::string& reason) {
+    ShowWhenNotDispatching([this, text = FromCore(text), reason = FromCore(reason)] {
+        dialogs_.ShowWarning(this, text, reason);
+    });
+}
+
 void CMainDlg::ShowMessageText(const QString& text) {
+    ShowWhenNotDispatching([this, text] { dialogs_.ShowWarning(this, text); });
+}
+
+void CMainDlg::ShowWhenNotDispatching(const std::function<void()>& show) {
     if (!dispatching_) {
-        dialogs_.ShowWarning(this, text);
+        show();
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, text] { dialogs_.ShowWarning(this, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void CMainDlg::Beep() {

@@ -89,6 +89,7 @@ public:
     void AddDebugLine(const std::string& line) override;
     void SelectLastDebugLine() override;
     void ShowMessageBox(const std::string& text) override;
+    void ShowFailureBox(const std::string& text, const std::string& reason) override;
     void Beep() override;
     void EnterConnectedState() override;
     void EnterDisconnectedState(bool wasConnected) override;
@@ -145,6 +146,7 @@ private:
     // A message box; while a frame is dispatched it opens once the port handler has returned,
     // so that no event loop runs inside it.
     void ShowMessageText(const QString& text);
+    void ShowWhenNotDispatching(const std::function<void()>& show);
 
     CVtmConnectApp& app_;
     DialogInterface& dialogs_;

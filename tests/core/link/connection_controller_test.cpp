@@ -120,25 +120,25 @@ TEST_F(ControllerTest, ConnectWithoutAnswerClosesThePort) {
     EXPECT_EQ(link.State(), LINK_IDLE);
 }
 
-TEST_F(ControllerTest, ConnectThatCannotOpenThePort) {
-    const std::string hint =
-        "debug:Permission denied on %s: add your user to the 'dialout' group (sudo usermod -aG "
-        "dialout $USER) and log in again";
-    auto hintFor = [&](const std::string& name) {
-        return hint.substr(0, hint.find("%s")) + name + hint.substr(hint.find("%s") + 2);
-    };
+TEST_F(ControllerTest, ConnectThatCannotOpenThePortSaysWhy) {
+    const std::string dialout =
+        ": add your user to the 'dialout' group (sudo usermod -aG dialout $USER) and log in again";
     struct Case {
         const char* name;
         PortOpenResult asChosen, underDev;
-        std::optional<std::string> hintLine;
+        std::string reason;
     };
+    // The name as chosen may miss a device that its /dev/ form reaches, and the other way round.
     const Case cases[] = {
-        {"missing", PortOpenResult::NotFound, PortOpenResult::NotFound, {}},
-        {"busy", PortOpenResult::Busy, PortOpenResult::OtherError, {}},
+        {"missing", PortOpenResult::NotFound, PortOpenResult::NotFound, "No such device: ttyS7"},
+        {"busy", PortOpenResult::NotFound, PortOpenResult::Busy,
+         "/dev/ttyS7 is busy: another program has opened or locked it"},
         {"denied under /dev", PortOpenResult::NotFound, PortOpenResult::PermissionDenied,
-         hintFor("/dev/ttyS7")},
-        {"denied as chosen", PortOpenResult::PermissionDenied, PortOpenResult::PermissionDenied,
-         hintFor("ttyS7")},
+         "Permission denied on /dev/ttyS7" + dialout},
+        {"denied as chosen", PortOpenResult::PermissionDenied, PortOpenResult::OtherError,
+         "Permission denied on ttyS7" + dialout},
+        {"not a serial port", PortOpenResult::OtherError, PortOpenResult::NotFound,
+         "ttyS7 could not be opened as a serial port"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,11 +151,11 @@ TEST_F(ControllerTest, ConnectThatCannotOpenThePort) {
 
         EXPECT_FALSE(controller.Connect("ttyS7", "9600"));
 
-        Events expected = {"pane0:Openning comm port [ttyS7 / 9600 ] ..."};
-        if (c.hintLine) expected.push_back(*c.hintLine);
+        // The program's own texts stand as they are; the reason comes beneath them in the box.
         const std::string error = "ERROR openning COM port [ttyS7 / 9600] ...";
-        expected.insert(expected.end(), {"beep", "pane0:" + error, "box:" + error});
-        EXPECT_EQ(out.events, expected);
+        EXPECT_EQ(out.events, (Events{"pane0:Openning comm port [ttyS7 / 9600 ] ...",
+                                      "debug:" + c.reason, "beep", "pane0:" + error,
+                                      "box:" + error + "|" + c.reason}));
         EXPECT_EQ(p.opened, (std::vector<std::string>{"ttyS7", "/dev/ttyS7"}));
         EXPECT_TRUE(w.written.empty());
         EXPECT_FALSE(controller.IsPortOpen());

@@ -166,6 +166,9 @@ public:
     void AddDebugLine(const std::string& line) override { events.push_back("debug:" + line); }
     void SelectLastDebugLine() override { events.push_back("select"); }
     void ShowMessageBox(const std::string& text) override { events.push_back("box:" + text); }
+    void ShowFailureBox(const std::string& text, const std::string& reason) override {
+        events.push_back("box:" + text + "|" + reason);
+    }
     void Beep() override { events.push_back("beep"); }
     void EnterConnectedState() override { events.push_back("connected"); }
     void EnterDisconnectedState(bool wasConnected) override {

@@ -149,7 +149,7 @@ TEST_F(RecordCommandsTest, FailuresGiveAReasonAndTheirExitStatus) {
         {"settings put " + (dir_ / "none.xml").string(), 1, "cannot read"},
         {"declaration get C " + (dir_ / "x.xml").string(), 1, "expected get|put A|B FILE"},
         {"settings get " + (dir_ / "no" / "x.xml").string(), 1, "cannot write"},
-        {"settings get " + (dir_ / "x.xml").string() + " --port /nonexistent/tty", 2, "no such port"},
+        {"settings get " + (dir_ / "x.xml").string() + " --port /nonexistent/tty", 2, "No such device"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Vtm(c.args), c.status) << c.args;
