@@ -227,10 +227,11 @@ TEST_F(MainDlgTest, MenusHaveMnemonicsAndToolbarButtonsAreReachedAndNamed) {
     }
 }
 
-TEST_F(MainDlgTest, LongTextsWrapOrAreCutInsteadOfWideningTheWindow) {
+TEST_F(MainDlgTest, ConnectAndLongTextsLeaveTheWindowsSizeAlone) {
     Open();
-    ConnectToSimulator();
     const QSize before = window->size();
+    ConnectToSimulator();
+    EXPECT_EQ(window->size(), before);
     sDeviceInfo info = port->Recorder().DeviceInfo();
     const std::string detail = "build 311 of the long branch with every option turned on and more";
     std::memcpy(info.softwareVersionDetail, detail.c_str(), detail.size() + 1);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -23,6 +22,7 @@
 #include "app/options_dlg.h"
 #include "app/sheet_page.h"
 #include "app/vtm_connect_app.h"
+#include "app/window_fit.h"
 #include "editing/opt_page_task_a.h"
 #include "editing/tasks_list.h"
 #include "editing/waypoints_dlg.h"
@@ -130,8 +130,9 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
             this, [this] { dialogs_.ShowWarning(this, app_.StoreWarning()); },
             Qt::QueuedConnection);
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // The pages scroll where the screen is too small for them; the window never outgrows it.
+    if (const QScreen* shownOn = screen())
+        setGeometry(FitToScreen(shownOn->availableGeometry(), size(), minimumSizeHint()));
 }
 
 CMainDlg::~CMainDlg() {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <algorithm>
 #include <tuple>
@@ -13,6 +14,29 @@
 #include "flights/opt_page_obs_zone.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
+
+namespace {
+
+// A page that needs more room than a small screen leaves scrolls instead of being cut. The area
+// asks for the page's own size, so that where the screen has room the window shows the page
+// whole.
+class PageScrollArea : public QScrollArea {
+public:
+    PageScrollArea(CSheetPage* page, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // Tab goes to the page's controls; the area scrolls to the one that takes the focus.
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(page);
+    }
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+
+}  // namespace
 
 COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) {
     setObjectName(QStringLiteral("Options"));
@@ -47,7 +71,7 @@ COptionsDlg::COptionsDlg(QWidget* parent, bool withDebugPage) : QWidget(parent) 
 void COptionsDlg::AddPage(CSheetPage* page) {
     pages_.push_back(page);
     titles_->addItem(page->Title());
-    stack_->addWidget(page);
+    stack_->addWidget(new PageScrollArea(page, stack_));
 }
 
 void COptionsDlg::BindDeclarations(sDecl& taskA, sDecl& taskB) {
