@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-svg-dev libqt6svg6
+  qt6-charts-dev libqt6opengl6-dev
   libgl-dev
   libssl-dev libpugixml-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -46,15 +46,6 @@ std::string JsonRate(const std::optional<double>& value) {
     return OrNull(value, [](double v) { return FormatText("%.2f", v); });
 }
 
-std::string DateText(const IgcFlight& flight) {
-    if (!flight.date) return {};
-    return FormatText("%04d-%02d-%02d", flight.date->year, flight.date->month, flight.date->day);
-}
-
-const char* SealText(SealResult seal) {
-    return seal == SealResult::Validated ? "validated" : "FAILED";
-}
-
 void PrintJson(const std::string& path, const IgcFile& file, const FlightFigures& f) {
     const IgcFlight& flight = file.flight;
     std::string task = "[";
@@ -69,58 +60,22 @@ void PrintJson(const std::string& path, const IgcFile& file, const FlightFigures
         "\"max_pressure_alt_m\":%s,\"max_gnss_alt_m\":%s,\"min_pressure_alt_m\":%s,"
         "\"best_climb_30s\":%s,\"worst_sink_30s\":%s,\"track_km\":%.3f,\"task\":%s,"
         "\"task_km\":%.3f,\"seal\":\"%s\",\"skipped_lines\":%zu}\n",
-        JsonString(path).c_str(), flight.date ? ("\"" + DateText(flight) + "\"").c_str() : "null",
+        JsonString(path).c_str(), flight.date ? ("\"" + IgcDateText(*flight.date) + "\"").c_str() : "null",
         JsonString(flight.pilot).c_str(), JsonString(flight.gliderType).c_str(),
         JsonString(flight.gliderId).c_str(), JsonString(flight.competitionId).c_str(), f.fixes,
         f.validFixes, JsonTime(f.firstFix).c_str(), JsonTime(f.lastFix).c_str(),
         JsonTime(f.takeOff).c_str(), JsonTime(f.landing).c_str(), f.flightTimeS,
         JsonNumber(f.maxPressureAltitude).c_str(), JsonNumber(f.maxGnssAltitude).c_str(),
         JsonNumber(f.minPressureAltitude).c_str(), JsonRate(f.bestClimb30s).c_str(),
-        JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm, SealText(file.seal),
+        JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm, SealStateText(file.seal),
         flight.skippedLines);
 }
 
-std::string TextTime(const std::optional<std::int32_t>& time) {
-    return time ? TimeOfDayText(*time) : "-";
-}
-
-std::string TextRange(const std::optional<std::int32_t>& low,
-                      const std::optional<std::int32_t>& high) {
-    return low ? FormatText("%d .. %d m", *low, *high) : "-";
-}
-
 void PrintText(const std::string& path, const IgcFile& file, const FlightFigures& f) {
-    const IgcFlight& flight = file.flight;
-    std::string task = f.taskNames.empty() ? "-" : "";
-    for (std::size_t i = 0; i < f.taskNames.size(); ++i) {
-        task += (i ? ", " : "") + IgcTextUtf8(f.taskNames[i]);
-    }
-    if (!f.taskNames.empty()) task += FormatText(" (%.1f km)", f.taskKm);
-    const auto line = [](const char* label, const std::string& value) {
-        std::printf("  %-17s %s\n", label, value.c_str());
-    };
     std::printf("%s\n", path.c_str());
-    line("Date", flight.date ? DateText(flight) : "-");
-    line("Pilot", flight.pilot.empty() ? "-" : IgcTextUtf8(flight.pilot));
-    std::string glider;
-    for (const std::string* part : {&flight.gliderType, &flight.gliderId, &flight.competitionId}) {
-        if (!part->empty()) glider += (glider.empty() ? "" : "  ") + IgcTextUtf8(*part);
+    for (const FigureRow& row : FigureRows(file, f)) {
+        std::printf("  %-17s %s\n", row.label.c_str(), row.value.c_str());
     }
-    line("Glider", glider.empty() ? "-" : glider);
-    line("Fixes", FormatText("%zu (%zu valid)", f.fixes, f.validFixes));
-    line("First fix", TextTime(f.firstFix));
-    line("Last fix", TextTime(f.lastFix));
-    line("Take-off", TextTime(f.takeOff));
-    line("Landing", TextTime(f.landing));
-    line("Flight time", FormatText("%dh %02dm", f.flightTimeS / 3600, f.flightTimeS / 60 % 60));
-    line("Pressure altitude", TextRange(f.minPressureAltitude, f.maxPressureAltitude));
-    line("GNSS altitude", TextRange(f.minGnssAltitude, f.maxGnssAltitude));
-    line("Best 30 s climb", f.bestClimb30s ? FormatText("%.1f m/s", *f.bestClimb30s) : "-");
-    line("Worst 30 s sink", f.worstSink30s ? FormatText("%.1f m/s", *f.worstSink30s) : "-");
-    line("Track", FormatText("%.1f km", f.trackKm));
-    line("Task", task);
-    line("Seal", SealText(file.seal));
-    line("Skipped lines", std::to_string(flight.skippedLines));
 }
 
 int RunIgcInfo(const std::vector<std::string>& args) {

@@ -62,6 +62,11 @@ public:
         zoneEdit(point);
         return true;
     }
+    bool ShowMessageOffering(QWidget*, const QString& text, const QString&,
+                             bool warning) override {
+        (warning ? warnings : messages).append(text);
+        return takeOffer;
+    }
 
     bool answerYes = true;
     QString pickedFile;
@@ -77,6 +82,7 @@ public:
     QStringList questions;
     QStringList openedUrls;
     bool urlsOpen = true;  // false: no file manager or browser on this desktop
+    bool takeOffer = false;
     int beeps = 0;
     std::deque<WaypointChoice> waypointChoices;
     std::vector<std::string> searches;

@@ -1,7 +1,7 @@
 # GUI tests: the windows driven offscreen, dialogs answered by fakes, the recorder simulated
 # in the same process.
 if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets Charts)
   file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
   target_link_libraries(gui_tests PRIVATE vtmgui vtmsim Qt6::Test GTest::gtest GTest::gmock)

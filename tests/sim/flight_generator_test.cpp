@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,7 +139,9 @@ TEST(FlightGenerator, TheThirdFlightPassesMidnightOverItsDeclaredTask) {
     ASSERT_EQ(flight.taskPoints.size(), 6u);
     EXPECT_EQ(flight.taskName, generated.taskName);
     for (const IgcTaskPoint& point : flight.taskPoints) {
-        const IgcFix at{0, point.latitude, point.longitude, true, 0, 0};
+        const IgcFix at{0, std::int32_t(std::lround(point.latitude * IGC_MILLI_MINUTES_PER_DEGREE)),
+                        std::int32_t(std::lround(point.longitude * IGC_MILLI_MINUTES_PER_DEGREE)),
+                        0, 0, true};
         double nearest = 1e9;
         for (const IgcFix& fix : flight.fixes)
             nearest = std::min(nearest, FixDistanceMetres(at, fix));

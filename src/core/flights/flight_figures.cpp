@@ -50,10 +50,10 @@ sTaskPoint AsTaskPoint(const IgcTaskPoint& point) {
 }  // namespace
 
 double FixDistanceMetres(const IgcFix& from, const IgcFix& to) {
-    const double lat1 = from.latitude * DEGREES_TO_RADIANS;
-    const double lat2 = to.latitude * DEGREES_TO_RADIANS;
+    const double lat1 = from.Latitude() * DEGREES_TO_RADIANS;
+    const double lat2 = to.Latitude() * DEGREES_TO_RADIANS;
     const double sinLat = std::sin((lat2 - lat1) / 2);
-    const double sinLon = std::sin((to.longitude - from.longitude) * DEGREES_TO_RADIANS / 2);
+    const double sinLon = std::sin((to.Longitude() - from.Longitude()) * DEGREES_TO_RADIANS / 2);
     const double a =
         std::clamp(sinLat * sinLat + std::cos(lat1) * std::cos(lat2) * sinLon * sinLon, 0.0, 1.0);
     return EARTH_DIAMETER_M * std::asin(std::sqrt(a));
@@ -137,6 +137,59 @@ FlightFigures ComputeFigures(const IgcFlight& flight) {
         }
     }
     return figures;
+}
+
+namespace {
+
+std::string TextTime(const std::optional<std::int32_t>& time) {
+    return time ? TimeOfDayText(*time) : "-";
+}
+
+std::string TextRange(const std::optional<std::int32_t>& low,
+                      const std::optional<std::int32_t>& high) {
+    return low ? FormatText("%d .. %d m", *low, *high) : "-";
+}
+
+}  // namespace
+
+const char* SealStateText(SealResult seal) {
+    return seal == SealResult::Validated ? "validated" : "FAILED";
+}
+
+std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& f) {
+    const IgcFlight& flight = file.flight;
+    std::string task = f.taskNames.empty() ? "-" : "";
+    for (std::size_t i = 0; i < f.taskNames.size(); ++i) {
+        task += (i ? ", " : "") + IgcTextUtf8(f.taskNames[i]);
+    }
+    if (!f.taskNames.empty()) task += FormatText(" (%.1f km)", f.taskKm);
+    std::string glider;
+    for (const std::string* part : {&flight.gliderType, &flight.gliderId, &flight.competitionId}) {
+        if (!part->empty()) glider += (glider.empty() ? "" : "  ") + IgcTextUtf8(*part);
+    }
+    return {
+        {"Date", flight.date ? IgcDateText(*flight.date) : "-"},
+        {"Pilot", flight.pilot.empty() ? "-" : IgcTextUtf8(flight.pilot)},
+        {"Glider", glider.empty() ? "-" : glider},
+        {"Fixes", FormatText("%zu (%zu valid)", f.fixes, f.validFixes)},
+        {"First fix", TextTime(f.firstFix)},
+        {"Last fix", TextTime(f.lastFix)},
+        {"Take-off", TextTime(f.takeOff)},
+        {"Landing", TextTime(f.landing)},
+        {"Flight time", FormatText("%dh %02dm", f.flightTimeS / 3600, f.flightTimeS / 60 % 60)},
+        {"Pressure altitude", TextRange(f.minPressureAltitude, f.maxPressureAltitude)},
+        {"GNSS altitude", TextRange(f.minGnssAltitude, f.maxGnssAltitude)},
+        {"Best 30 s climb", f.bestClimb30s ? FormatText("%.1f m/s", *f.bestClimb30s) : "-"},
+        {"Worst 30 s sink", f.worstSink30s ? FormatText("%.1f m/s", *f.worstSink30s) : "-"},
+        {"Track", FormatText("%.1f km", f.trackKm)},
+        {"Task", task},
+        {"Seal", SealStateText(file.seal)},
+        {"Skipped lines", std::to_string(flight.skippedLines)},
+    };
+}
+
+std::string IgcDateText(const IgcDate& date) {
+    return FormatText("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
 std::string TimeOfDayText(std::int32_t seconds) {

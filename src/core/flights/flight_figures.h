@@ -44,6 +44,20 @@ double FixDistanceMetres(const IgcFix& from, const IgcFix& to);
 // altitude being the pressure altitude unless the file has none.
 std::vector<float> ClimbRates(const IgcFlight& flight);
 
+struct FigureRow {
+    std::string label;
+    std::string value;  // UTF-8
+};
+
+// The figures as labelled texts, as `vtm igc-info` prints them and the flight view lists them.
+std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& figures);
+
+// "validated" or "FAILED".
+const char* SealStateText(SealResult seal);
+
+// "YYYY-MM-DD".
+std::string IgcDateText(const IgcDate& date);
+
 // "HH:MM:SS" of the time of day of a fix time.
 std::string TimeOfDayText(std::int32_t seconds);
 

@@ -69,19 +69,27 @@ std::optional<IgcDate> ParseDate(std::string_view line) {
 
 }  // namespace
 
-std::optional<double> ParseIgcAngle(std::string_view field, int degreeDigits) {
+std::optional<std::int32_t> ParseIgcMilliMinutes(std::string_view field, int degreeDigits) {
     const std::size_t size = static_cast<std::size_t>(degreeDigits) + 6;
     if (field.size() != size) return std::nullopt;
     const auto degrees = Number(field.substr(0, degreeDigits));
     const auto thousandths = Number(field.substr(degreeDigits, 5));
-    if (!degrees || !thousandths || *thousandths >= 60000) return std::nullopt;
+    if (!degrees || !thousandths || *thousandths >= IGC_MILLI_MINUTES_PER_DEGREE) {
+        return std::nullopt;
+    }
     const char hemisphere = field.back();
     const char positive = degreeDigits == 2 ? 'N' : 'E';
     const char negative = degreeDigits == 2 ? 'S' : 'W';
     if (hemisphere != positive && hemisphere != negative) return std::nullopt;
-    const double value = *degrees + *thousandths / 60000.0;
-    if (value > (degreeDigits == 2 ? 90.0 : 180.0)) return std::nullopt;
+    const std::int32_t value = *degrees * IGC_MILLI_MINUTES_PER_DEGREE + *thousandths;
+    if (value > (degreeDigits == 2 ? 90 : 180) * IGC_MILLI_MINUTES_PER_DEGREE) return std::nullopt;
     return hemisphere == negative ? -value : value;
+}
+
+std::optional<double> ParseIgcAngle(std::string_view field, int degreeDigits) {
+    const auto value = ParseIgcMilliMinutes(field, degreeDigits);
+    if (!value) return std::nullopt;
+    return double(*value) / IGC_MILLI_MINUTES_PER_DEGREE;
 }
 
 void IgcFlightReader::Feed(std::string_view bytes) {
@@ -182,8 +190,8 @@ bool IgcFlightReader::TakeFix(std::string_view line) {
     const auto hours = Number(line.substr(1, 2));
     const auto minutes = Number(line.substr(3, 2));
     const auto seconds = Number(line.substr(5, 2));
-    const auto latitude = ParseIgcAngle(line.substr(7, 8), 2);
-    const auto longitude = ParseIgcAngle(line.substr(15, 9), 3);
+    const auto latitude = ParseIgcMilliMinutes(line.substr(7, 8), 2);
+    const auto longitude = ParseIgcMilliMinutes(line.substr(15, 9), 3);
     const char validity = line[24];
     const auto pressure = SignedNumber(line.substr(25, 5));
     const auto gnss = SignedNumber(line.substr(30, 5));
@@ -196,7 +204,7 @@ bool IgcFlightReader::TakeFix(std::string_view line) {
     if (lastClock_ >= 0 && clock < lastClock_ - MIDNIGHT_JUMP_S) dayOffset_ += SECONDS_PER_DAY;
     lastClock_ = clock;
     flight_.fixes.push_back(
-        {clock + dayOffset_, *latitude, *longitude, validity == 'A', *pressure, *gnss});
+        {clock + dayOffset_, *latitude, *longitude, *pressure, *gnss, validity == 'A'});
 
     for (const IgcExtension& extension : flight_.extensions) {
         std::optional<std::int32_t> value;

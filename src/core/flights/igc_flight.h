@@ -31,15 +31,26 @@ struct IgcExtension {
     int last = 0;
 };
 
+// Thousandths of a minute of arc per degree: the unit in which B records write positions.
+inline constexpr std::int32_t IGC_MILLI_MINUTES_PER_DEGREE = 60000;
+
+// A long flight holds hundreds of thousands of fixes: positions stay in the file's own whole
+// units, exact and half the size of degrees in double precision.
 struct IgcFix {
     // Seconds since midnight UTC of the first fix's day; past 86400 after midnight.
     std::int32_t time = 0;
-    double latitude = 0;   // degrees, north positive
-    double longitude = 0;  // degrees, east positive
-    bool valid = false;    // "A": a three-dimensional GNSS fix; "V": position not to be trusted
-    std::int32_t pressureAltitude = 0;  // metres
-    std::int32_t gnssAltitude = 0;      // metres
+    std::int32_t latitudeMilliMinutes = 0;   // north positive
+    std::int32_t longitudeMilliMinutes = 0;  // east positive
+    std::int32_t pressureAltitude = 0;       // metres
+    std::int32_t gnssAltitude = 0;           // metres
+    bool valid = false;  // "A": a three-dimensional GNSS fix; "V": position not to be trusted
+
+    double Latitude() const { return double(latitudeMilliMinutes) / IGC_MILLI_MINUTES_PER_DEGREE; }
+    double Longitude() const {
+        return double(longitudeMilliMinutes) / IGC_MILLI_MINUTES_PER_DEGREE;
+    }
 };
+static_assert(sizeof(IgcFix) == 24);
 
 struct IgcTaskPoint {
     float latitude = 0;
@@ -99,5 +110,8 @@ struct IgcFile {
 // Reads the file once, in pieces, for both the flight and its electronic seal.
 IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys = BuiltInSealKeys());
 
-// Parses "DDMMmmmN" (or "DDDMMmmmE" with three degree digits): degrees and thousandths of minutes.
+// Parses "DDMMmmmN" (or "DDDMMmmmE" with three degree digits): degrees and thousandths of minutes,
+// as thousandths of minutes.
+std::optional<std::int32_t> ParseIgcMilliMinutes(std::string_view field, int degreeDigits);
+// The same in degrees.
 std::optional<double> ParseIgcAngle(std::string_view field, int degreeDigits);

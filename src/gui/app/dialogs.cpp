@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "app/dlg_export.h"
@@ -61,4 +62,13 @@ WaypointChoice QtDialogs::ChooseWaypoint(QWidget* parent, WaypointStore& store,
 
 bool QtDialogs::EditZone(QWidget* parent, sTaskPoint& point) {
     return EditZoneInDialog(parent, point);
+}
+
+bool QtDialogs::ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
+                                    bool warning) {
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    const QPushButton* offered = box.addButton(offer, QMessageBox::ActionRole);
+    box.exec();
+    return box.clickedButton() == offered;
 }

@@ -40,6 +40,10 @@ public:
                                           const std::string& search) = 0;
     // The zone editor on one point slot; it writes into the slot. True after OK.
     virtual bool EditZone(QWidget* parent, sTaskPoint& point) = 0;
+    // A message, or a failure with the warning icon, with a second button beside OK; true when
+    // the user presses that one.
+    virtual bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
+                                     bool warning) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -61,6 +65,8 @@ public:
     WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
                                   const std::string& search) override;
     bool EditZone(QWidget* parent, sTaskPoint& point) override;
+    bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
+                             bool warning) override;
 
 private:
     std::filesystem::path storePath_;

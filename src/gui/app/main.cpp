@@ -21,5 +21,8 @@ int main(int argc, char* argv[]) {
     if (app.ConnectAtStart())
         QMetaObject::invokeMethod(
             &window, [&window] { window.OnCommand(ID_CONNECT); }, Qt::QueuedConnection);
+    for (const QString& flight : app.FlightsToOpen())
+        QMetaObject::invokeMethod(
+            &window, [&window, flight] { window.OpenFlight(flight); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -33,6 +33,7 @@
 #include "flights/opt_page_utils.h"
 #include "flights/seal.h"
 #include "records/debug_options.h"
+#include "flightview/flight_view_dlg.h"
 #include "serial/vtm_serial_connection.h"
 
 namespace {
@@ -44,6 +45,7 @@ constexpr int MARGIN_BOTTOM = 30;
 constexpr int STATUS_GREY = 220;
 constexpr int PORT_RELIST_MS = 2000;
 constexpr int COLUMN_VALUE_BYTES = MAX_LIST_COLUMNS * 4;
+constexpr char IGC_FILE_FILTER[] = "IGC files (*.igc *.IGC);;All files (*)";
 
 QString FromCore(const std::string& text) {
     // Core texts carry the recorder's single-byte texts as they came.
@@ -118,6 +120,7 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
         [this](const std::filesystem::path& path) { return ValidateDownload(path); });
     controller_.SetTransferHandler(flightTransfer_.get());
     sheet_->FlightsPage()->Attach(flightTransfer_.get());
+    connect(sheet_->FlightsPage(), &COptPage_FlightList::FlightOpened, this, &CMainDlg::OpenFlight);
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
     if (COptPage_Utils* debugPage = sheet_->DebugPage())
         debugPage->ReadDebugOptions(app_.Folders().debug / DEBUG_OPTIONS_FILE_NAME);
@@ -150,6 +153,7 @@ void CMainDlg::BuildMenu() {
         {"&File", ID_CONNECT, "Connect FR ..."},
         {"&File", ID_DISCONNECT, "Disconnect"},
         {"&File", ID_VALIDATE_IGC, "Validate IGC file ..."},
+        {"&File", ID_OPEN_IGC, "Open IGC file ..."},
         {"&File", ID_EXIT, "Exit"},
         {"&Edit", ID_WAYPOINTS, "Waypoints"},
         {"&Edit", ID_TASKS, "Tasks"},
@@ -373,6 +377,13 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_VALIDATE_IGC:
             OnValidateIgcFile();
             break;
+        case ID_OPEN_IGC: {
+            const QString path = dialogs_.PickFileToOpen(
+                this, QStringLiteral("Open IGC file"), QString::fromLatin1(IGC_FILE_FILTER),
+                QString::fromStdString(app_.Folders().igc.string()));
+            if (!path.isEmpty()) OpenFlight(path);
+            break;
+        }
         case ID_EXIT:
             OnExit();
             break;
@@ -564,10 +575,13 @@ void CMainDlg::OnValidateIgcFile() {
     const QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
                                 : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
                              .arg(path);
-    if (valid)
-        dialogs_.ShowMessage(this, text);
-    else
-        dialogs_.ShowWarning(this, text);
+    if (dialogs_.ShowMessageOffering(this, text, QStringLiteral("Show flight"), !valid))
+        OpenFlight(path);
+}
+
+void CMainDlg::OpenFlight(const QString& path) {
+    SealKeys keys = BuiltInSealKeys();
+    if (LoadSealKeys(keys)) OpenFlightView(this, path, keys, dialogs_);
 }
 
 bool CMainDlg::LoadSealKeys(SealKeys& keys) {

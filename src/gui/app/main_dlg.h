@@ -37,6 +37,7 @@ using ColumnWidths = std::array<std::array<std::int32_t, MAX_LIST_COLUMNS>, COLU
 // Menu commands beside those the toolbar shares.
 enum MenuCommandId : int {
     ID_VALIDATE_IGC = 32797,
+    ID_OPEN_IGC = 32800,
     ID_EXIT = 32771,
     ID_WAYPOINTS = 32794,
     ID_TASKS = 32795,
@@ -103,6 +104,8 @@ public:
 
 public slots:
     void OnCommand(int commandId);
+    // The flight view of an IGC file, its seal checked with the profile's keys.
+    void OpenFlight(const QString& path);
     // The serial port's data-arrived notification, always delivered queued.
     void OnDataArrived();
     // The port's device went away (unplugged, the simulator ended).

@@ -20,6 +20,7 @@ inline constexpr char PROFILE_KEY_TABLE[] = "KeyTable";
 inline constexpr char DEBUG_SWITCH[] = "debug";
 inline constexpr char PORT_OPTION[] = "--port";
 inline constexpr char CONNECT_OPTION[] = "--connect";
+inline constexpr char FLIGHT_OPTION[] = "--flight";  // an IGC file to show in the flight view
 
 class CVtmConnectApp {
 public:
@@ -41,6 +42,7 @@ public:
     const QStringList& ExtraPorts() const { return extraPorts_; }
     // --connect: connect to the selected port as soon as the window is up.
     bool ConnectAtStart() const { return connectAtStart_; }
+    const QStringList& FlightsToOpen() const { return flightsToOpen_; }
 
     QSettings& Profile() { return profile_; }
 
@@ -62,6 +64,7 @@ private:
     bool debugMode_ = false;
     QStringList extraPorts_;
     bool connectAtStart_ = false;
+    QStringList flightsToOpen_;
     QSettings profile_;
     WaypointStore store_;
     QString storeWarning_;

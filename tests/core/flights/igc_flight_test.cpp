@@ -55,8 +55,8 @@ TEST(IgcFlightReader, ReadsTheHeaderAndTheDeclaredTask) {
 
     const IgcFix& fix = flight.fixes.at(3);
     EXPECT_EQ(fix.time, 10 * 3600 + 30);
-    EXPECT_DOUBLE_EQ(fix.latitude, 47 + 0.1 / 60);
-    EXPECT_DOUBLE_EQ(fix.longitude, 13.0);
+    EXPECT_DOUBLE_EQ(fix.Latitude(), 47 + 0.1 / 60);
+    EXPECT_DOUBLE_EQ(fix.Longitude(), 13.0);
     EXPECT_TRUE(fix.valid);
     EXPECT_EQ(fix.pressureAltitude, 520);
     EXPECT_EQ(fix.gnssAltitude, 550);
@@ -108,8 +108,8 @@ TEST(IgcFlightReader, FixRules) {
         EXPECT_EQ(Times(flight), c.times) << c.file;
     }
     EXPECT_EQ(Read("malformed.igc").fixes.at(1).pressureAltitude, -10);
-    EXPECT_DOUBLE_EQ(Read("midnight.igc").fixes.at(0).latitude, -47.0);
-    EXPECT_DOUBLE_EQ(Read("midnight.igc").fixes.at(0).longitude, 170.0);
+    EXPECT_DOUBLE_EQ(Read("midnight.igc").fixes.at(0).Latitude(), -47.0);
+    EXPECT_DOUBLE_EQ(Read("midnight.igc").fixes.at(0).Longitude(), 170.0);
 }
 
 TEST(IgcFlightReader, PiecesOfAnySizeReadAsTheWhole) {

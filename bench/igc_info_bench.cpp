@@ -1,0 +1,61 @@
+// `vtm igc-info` of a 10 MB simulated flight as a whole process, against Debian's gpsbabel
+// reading the same file into nothing. Goal: at most a quarter of gpsbabel's time. Wall-clock
+// times, since both run as child processes.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sim/flight_generator.h"
+
+namespace {
+
+constexpr std::size_t FLIGHT_BYTES = 10'000'000;
+
+// The flight is written once per run and removed at exit.
+const std::filesystem::path& FlightFile() {
+    struct File {
+        std::filesystem::path path;
+        File() {
+            path = std::filesystem::temp_directory_path() /
+                   ("igc_info_bench_" + std::to_string(getpid()) + ".igc");
+            std::ofstream(path, std::ios::binary) << GenerateSealedFlight({7, 1, FLIGHT_BYTES}).text;
+        }
+        ~File() { std::filesystem::remove(path); }
+    };
+    static const File file;
+    return file.path;
+}
+
+void RunCommand(benchmark::State& state, const std::string& command) {
+    for (auto _ : state) {
+        const int status = std::system(command.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(("failed: " + command).c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(FlightFile()));
+}
+
+void BM_VtmIgcInfo(benchmark::State& state) {
+    RunCommand(state, std::string(VTM_CLI_PROGRAM) + " igc-info '" + FlightFile().string() +
+                          "' > /dev/null");
+}
+BENCHMARK(BM_VtmIgcInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Gpsbabel(benchmark::State& state) {
+    if (std::system("command -v gpsbabel > /dev/null") != 0) {
+        state.SkipWithError("gpsbabel is not installed (apt-get install gpsbabel)");
+        return;
+    }
+    RunCommand(state, "gpsbabel -i igc -f '" + FlightFile().string() + "' -o unicsv -F /dev/null");
+}
+BENCHMARK(BM_Gpsbabel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

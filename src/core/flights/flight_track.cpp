@@ -1,0 +1,172 @@
+#include "flights/flight_track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "editing/task_geometry.h"
+
+namespace {
+
+constexpr double METRES_PER_DEGREE = EARTH_DIAMETER_M / 2 * std::numbers::pi / 180.0;
+
+struct Projection {
+    double latitude0 = 0, longitude0 = 0, eastScale = 0;
+
+    Projection(double latitude, double longitude)
+        : latitude0(latitude),
+          longitude0(longitude),
+          eastScale(METRES_PER_DEGREE * std::cos(latitude * std::numbers::pi / 180.0)) {}
+    float X(double longitude) const { return float((longitude - longitude0) * eastScale); }
+    float Y(double latitude) const { return float((latitude - latitude0) * METRES_PER_DEGREE); }
+};
+
+void Include(TrackBounds& bounds, bool& empty, float x, float y) {
+    if (empty) {
+        bounds = {x, y, x, y};
+        empty = false;
+        return;
+    }
+    bounds.minX = std::min(bounds.minX, x);
+    bounds.maxX = std::max(bounds.maxX, x);
+    bounds.minY = std::min(bounds.minY, y);
+    bounds.maxY = std::max(bounds.maxY, y);
+}
+
+// The middle of the valid fixes' extent, and of the course when the track has none.
+std::optional<std::pair<double, double>> Centre(const IgcFlight& flight,
+                                                const std::vector<IgcTaskPoint>& course) {
+    double lowLat = 0, highLat = 0, lowLon = 0, highLon = 0;
+    bool any = false;
+    const auto take = [&](double lat, double lon) {
+        lowLat = any ? std::min(lowLat, lat) : lat;
+        highLat = any ? std::max(highLat, lat) : lat;
+        lowLon = any ? std::min(lowLon, lon) : lon;
+        highLon = any ? std::max(highLon, lon) : lon;
+        any = true;
+    };
+    for (const IgcFix& fix : flight.fixes)
+        if (fix.valid) take(fix.Latitude(), fix.Longitude());
+    if (!any)
+        for (const IgcTaskPoint& point : course) take(point.latitude, point.longitude);
+    if (!any) return std::nullopt;
+    return std::pair((lowLat + highLat) / 2, (lowLon + highLon) / 2);
+}
+
+void AppendBucketed(std::vector<BarogramPoint>& line, const std::vector<BarogramPoint>& bucket) {
+    if (bucket.empty()) return;
+    const auto [low, high] = std::minmax_element(
+        bucket.begin(), bucket.end(),
+        [](const BarogramPoint& a, const BarogramPoint& b) { return a.altitude < b.altitude; });
+    if (low == high) {
+        line.push_back(*low);
+        return;
+    }
+    line.push_back(low->time <= high->time ? *low : *high);
+    line.push_back(low->time <= high->time ? *high : *low);
+}
+
+}  // namespace
+
+ClimbClass ClassifyClimb(double metresPerSecond) {
+    if (metresPerSecond <= -STRONG_RATE_MS) return ClimbClass::StrongSink;
+    if (metresPerSecond < -LEVEL_RATE_MS) return ClimbClass::Sink;
+    if (metresPerSecond <= LEVEL_RATE_MS) return ClimbClass::Level;
+    if (metresPerSecond < STRONG_RATE_MS) return ClimbClass::Climb;
+    return ClimbClass::StrongClimb;
+}
+
+std::optional<std::size_t> FlightTrack::PointAt(std::int32_t t) const {
+    if (time.empty()) return std::nullopt;
+    const auto after = std::upper_bound(time.begin(), time.end(), t);
+    return after == time.begin() ? 0 : std::size_t(after - time.begin() - 1);
+}
+
+FlightTrack MakeFlightTrack(const IgcFlight& flight, const FlightFigures& figures) {
+    FlightTrack track;
+    const std::vector<IgcTaskPoint> course = DeclaredCourse(flight);
+    const auto centre = Centre(flight, course);
+    if (!centre) return track;
+    const Projection projection(centre->first, centre->second);
+
+    const std::vector<float> rates = ClimbRates(flight);
+    bool empty = true;
+    const auto validFixes = std::size_t(std::count_if(
+        flight.fixes.begin(), flight.fixes.end(), [](const IgcFix& fix) { return fix.valid; }));
+    track.x.reserve(validFixes);
+    track.y.reserve(validFixes);
+    track.time.reserve(validFixes);
+    track.climb.reserve(validFixes);
+    for (std::size_t i = 0; i < flight.fixes.size(); ++i) {
+        const IgcFix& fix = flight.fixes[i];
+        if (!fix.valid) continue;
+        const float x = projection.X(fix.Longitude());
+        const float y = projection.Y(fix.Latitude());
+        track.x.push_back(x);
+        track.y.push_back(y);
+        track.time.push_back(fix.time);
+        track.climb.push_back(ClassifyClimb(rates[i]));
+        Include(track.bounds, empty, x, y);
+    }
+
+    const auto markAt = [&](const std::optional<std::int32_t>& t) -> std::optional<TrackMark> {
+        if (!t) return std::nullopt;
+        const auto point = track.PointAt(*t);
+        if (!point) return std::nullopt;
+        return TrackMark{track.x[*point], track.y[*point]};
+    };
+    track.takeOff = markAt(figures.takeOff);
+    track.landing = markAt(figures.landing);
+
+    for (const IgcTaskPoint& point : course) {
+        const float x = projection.X(point.longitude);
+        const float y = projection.Y(point.latitude);
+        track.course.push_back({x, y, point.name});
+        Include(track.bounds, empty, x, y);
+    }
+    return track;
+}
+
+Barogram MakeBarogram(const IgcFlight& flight, std::size_t buckets) {
+    Barogram barogram;
+    const auto& fixes = flight.fixes;
+    if (fixes.empty() || buckets == 0) return barogram;
+    // A file may hold a fix out of order; the buckets span every fix all the same.
+    const auto [earliest, latest] = std::minmax_element(
+        fixes.begin(), fixes.end(), [](const IgcFix& a, const IgcFix& b) { return a.time < b.time; });
+    const std::int64_t first = earliest->time;
+    const std::int64_t span = std::int64_t(latest->time) - first + 1;
+    std::vector<BarogramPoint> pressure, gnss;
+    std::int64_t bucket = 0;
+    for (const IgcFix& fix : fixes) {
+        const std::int64_t at = (fix.time - first) * std::int64_t(buckets) / span;
+        if (at != bucket) {
+            AppendBucketed(barogram.pressure, pressure);
+            AppendBucketed(barogram.gnss, gnss);
+            pressure.clear();
+            gnss.clear();
+            bucket = at;
+        }
+        pressure.push_back({fix.time, fix.pressureAltitude});
+        if (fix.valid) gnss.push_back({fix.time, fix.gnssAltitude});
+    }
+    AppendBucketed(barogram.pressure, pressure);
+    AppendBucketed(barogram.gnss, gnss);
+    return barogram;
+}
+
+FlightViewData MakeFlightViewData(const IgcFile& file, std::size_t barogramBuckets) {
+    const IgcFlight& flight = file.flight;
+    const FlightFigures figures = ComputeFigures(flight);
+    FlightViewData data;
+    data.track = MakeFlightTrack(flight, figures);
+    data.barogram = MakeBarogram(flight, barogramBuckets);
+    data.figures = FigureRows(file, figures);
+    data.seal = file.seal;
+    for (const std::string& part :
+         {flight.date ? IgcDateText(*flight.date) : std::string(), IgcTextUtf8(flight.pilot),
+          IgcTextUtf8(flight.gliderType), IgcTextUtf8(flight.competitionId)}) {
+        if (!part.empty()) data.title += (data.title.empty() ? "" : "   ") + part;
+    }
+    return data;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The flight as one picture: title and seal badge, the track above, the barogram below. What
+// `vtm igc-plot` writes; the dialog shows the same parts in panes of their own.
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "flights/flight_track.h"
+
+class QPainter;
+
+inline constexpr QSize DEFAULT_PICTURE_SIZE(1200, 900);
+
+struct SealBadge {
+    QString text;
+    QColor background;
+};
+
+SealBadge SealBadgeOf(SealResult seal);
+
+// Needs a QApplication (the chart is a graphics widget); the offscreen platform will do.
+QImage RenderFlightPicture(const FlightViewData& data, QSize size);

@@ -1,0 +1,136 @@
+#include "flightview/flight_view_dlg.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "app/dialogs.h"
+#include "flightview/barogram_chart.h"
+#include "flightview/flight_picture.h"
+#include "flightview/track_widget.h"
+
+namespace {
+
+constexpr QSize PREFERRED_SIZE(1100, 760);
+constexpr int TRACK_STRETCH = 3;
+constexpr int BAROGRAM_STRETCH = 2;
+constexpr int SIDE_PANEL_WIDTH = 270;
+constexpr std::int32_t KEY_STEP_S = 60;
+
+QLabel* MakeBadge(SealResult seal, QWidget* parent) {
+    const SealBadge badge = SealBadgeOf(seal);
+    auto* label = new QLabel(badge.text, parent);
+    label->setObjectName(QStringLiteral("sealBadge"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; "
+                       "border-radius: 6px; padding: 6px; }")
+            .arg(badge.background.name()));
+    return label;
+}
+
+QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setFixedWidth(SIDE_PANEL_WIDTH);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(badge);
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (const FigureRow& row : data.figures) {
+        auto* value = new QLabel(QString::fromStdString(row.value), panel);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(QString::fromStdString(row.label), value);
+    }
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return panel;
+}
+
+}  // namespace
+
+CBarogramView::CBarogramView(BarogramChart* chart, QWidget* parent)
+    : QChartView(chart, parent), chart_(chart) {
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Barogram"));
+    setToolTip(QStringLiteral("Barogram: point at a moment, or move with the left and right keys"));
+}
+
+void CBarogramView::MoveCursorTo(std::int32_t time) {
+    time_ = time;
+    chart_->SetCursor(time);
+    emit CursorMoved(time);
+}
+
+void CBarogramView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF inChart = chart_->mapFromScene(mapToScene(event->position().toPoint()));
+    if (const auto time = chart_->TimeAt(inChart)) MoveCursorTo(*time);
+    QChartView::mouseMoveEvent(event);
+}
+
+void CBarogramView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return QChartView::keyPressEvent(event);
+    const std::int32_t step = key == Qt::Key_Left ? -KEY_STEP_S : KEY_STEP_S;
+    MoveCursorTo(time_ ? *time_ + step : chart_->FirstTime());
+}
+
+CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget* parent)
+    : QDialog(parent), data_(std::move(data)) {
+    setWindowTitle(QStringLiteral("Flight %1").arg(QFileInfo(path).fileName()));
+    track_ = new CTrackWidget(data_.track, this);
+    barogram_ = new CBarogramView(new BarogramChart(data_.barogram), this);
+    connect(barogram_, &CBarogramView::CursorMoved, this,
+            [this](std::int32_t time) { track_->SetCursorPoint(data_.track.PointAt(time)); });
+
+    auto* panes = new QSplitter(Qt::Vertical, this);
+    panes->addWidget(track_);
+    panes->addWidget(barogram_);
+    panes->setStretchFactor(0, TRACK_STRETCH);
+    panes->setStretchFactor(1, BAROGRAM_STRETCH);
+    panes->setChildrenCollapsible(false);
+
+    badge_ = MakeBadge(data_.seal, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* side = new QVBoxLayout;
+    side->addWidget(MakeSidePanel(data_, badge_, this), 1);
+    side->addWidget(buttons);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(panes, 1);
+    layout->addLayout(side);
+
+    QSize size = PREFERRED_SIZE;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
+                               DialogInterface& dialogs) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
+    if (file.seal == SealResult::Unreadable) {
+        QApplication::restoreOverrideCursor();
+        dialogs.ShowWarning(parent, QStringLiteral("IGC file:\n\n%1\n\ncannot be read").arg(path));
+        return nullptr;
+    }
+    auto* dialog = new CFlightViewDlg(MakeFlightViewData(file, BAROGRAM_BUCKETS), path, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QApplication::restoreOverrideCursor();
+    return dialog;
+}

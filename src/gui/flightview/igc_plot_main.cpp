@@ -1,0 +1,62 @@
+// The drawing half of `vtm igc-plot`, which checks the arguments and runs this program as
+// vtm-igc-plot FILE OUT WIDTH HEIGHT [KEY_TABLE]. It draws on the offscreen platform, so it
+// needs no display.
+#include <QApplication>
+#include <QSaveFile>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "flights/key_table.h"
+#include "flightview/barogram_chart.h"
+#include "flightview/flight_picture.h"
+
+namespace {
+
+constexpr int EXIT_WRITTEN = 0;
+constexpr int EXIT_FAILED = 2;  // as `vtm` reports a file it could not read or store
+
+// Qt's own notes (a missing runtime folder and the like) are no concern of a picture on disk;
+// this program reports its failures itself.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "vtm igc-plot: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "vtm-igc-plot: run it as vtm igc-plot (see vtm igc-plot --help)\n");
+        return EXIT_FAILED;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQtMessages);
+    QApplication app(argc, argv);
+    const std::string input = argv[1];
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const QSize size(std::atoi(argv[3]), std::atoi(argv[4]));
+
+    SealKeys keys = BuiltInSealKeys();
+    std::string error;
+    if (argc == 6 && !LoadKeyTableFile(std::filesystem::path(argv[5]), keys, error)) {
+        std::fprintf(stderr, "vtm igc-plot: key table %s: %s\n", argv[5], error.c_str());
+        return EXIT_FAILED;
+    }
+    const IgcFile file = ReadIgcFile(input, keys);
+    if (file.seal == SealResult::Unreadable) {
+        std::fprintf(stderr, "vtm igc-plot: %s cannot be read\n", input.c_str());
+        return EXIT_FAILED;
+    }
+    const QImage picture =
+        RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
+    // The picture replaces an older one whole or not at all.
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+        std::fprintf(stderr, "vtm igc-plot: %s cannot be written: %s\n", argv[2],
+                     out.errorString().toLocal8Bit().constData());
+        return EXIT_FAILED;
+    }
+    return EXIT_WRITTEN;
+}

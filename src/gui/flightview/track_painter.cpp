@@ -1,0 +1,190 @@
+#include "flightview/track_painter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr double FIT_MARGIN_PX = 24;
+// A point closer than this to the last one drawn adds nothing a pane can show.
+constexpr double MIN_STEP_PX = 0.75;
+constexpr double TRACK_WIDTH_PX = 1.6;
+constexpr double MARK_SIZE_PX = 7;
+constexpr double COURSE_POINT_PX = 5;
+constexpr double SAME_SPOT_PX = 4;
+constexpr double LEGEND_MARGIN_PX = 8;
+constexpr double LEGEND_PADDING_PX = 4;
+const QColor COURSE_COLOUR(120, 40, 160);
+const QColor TAKE_OFF_COLOUR(20, 140, 40);
+const QColor LANDING_COLOUR(200, 20, 20);
+const QColor CURSOR_COLOUR(0, 0, 0);
+
+// The take-off's label goes left of its mark and the landing's right, as both are often at the
+// home field.
+void PaintMark(QPainter& painter, QPointF at, const QColor& colour, const QString& label,
+               bool labelLeft) {
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(colour);
+    painter.drawRect(QRectF(at.x() - MARK_SIZE_PX / 2, at.y() - MARK_SIZE_PX / 2, MARK_SIZE_PX,
+                            MARK_SIZE_PX));
+    painter.setPen(colour.darker(130));
+    const double width = painter.fontMetrics().horizontalAdvance(label);
+    const double x = labelLeft ? at.x() - MARK_SIZE_PX - width : at.x() + MARK_SIZE_PX;
+    painter.drawText(QPointF(x, at.y() - MARK_SIZE_PX / 2), label);
+}
+
+void PaintLegend(QPainter& painter, const QRectF& area) {
+    static const std::array<std::pair<ClimbClass, const char*>, 5> ROWS = {{
+        {ClimbClass::StrongClimb, "climb 2.5 m/s or more"},
+        {ClimbClass::Climb, "climb"},
+        {ClimbClass::Level, "level within 0.5 m/s"},
+        {ClimbClass::Sink, "sink"},
+        {ClimbClass::StrongSink, "sink 2.5 m/s or more"},
+    }};
+    const QFontMetricsF metrics(painter.font());
+    const double row = metrics.height();
+    double width = 0;
+    for (const auto& [climb, text] : ROWS)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    const QRectF box(area.left() + LEGEND_MARGIN_PX,
+                     area.bottom() - LEGEND_MARGIN_PX - ROWS.size() * row - 2 * LEGEND_PADDING_PX,
+                     width + row + 3 * LEGEND_PADDING_PX, ROWS.size() * row + 2 * LEGEND_PADDING_PX);
+    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    double y = box.top() + LEGEND_PADDING_PX;
+    for (const auto& [climb, text] : ROWS) {
+        const double x = box.left() + LEGEND_PADDING_PX;
+        painter.setPen(QPen(ClimbColour(climb), 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(x, y + row / 2), QPointF(x + row, y + row / 2));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x + row + LEGEND_PADDING_PX, y, width, row), Qt::AlignVCenter,
+                         QString::fromLatin1(text));
+        y += row;
+    }
+}
+
+void PaintCourse(QPainter& painter, const TrackMapping& mapping, const FlightTrack& track) {
+    if (track.course.empty()) return;
+    QPolygonF legs;
+    for (const CoursePoint& point : track.course) legs << mapping.ToPixels(point.x, point.y);
+    painter.setPen(QPen(COURSE_COLOUR, 1.5, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(legs);
+    painter.setPen(QPen(COURSE_COLOUR, 1.5));
+    for (const QPointF& at : legs) painter.drawEllipse(at, COURSE_POINT_PX, COURSE_POINT_PX);
+    // Points drawn on one spot (start and finish at home) share one label.
+    std::vector<bool> labelled(track.course.size(), false);
+    for (std::size_t i = 0; i < track.course.size(); ++i) {
+        if (labelled[i]) continue;
+        // Names are the file's bytes; recorders write Latin-1.
+        QString label = QString::fromStdString(IgcTextUtf8(track.course[i].name));
+        for (std::size_t j = i + 1; j < track.course.size(); ++j) {
+            const QPointF apart = legs[qsizetype(j)] - legs[qsizetype(i)];
+            if (labelled[j] || apart.manhattanLength() > SAME_SPOT_PX) continue;
+            labelled[j] = true;
+            label += QStringLiteral(" / ") +
+                     QString::fromStdString(IgcTextUtf8(track.course[j].name));
+        }
+        painter.drawText(legs[qsizetype(i)] + QPointF(COURSE_POINT_PX + 2, COURSE_POINT_PX + 12),
+                         label);
+    }
+}
+
+// Runs of points of one climb class as one polyline each: a pen change per segment would cost
+// more than the drawing on a long flight.
+void PaintLine(QPainter& painter, const TrackMapping& mapping, const FlightTrack& track) {
+    QPolygonF run;
+    ClimbClass runClass = ClimbClass::Level;
+    const auto flush = [&] {
+        if (run.size() >= 2) {
+            painter.setPen(QPen(ClimbColour(runClass), TRACK_WIDTH_PX, Qt::SolidLine, Qt::RoundCap,
+                                Qt::RoundJoin));
+            painter.drawPolyline(run);
+        }
+    };
+    QPointF last;
+    for (std::size_t i = 0; i < track.Size(); ++i) {
+        const QPointF at = mapping.ToPixels(track.x[i], track.y[i]);
+        if (i > 0 && track.climb[i] != runClass) {
+            flush();
+            // The new run starts where the old one ended, so the line stays whole.
+            run.clear();
+            run << last;
+            runClass = track.climb[i];
+        } else if (i == 0) {
+            runClass = track.climb[0];
+        } else if (i + 1 < track.Size() && std::abs(at.x() - last.x()) < MIN_STEP_PX &&
+                   std::abs(at.y() - last.y()) < MIN_STEP_PX) {
+            continue;
+        }
+        run << at;
+        last = at;
+    }
+    flush();
+}
+
+}  // namespace
+
+QColor ClimbColour(ClimbClass climb) {
+    static const std::array<QColor, 5> COLOURS = {
+        QColor(20, 70, 200),    // strong sink
+        QColor(90, 160, 235),   // sink
+        QColor(120, 120, 120),  // level
+        QColor(245, 150, 30),   // climb
+        QColor(215, 25, 25),    // strong climb
+    };
+    return COLOURS[std::size_t(climb)];
+}
+
+TrackMapping::TrackMapping(const FlightTrack& track, const QRectF& area,
+                           const TrackViewState& view) {
+    const TrackBounds& b = track.bounds;
+    centreX_ = (double(b.minX) + b.maxX) / 2;
+    centreY_ = (double(b.minY) + b.maxY) / 2;
+    const double width = std::max(1.0, double(b.maxX) - b.minX);
+    const double height = std::max(1.0, double(b.maxY) - b.minY);
+    const double fit = std::min(std::max(1.0, area.width() - 2 * FIT_MARGIN_PX) / width,
+                                std::max(1.0, area.height() - 2 * FIT_MARGIN_PX) / height);
+    scale_ = fit * view.zoom;
+    origin_ = area.center() + view.pan;
+}
+
+QPointF TrackMapping::ToPixels(float x, float y) const {
+    return origin_ + QPointF((x - centreX_) * scale_, (centreY_ - y) * scale_);
+}
+
+TrackViewState TrackMapping::ZoomedAt(const TrackViewState& view, const QRectF& area,
+                                      QPointF pixel, double factor) {
+    const QPointF fromCentre = pixel - area.center();
+    return {view.zoom * factor, fromCentre - (fromCentre - view.pan) * factor};
+}
+
+void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
+                const TrackViewState& view, std::optional<std::size_t> cursor) {
+    painter.save();
+    painter.fillRect(area, TRACK_BACKGROUND);
+    painter.setClipRect(area);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TrackMapping mapping(track, area, view);
+    PaintCourse(painter, mapping, track);
+    PaintLine(painter, mapping, track);
+    if (track.takeOff)
+        PaintMark(painter, mapping.ToPixels(track.takeOff->x, track.takeOff->y), TAKE_OFF_COLOUR,
+                  QStringLiteral("Take-off"), true);
+    if (track.landing)
+        PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR,
+                  QStringLiteral("Landing"), false);
+    PaintLegend(painter, area);
+    if (cursor && *cursor < track.Size()) {
+        const QPointF at = mapping.ToPixels(track.x[*cursor], track.y[*cursor]);
+        painter.setPen(QPen(CURSOR_COLOUR, 2));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(at, MARK_SIZE_PX, MARK_SIZE_PX);
+    }
+    painter.restore();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Draws a flight's track north up, fitted to a rectangle, with the climb colours, take-off and
+// landing, and the declared course over it. The dialog's pane and `vtm igc-plot` both draw
+// with it.
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <optional>
+
+#include "flights/flight_track.h"
+
+class QPainter;
+
+inline constexpr QColor TRACK_BACKGROUND(250, 250, 246);
+
+QColor ClimbColour(ClimbClass climb);
+
+// Zoom and pan over the fitted track: zoom 1 and no pan show the whole flight.
+struct TrackViewState {
+    double zoom = 1.0;
+    QPointF pan;  // pixels
+};
+
+// From the track's metres to the pixels of one rectangle under one view state.
+class TrackMapping {
+public:
+    TrackMapping(const FlightTrack& track, const QRectF& area, const TrackViewState& view);
+    QPointF ToPixels(float x, float y) const;
+    // The view state that keeps the point under `pixel` in place while the zoom changes by
+    // `factor`.
+    static TrackViewState ZoomedAt(const TrackViewState& view, const QRectF& area, QPointF pixel,
+                                   double factor);
+
+private:
+    QPointF origin_;
+    double centreX_ = 0, centreY_ = 0, scale_ = 1;
+};
+
+// `cursor` marks one point of the track: the moment under the barogram's cursor.
+void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
+                const TrackViewState& view, std::optional<std::size_t> cursor = std::nullopt);

@@ -1,0 +1,37 @@
+#pragma once
+// The track pane: the track fitted to the pane, zoomed with the wheel or + and -, panned by
+// dragging or with the arrow keys; 0 or a double click shows the whole flight again.
+
+#include <QPoint>
+#include <QWidget>
+#include <optional>
+
+#include "flightview/track_painter.h"
+
+class CTrackWidget : public QWidget {
+    Q_OBJECT
+public:
+    CTrackWidget(const FlightTrack& track, QWidget* parent = nullptr);
+
+    const TrackViewState& View() const { return view_; }
+    // The point marked for the barogram's cursor; none hides the mark.
+    void SetCursorPoint(std::optional<std::size_t> point);
+    std::optional<std::size_t> CursorPoint() const { return cursor_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ZoomAt(QPointF pixel, double factor);
+
+    const FlightTrack& track_;
+    TrackViewState view_;
+    std::optional<std::size_t> cursor_;
+    std::optional<QPointF> dragFrom_;
+};

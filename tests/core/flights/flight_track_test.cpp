@@ -1,0 +1,67 @@
+#include "flights/flight_track.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path IGC_DIR = fs::path(VTM_TEST_DATA_DIR) / "igc";
+
+IgcFlight Read(const char* name) {
+    std::ifstream in(IGC_DIR / name, std::ios::binary);
+    return ReadIgcFlightText(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+}  // namespace
+
+// figures.igc climbs 20 m a fix for six fixes, then sinks 20, 40 and 40 m; the class of a point
+// is that of the 30 s after it, and the last three have no 30 s left.
+TEST(FlightTrack, ProjectsNorthUpWithTheClimbOfTheNext30Seconds) {
+    const IgcFlight flight = Read("figures.igc");
+    const FlightTrack track = MakeFlightTrack(flight, ComputeFigures(flight));
+    ASSERT_EQ(track.Size(), 12u);
+    using C = ClimbClass;
+    const std::vector<C> expected = {C::Climb, C::Climb, C::Climb, C::Climb,      C::Climb, C::Climb,
+                                     C::Climb, C::Sink,  C::StrongSink, C::Level, C::Level, C::Level};
+    EXPECT_EQ(track.climb, expected);
+    // 0.100' of latitude a fix is 185.3 m north; the track does not move east.
+    EXPECT_NEAR(track.y[4] - track.y[3], 185.3, 0.5);
+    EXPECT_NEAR(track.x[11] - track.x[0], 0.0, 0.01);
+    ASSERT_TRUE(track.takeOff && track.landing);
+    EXPECT_EQ(track.takeOff->y, track.y[1]);  // 10:00:10
+    EXPECT_EQ(track.landing->y, track.y[9]);  // 10:01:30
+    // The turn point 30' north lies 55.6 km on; the bounds take the course in.
+    ASSERT_EQ(track.course.size(), 3u);
+    EXPECT_EQ(track.course[1].name, "TURN NORTH");
+    EXPECT_NEAR(track.course[1].y - track.course[0].y, 55597, 10);
+    EXPECT_EQ(track.bounds.maxY, track.course[1].y);
+    EXPECT_EQ(track.PointAt(track.time[5] + 3), 5u);
+    EXPECT_EQ(track.PointAt(track.time[0] - 100), 0u);
+}
+
+TEST(FlightTrack, LeavesOutPositionsNotToBeTrusted) {
+    const IgcFlight flight = Read("v-fixes.igc");
+    const FlightTrack track = MakeFlightTrack(flight, ComputeFigures(flight));
+    EXPECT_EQ(track.Size(), 2u);
+    EXPECT_LT(track.bounds.maxY - track.bounds.minY, 1000);  // the V fix is 30' away
+    EXPECT_EQ(MakeFlightTrack(Read("no-fixes.igc"), {}).Size(), 0u);
+}
+
+// Three buckets over 110 s: the lowest and highest point of each in time order, a sinking
+// bucket with its high point first.
+TEST(FlightTrack, BarogramKeepsTheOutlineOfEachBucket) {
+    const Barogram barogram = MakeBarogram(Read("figures.igc"), 3);
+    const int t0 = 10 * 3600;
+    const std::vector<BarogramPoint> pressure = {{t0, 500},      {t0 + 30, 520}, {t0 + 40, 540},
+                                                 {t0 + 70, 600}, {t0 + 80, 620}, {t0 + 110, 520}};
+    EXPECT_EQ(barogram.pressure, pressure);
+    ASSERT_EQ(barogram.gnss.size(), pressure.size());
+    EXPECT_EQ(barogram.gnss[4].altitude, 650);
+    EXPECT_TRUE(MakeBarogram(Read("no-fixes.igc"), 3).pressure.empty());
+}

@@ -1,0 +1,152 @@
+// The flight view: its picture drawn into an image, and the dialog opened from the window.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <memory>
+
+#include "app/main_dlg.h"
+#include "app/vtm_connect_app.h"
+#include "flightview/barogram_chart.h"
+#include "flightview/flight_picture.h"
+#include "flightview/flight_view_dlg.h"
+#include "flightview/track_widget.h"
+#include "gui_fakes.h"
+
+namespace {
+
+// Eight fixes 10 s apart, 0.500' east each and 30 m up each: a level line across the picture,
+// climbing 3 m/s except at its end, where no 30 s are left.
+constexpr char CLIMB_EAST[] =
+    "AXYZ123\r\n"
+    "HFDTEDATE:010726,01\r\n"
+    "B1000004700000N01300000EA0050000530\r\n"
+    "B1000104700000N01300500EA0053000560\r\n"
+    "B1000204700000N01301000EA0056000590\r\n"
+    "B1000304700000N01301500EA0059000620\r\n"
+    "B1000404700000N01302000EA0062000650\r\n"
+    "B1000504700000N01302500EA0065000680\r\n"
+    "B1000604700000N01303000EA0068000710\r\n"
+    "B1000704700000N01303500EA0071000740\r\n";
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           40;
+}
+
+QString DataHome() {
+    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+}
+
+QList<CFlightViewDlg*> OpenViews(QWidget& window) {
+    return window.findChildren<CFlightViewDlg*>();
+}
+
+}  // namespace
+
+TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
+    IgcFile file;
+    file.flight = ReadIgcFlightText(CLIMB_EAST);
+    file.seal = SealResult::Failed;
+    const QSize size(600, 450);
+    const QImage picture = RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
+    ASSERT_EQ(picture.size(), size);
+
+    // The title takes the top 36 pixels, the track the next 62 percent of the rest.
+    const int top = 36, bottom = top + int((size.height() - top) * 0.62);
+    const int middle = (top + bottom) / 2;
+    const auto rowHas = [&](int y, QColor colour) {
+        for (int x = 0; x < size.width(); ++x)
+            if (Near(picture.pixelColor(x, y), colour)) return true;
+        return false;
+    };
+    bool climb = false;
+    for (int y = middle - 2; y <= middle + 2; ++y) climb = climb || rowHas(y, ClimbColour(ClimbClass::StrongClimb));
+    EXPECT_TRUE(climb);
+    for (const QPoint at : {QPoint(5, top + 5), QPoint(size.width() / 2, top + 20),
+                            QPoint(size.width() - 5, bottom - 5)}) {
+        EXPECT_EQ(picture.pixelColor(at), TRACK_BACKGROUND) << at.x() << "," << at.y();
+    }
+    // The badge in the title's right end says the seal failed.
+    EXPECT_TRUE(rowHas(top / 2, SealBadgeOf(SealResult::Failed).background));
+}
+
+class FlightViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(DataHome()).removeRecursively();
+        QDir().mkpath(DataHome());
+        app = std::make_unique<CVtmConnectApp>(QStringList{QStringLiteral("vtmconnect")},
+                                               DataHome());
+        port = std::make_unique<SimPort>(clock);
+        link = std::make_unique<TestClockLink>(clock);
+        LinkBinding binding;
+        binding.link = link.get();
+        binding.port = port.get();
+        binding.listPorts = [] { return std::vector<std::string>{}; };
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+    }
+
+    QString WriteFlight(const std::vector<std::uint8_t>& bytes) {
+        const QString path = DataHome() + QStringLiteral("/flight.igc");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+
+    TestClock clock;
+    FakeDialogs dialogs;
+    std::unique_ptr<CVtmConnectApp> app;
+    std::unique_ptr<SimPort> port;
+    std::unique_ptr<TestClockLink> link;
+    std::unique_ptr<CMainDlg> window;
+};
+
+TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
+    const std::vector<std::uint8_t> sealed = DefaultFlights(SIM_DEFAULT_SERIAL).front().bytes;
+    std::vector<std::uint8_t> broken = sealed;
+    broken[broken.size() / 2] ^= 1;
+    struct Case {
+        const std::vector<std::uint8_t>* bytes;
+        const char* badge;
+    };
+    for (const Case& c : {Case{&sealed, "Seal validated"}, Case{&broken, "Seal FAILED"}}) {
+        dialogs.pickedFile = WriteFlight(*c.bytes);
+        window->MenuAction(ID_OPEN_IGC)->trigger();
+        const QList<CFlightViewDlg*> views = OpenViews(*window);
+        ASSERT_EQ(views.size(), 1);
+        CFlightViewDlg* view = views.front();
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->SealBadgeLabel()->text(), QLatin1String(c.badge));
+
+        // The barogram's cursor marks the same moment on the track.
+        const std::int32_t moment = view->BarogramView()->Barogram()->FirstTime() + 600;
+        view->BarogramView()->MoveCursorTo(moment);
+        ASSERT_TRUE(view->Track()->CursorPoint());
+        delete view;
+    }
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(FlightViewTest, AFileThatCannotBeReadIsAWarning) {
+    dialogs.pickedFile = DataHome() + QStringLiteral("/absent.igc");
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    EXPECT_TRUE(OpenViews(*window).isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings.front().contains(QStringLiteral("absent.igc")));
+}
+
+TEST_F(FlightViewTest, TheSealCheckOffersTheFlight) {
+    dialogs.pickedFile = WriteFlight(DefaultFlights(SIM_DEFAULT_SERIAL).front().bytes);
+    for (const bool take : {false, true}) {
+        dialogs.takeOffer = take;
+        window->MenuAction(ID_VALIDATE_IGC)->trigger();
+        EXPECT_EQ(OpenViews(*window).size(), take ? 1 : 0);
+    }
+}
