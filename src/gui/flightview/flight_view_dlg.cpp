@@ -24,6 +24,7 @@ constexpr QSize PREFERRED_SIZE(1100, 760);
 constexpr int TRACK_STRETCH = 3;
 constexpr int BAROGRAM_STRETCH = 2;
 constexpr int SIDE_PANEL_WIDTH = 270;
+constexpr int BAROGRAM_MINIMUM_HEIGHT = 180;
 constexpr std::int32_t KEY_STEP_S = 60;
 
 QLabel* MakeBadge(SealResult seal, QWidget* parent) {
@@ -63,6 +64,7 @@ CBarogramView::CBarogramView(BarogramChart* chart, QWidget* parent)
     : QChartView(chart, parent), chart_(chart) {
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(true);
+    setMinimumHeight(BAROGRAM_MINIMUM_HEIGHT);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Barogram"));
     setToolTip(QStringLiteral("Barogram: point at a moment, or move with the left and right keys"));
@@ -100,6 +102,8 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget
     panes->addWidget(barogram_);
     panes->setStretchFactor(0, TRACK_STRETCH);
     panes->setStretchFactor(1, BAROGRAM_STRETCH);
+    // Shares of the height, scaled to the splitter's own.
+    panes->setSizes({TRACK_STRETCH * 1000, BAROGRAM_STRETCH * 1000});
     panes->setChildrenCollapsible(false);
 
     badge_ = MakeBadge(data_.seal, this);
