@@ -1,6 +1,7 @@
 #include "flightview/barogram_chart.h"
 
 #include <QCategoryAxis>
+#include <QGraphicsSceneResizeEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
@@ -14,7 +15,7 @@ namespace {
 constexpr int SECONDS_PER_MINUTE = 60;
 // Label steps in minutes; the first that leaves at most this many labels is taken.
 constexpr std::array<int, 7> LABEL_STEPS_MIN = {5, 10, 15, 30, 60, 120, 240};
-constexpr int MAX_TIME_LABELS = 9;
+constexpr qreal TIME_LABEL_WIDTH_PX = 75;  // room for "00:30 +1" and a gap
 const QColor PRESSURE_COLOUR(30, 80, 200);
 const QColor GNSS_COLOUR(230, 120, 20);
 
@@ -35,16 +36,15 @@ QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour,
     return series;
 }
 
-// Times of day as labels; a flight past midnight counts its days on ("00:30 +1"), which also
-// keeps every label distinct as the axis needs.
-QCategoryAxis* TimeAxis(std::int32_t first, std::int32_t last) {
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setRange(first, std::max(last, first + SECONDS_PER_MINUTE));
+// Times of day as labels, as many as the width holds; a flight past midnight counts its days on
+// ("00:30 +1"), which also keeps every label distinct as the axis needs.
+void FillTimeLabels(QCategoryAxis& axis, std::int32_t first, std::int32_t last, qreal width) {
+    for (const QString& label : axis.categoriesLabels()) axis.remove(label);
+    const int maxLabels = std::max(2, int(width / TIME_LABEL_WIDTH_PX));
     const int span = std::max(1, last - first);
     int step = LABEL_STEPS_MIN.back() * SECONDS_PER_MINUTE;
     for (int minutes : LABEL_STEPS_MIN) {
-        if (span / (minutes * SECONDS_PER_MINUTE) <= MAX_TIME_LABELS) {
+        if (span / (minutes * SECONDS_PER_MINUTE) <= maxLabels) {
             step = minutes * SECONDS_PER_MINUTE;
             break;
         }
@@ -53,10 +53,8 @@ QCategoryAxis* TimeAxis(std::int32_t first, std::int32_t last) {
         const int day = t / SECONDS_PER_DAY;
         QString label = QString::fromStdString(TimeOfDayText(t)).left(5);
         if (day > 0) label += QStringLiteral(" +%1").arg(day);
-        axis->append(label, t);
+        axis.append(label, t);
     }
-    axis->setTitleText(QStringLiteral("UTC"));
-    return axis;
 }
 
 }  // namespace
@@ -86,7 +84,12 @@ BarogramChart::BarogramChart(const Barogram& barogram) {
         }
     }
     first_ = first;
-    QCategoryAxis* timeAxis = TimeAxis(first, last);
+    last_ = last;
+    timeAxis_ = new QCategoryAxis;
+    timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    timeAxis_->setRange(first, std::max(last, first + SECONDS_PER_MINUTE));
+    timeAxis_->setTitleText(QStringLiteral("UTC"));
+    FillTimeLabels(*timeAxis_, first_, last_, size().width());
     auto* altitudeAxis = new QValueAxis;
     altitudeAxis->setRange(std::min(0, low_), std::max(high_, low_ + 100));
     altitudeAxis->applyNiceNumbers();
@@ -94,12 +97,17 @@ BarogramChart::BarogramChart(const Barogram& barogram) {
     altitudeAxis->setTitleText(QStringLiteral("m"));
     low_ = int(altitudeAxis->min());
     high_ = int(altitudeAxis->max());
-    addAxis(timeAxis, Qt::AlignBottom);
+    addAxis(timeAxis_, Qt::AlignBottom);
     addAxis(altitudeAxis, Qt::AlignLeft);
     for (QLineSeries* series : {pressure_, gnss, cursor_}) {
-        series->attachAxis(timeAxis);
+        series->attachAxis(timeAxis_);
         series->attachAxis(altitudeAxis);
     }
+}
+
+void BarogramChart::resizeEvent(QGraphicsSceneResizeEvent* event) {
+    QChart::resizeEvent(event);
+    FillTimeLabels(*timeAxis_, first_, last_, event->newSize().width());
 }
 
 std::optional<std::int32_t> BarogramChart::TimeAt(QPointF position) {

@@ -7,6 +7,7 @@
 
 #include "flights/flight_track.h"
 
+class QCategoryAxis;
 class QLineSeries;
 
 // Enough points for the widest screen; the outline of a long flight stays as drawn in full.
@@ -22,9 +23,13 @@ public:
     void SetCursor(std::int32_t time);
     std::int32_t FirstTime() const { return first_; }
 
+protected:
+    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
+
 private:
+    QCategoryAxis* timeAxis_ = nullptr;
     QLineSeries* pressure_ = nullptr;
     QLineSeries* cursor_ = nullptr;
-    std::int32_t first_ = 0;
+    std::int32_t first_ = 0, last_ = 0;
     std::int32_t low_ = 0, high_ = 0;  // altitudes the cursor line spans
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -39,9 +40,14 @@ QLabel* MakeBadge(SealResult seal, QWidget* parent) {
     return label;
 }
 
+// In a scroll area, so that a small screen or a large font still reaches every figure.
 QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    panel->setFixedWidth(SIDE_PANEL_WIDTH);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFixedWidth(SIDE_PANEL_WIDTH);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panel = new QWidget(scroll);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(badge);
@@ -55,7 +61,8 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QWidget* paren
     }
     layout->addLayout(form);
     layout->addStretch(1);
-    return panel;
+    scroll->setWidget(panel);
+    return scroll;
 }
 
 }  // namespace

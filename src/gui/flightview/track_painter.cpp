@@ -50,9 +50,12 @@ void PaintLegend(QPainter& painter, const QRectF& area) {
     double width = 0;
     for (const auto& [climb, text] : ROWS)
         width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    // A pane too small to spare the room shows the track alone.
+    const double boxWidth = width + row + 3 * LEGEND_PADDING_PX;
+    const double boxHeight = ROWS.size() * row + 2 * LEGEND_PADDING_PX;
+    if (boxWidth * 3 > area.width() || boxHeight * 3 > area.height()) return;
     const QRectF box(area.left() + LEGEND_MARGIN_PX,
-                     area.bottom() - LEGEND_MARGIN_PX - ROWS.size() * row - 2 * LEGEND_PADDING_PX,
-                     width + row + 3 * LEGEND_PADDING_PX, ROWS.size() * row + 2 * LEGEND_PADDING_PX);
+                     area.bottom() - LEGEND_MARGIN_PX - boxHeight, boxWidth, boxHeight);
     painter.setPen(QPen(QColor(200, 200, 200), 1));
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
