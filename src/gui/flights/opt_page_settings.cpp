@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <cstring>
@@ -67,16 +66,12 @@ COptPage_Settings::COptPage_Settings(QWidget* parent)
     : CSheetPage(QStringLiteral("Settings"), parent),
       ui_(std::make_unique<Ui::SettingsPage>()),
       config_(NewVtmConfig()) {
-    // The controls scroll rather than make the window taller than a small screen.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* form = new QWidget(scroll);
+    // The sheet scrolls the page where a small screen leaves it too little room.
+    auto* form = new QWidget(this);
     ui_->setupUi(form);
-    scroll->setWidget(form);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(form);
 
     const QFontMetrics metrics = fontMetrics();
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
