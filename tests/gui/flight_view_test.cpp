@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -74,6 +75,21 @@ TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
     }
     // The badge in the title's right end says the seal failed.
     EXPECT_TRUE(rowHas(top / 2, SealBadgeOf(SealResult::Failed).background));
+}
+
+// The time axis labels a flight of a few seconds as well as a long one, and never more labels
+// than the width holds.
+TEST(BarogramChart, LabelsTheTimeAxisOfShortAndLongFlights) {
+    constexpr std::int32_t START = 10 * 3600 + 55 * 60 + 35;
+    for (const std::int32_t span : {12, 2 * 3600}) {
+        const Barogram barogram{.pressure = {{START, 500}, {START + span, 600}}, .gnss = {}};
+        BarogramChart chart(barogram);
+        chart.resize(800, 300);
+        const auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).front());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_GE(axis->count(), 1) << span;
+        EXPECT_LE(axis->count(), 800 / 75) << span;
+    }
 }
 
 class FlightViewTest : public ::testing::Test {

@@ -13,8 +13,9 @@
 namespace {
 
 constexpr int SECONDS_PER_MINUTE = 60;
-// Label steps in minutes; the first that leaves at most this many labels is taken.
-constexpr std::array<int, 7> LABEL_STEPS_MIN = {5, 10, 15, 30, 60, 120, 240};
+// Label steps in minutes; the first that leaves at most this many labels is taken. The axis
+// spans at least a minute, so a one-minute step labels even a flight of a few seconds.
+constexpr std::array<int, 9> LABEL_STEPS_MIN = {1, 2, 5, 10, 15, 30, 60, 120, 240};
 constexpr qreal TIME_LABEL_WIDTH_PX = 75;  // room for "00:30 +1" and a gap
 const QColor PRESSURE_COLOUR(30, 80, 200);
 const QColor GNSS_COLOUR(230, 120, 20);
@@ -84,10 +85,10 @@ BarogramChart::BarogramChart(const Barogram& barogram) {
         }
     }
     first_ = first;
-    last_ = last;
+    last_ = std::max(last, first + SECONDS_PER_MINUTE);
     timeAxis_ = new QCategoryAxis;
     timeAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    timeAxis_->setRange(first, std::max(last, first + SECONDS_PER_MINUTE));
+    timeAxis_->setRange(first_, last_);
     timeAxis_->setTitleText(QStringLiteral("UTC"));
     FillTimeLabels(*timeAxis_, first_, last_, size().width());
     auto* altitudeAxis = new QValueAxis;

@@ -30,6 +30,6 @@ private:
     QCategoryAxis* timeAxis_ = nullptr;
     QLineSeries* pressure_ = nullptr;
     QLineSeries* cursor_ = nullptr;
-    std::int32_t first_ = 0, last_ = 0;
+    std::int32_t first_ = 0, last_ = 0;  // the time axis's range
     std::int32_t low_ = 0, high_ = 0;  // altitudes the cursor line spans
 };
