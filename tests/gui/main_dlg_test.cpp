@@ -229,6 +229,8 @@ TEST_F(MainDlgTest, MenusHaveMnemonicsAndToolbarButtonsAreReachedAndNamed) {
 
 TEST_F(MainDlgTest, ConnectAndLongTextsLeaveTheWindowsSizeAlone) {
     Open();
+    // Once shown, framed and fitted to the screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QSize before = window->size();
     ConnectToSimulator();
     EXPECT_EQ(window->size(), before);

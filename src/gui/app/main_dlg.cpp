@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShowEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -452,6 +454,32 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
     controller_.Disconnect();
     SaveOnClose();
     event->accept();
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window manager frames the window after it is shown; its frame is known by the time
+    // the window is first exposed.
+    if (!frameFitted_ && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !frameFitted_)
+        FitFrameToScreen();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainDlg::FitFrameToScreen() {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    if (frame == inner) return;  // not framed yet, or never (no window manager)
+    frameFitted_ = true;
+    windowHandle()->removeEventFilter(this);
+    const QScreen* shownOn = screen();
+    if (!shownOn || shownOn->availableGeometry().contains(frame)) return;
+    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                           frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    setGeometry(FitToScreen(shownOn->availableGeometry(), size(), minimumSizeHint(), margins));
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {

@@ -118,11 +118,15 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenu();
     void BuildStatusBar();
     void FillPortBox();
+    // Once the window manager has framed the window, the frame too is fitted to the screen.
+    void FitFrameToScreen();
     QStringList PortsToList() const;
     void SelectBaudRate();
     void BuildSheet();
@@ -171,4 +175,7 @@ private:
     ColumnWidths columnWidths_{};
     // Exit and the end after a factory reset close without the question and without saving.
     bool closingWithoutSaving_ = false;
+    // The first size is fitted before the window manager frames the window; once the frame is
+    // known, the frame too is fitted, once.
+    bool frameFitted_ = false;
 };

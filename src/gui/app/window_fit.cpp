@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& minimum) {
-    const QSize size = wanted.boundedTo(available.size()).expandedTo(minimum);
+QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& minimum,
+                  const QMargins& frame) {
+    const QRect inside = available.marginsRemoved(frame);
+    const QSize size = wanted.boundedTo(inside.size()).expandedTo(minimum);
     QRect placed(QPoint(), size);
-    placed.moveCenter(available.center());
-    placed.moveTopLeft(QPoint(std::max(placed.left(), available.left()),
-                              std::max(placed.top(), available.top())));
+    placed.moveCenter(inside.center());
+    placed.moveTopLeft(QPoint(std::max(placed.left(), inside.left()),
+                              std::max(placed.top(), inside.top())));
     return placed;
 }
