@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -21,9 +22,10 @@
 namespace {
 
 constexpr int PROGRESS_FONT_PIXELS = 25;
-// While a list comes in, the view paints at most this often: a frame brings four entries, and
-// painting the rows shown for each frame cost many times more than receiving them.
-constexpr qint64 LIST_PAINT_INTERVAL_MS = 100;
+// While a list or file comes in, the page paints at most this often: a frame brings four entries
+// or 1 KB, and painting the rows and the progress for each frame cost many times more than
+// receiving it.
+constexpr int STREAM_PAINT_INTERVAL_MS = 100;
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
 
@@ -58,6 +60,12 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     progressText_->setFont(progressFont);
     progress_->hide();
     progressText_->hide();
+
+    // When the recorder pauses, what came in last is painted anyway.
+    catchUpPaint_ = new QTimer(this);
+    catchUpPaint_->setSingleShot(true);
+    catchUpPaint_->setInterval(STREAM_PAINT_INTERVAL_MS);
+    connect(catchUpPaint_, &QTimer::timeout, this, [this] { PaintNow(); });
 
     download_ = new QPushButton(QStringLiteral("&Download"), this);
     download_->setObjectName(QStringLiteral("control%1").arg(ID_DOWNLOAD));
@@ -118,11 +126,24 @@ void COptPage_FlightList::ClearRows() {
 }
 
 void COptPage_FlightList::InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) {
-    const bool paint =
-        !listPaintClock_.isValid() || listPaintClock_.elapsed() >= LIST_PAINT_INTERVAL_MS;
-    list_->setUpdatesEnabled(paint);
-    if (paint) listPaintClock_.start();
+    PaintAtMostEveryInterval();
     model_->InsertAtTop(texts, entry, IsFlightDownloaded(IgcFolder(), entry));
+}
+
+void COptPage_FlightList::PaintAtMostEveryInterval() {
+    if (!paintClock_.isValid() || paintClock_.elapsed() >= STREAM_PAINT_INTERVAL_MS) {
+        PaintNow();
+        return;
+    }
+    if (!updatesEnabled()) return;
+    setUpdatesEnabled(false);
+    catchUpPaint_->start(int(STREAM_PAINT_INTERVAL_MS - paintClock_.elapsed()));
+}
+
+void COptPage_FlightList::PaintNow() {
+    catchUpPaint_->stop();
+    paintClock_.start();
+    setUpdatesEnabled(true);
 }
 
 void COptPage_FlightList::ShowProgress(bool visible) {
@@ -130,9 +151,9 @@ void COptPage_FlightList::ShowProgress(bool visible) {
     progressText_->setVisible(visible);
     if (!visible) {
         progressText_->clear();
-        // The whole list as it came in.
-        list_->setUpdatesEnabled(true);
-        listPaintClock_.invalidate();
+        // The whole list or the end of the file as it came in.
+        PaintNow();
+        paintClock_.invalidate();
     }
 }
 
@@ -141,10 +162,12 @@ void COptPage_FlightList::SetProgressRange(int low, int high) {
 }
 
 void COptPage_FlightList::SetProgressPosition(int position) {
+    PaintAtMostEveryInterval();
     progress_->setValue(position);
 }
 
 void COptPage_FlightList::SetProgressText(const std::string& text) {
+    PaintAtMostEveryInterval();
     QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
     if (transfer_ && transfer_->IsReceivingFile()) {
         const std::string label = queue_.ProgressLabel();

@@ -14,6 +14,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 class COptPage_FlightList : public CSheetPage, public FlightListListener {
     Q_OBJECT
@@ -74,6 +75,9 @@ private:
     void RequestNext();
     void RefreshMarks();
     std::filesystem::path IgcFolder() const;
+    // Holds the page's painting back while a stream of frames comes in, up to the interval.
+    void PaintAtMostEveryInterval();
+    void PaintNow();
 
     FlightTransfer* transfer_ = nullptr;
     DownloadQueue queue_;
@@ -84,6 +88,7 @@ private:
     QPushButton* showFolder_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
-    // Since the list view last painted while a list comes in; invalid otherwise.
-    QElapsedTimer listPaintClock_;
+    // Since the page last painted while a list or file comes in; invalid otherwise.
+    QElapsedTimer paintClock_;
+    QTimer* catchUpPaint_ = nullptr;
 };
