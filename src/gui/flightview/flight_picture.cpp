@@ -1,5 +1,6 @@
 #include "flightview/flight_picture.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -60,6 +61,8 @@ QImage RenderFlightPicture(const FlightViewData& data, QSize size) {
     const QRectF chartArea(0, title + trackHeight, size.width(), size.height() - title - trackHeight);
     chart->setGeometry(QRectF(QPointF(0, 0), chartArea.size()));
     scene.setSceneRect(chart->geometry());
+    // The chart lays out its axes for the new size in posted events, as a window would.
+    QCoreApplication::sendPostedEvents();
     painter.setRenderHint(QPainter::Antialiasing);
     scene.render(&painter, chartArea, scene.sceneRect());
     return image;
