@@ -14,6 +14,9 @@ constexpr std::int32_t MIDNIGHT_JUMP_S = SECONDS_PER_DAY / 2;
 constexpr std::size_t I_RECORD_ENTRY_SIZE = 7;  // SS FF CCC
 constexpr std::size_t C_HEADER_SIZE = 25;       // C DDMMYY HHMMSS DDMMYY TTTT NN
 constexpr std::size_t C_POINT_SIZE = 18;        // C DDMMmmmN DDDMMmmmE
+// A file mostly of fixes is read without moving them as they grow; beyond this (a day at one fix
+// a second, many times over) the list grows as it needs.
+constexpr std::uintmax_t MAX_RESERVED_FIXES = 1u << 20;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -25,9 +28,10 @@ bool AllDigits(std::string_view text) {
 
 // Digits too many for an int (an extension may be up to 63 wide) are no number either.
 std::optional<int> Number(std::string_view text) {
-    if (!AllDigits(text)) return std::nullopt;
+    if (text.empty()) return std::nullopt;
     int value = 0;
     for (char c : text) {
+        if (!IsDigit(c)) return std::nullopt;
         if (value > (std::numeric_limits<int>::max() - (c - '0')) / 10) return std::nullopt;
         value = value * 10 + (c - '0');
     }
@@ -235,6 +239,10 @@ bool IgcFlightReader::TakeTask(std::string_view line) {
     return true;
 }
 
+void IgcFlightReader::ExpectBytes(std::uintmax_t bytes) {
+    flight_.fixes.reserve(std::min<std::uintmax_t>(bytes / IGC_B_RECORD_SIZE, MAX_RESERVED_FIXES));
+}
+
 IgcFlight ReadIgcFlightText(std::string_view text) {
     IgcFlightReader reader;
     reader.Feed(text);
@@ -246,6 +254,9 @@ IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (!stream) return file;
     IgcFlightReader flightReader;
+    std::error_code unknownSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknownSize);
+    if (!unknownSize) flightReader.ExpectBytes(size);
     IgcSealReader sealReader(keys.modelText);
     std::unique_ptr<char[]> piece(new char[IGC_READ_PIECE_SIZE]);
     std::size_t count;

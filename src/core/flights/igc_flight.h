@@ -81,6 +81,8 @@ struct IgcFlight {
 // Takes the text in pieces of any size.
 class IgcFlightReader {
 public:
+    // The whole input's size when known, so that the fixes are given room once.
+    void ExpectBytes(std::uintmax_t bytes);
     void Feed(std::string_view bytes);
     // A last line without a line end is taken as a line.
     IgcFlight Finish();
