@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "link/format_text.h"
 #include "link/messages.h"
@@ -16,18 +15,8 @@ constexpr long SECONDS_PER_HOUR = 3600;
 constexpr long SECONDS_PER_DAY = 86400;
 constexpr int YEAR_BASE = 2000;
 
-// Seconds since the epoch of a local calendar time on the entry's date; the fields are checked
-// by the caller.
-std::time_t LocalTime(const sFileEntry& entry, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = entry.year + YEAR_BASE - 1900;
-    tm.tm_mon = entry.month - 1;
-    tm.tm_mday = entry.day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
+long SecondsOfDay(int hour, int minute, int second) {
+    return hour * SECONDS_PER_HOUR + minute * SECONDS_PER_MINUTE + second;
 }
 
 bool TimeInRange(int hour, int minute, int second) {
@@ -71,14 +60,11 @@ std::optional<long> FlightDurationSeconds(const sFileEntry& entry) {
         !TimeInRange(entry.landingHour, entry.landingMinute, entry.landingSecond)) {
         return std::nullopt;
     }
-    const std::time_t takeOff =
-        LocalTime(entry, entry.takeOffHour, entry.takeOffMinute, entry.takeOffSecond);
-    const std::time_t landing =
-        LocalTime(entry, entry.landingHour, entry.landingMinute, entry.landingSecond);
-    if (takeOff == static_cast<std::time_t>(-1) || landing == static_cast<std::time_t>(-1)) {
-        return std::nullopt;
-    }
-    return static_cast<long>(landing - takeOff);
+    // Both times are the recorder's UTC on one date, so the duration is their difference: as
+    // local calendar times a flight over the computer's daylight-saving change would be an hour
+    // off, and asking for the local time zone twice per entry slows a long list.
+    return SecondsOfDay(entry.landingHour, entry.landingMinute, entry.landingSecond) -
+           SecondsOfDay(entry.takeOffHour, entry.takeOffMinute, entry.takeOffSecond);
 }
 
 FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {

@@ -82,8 +82,8 @@ std::array<std::uint8_t, FILE_ENTRY_SIZE> FileEntryBytes(const sFileEntry& entry
 // Stores a text in a fixed field, NUL-padded, cut to leave room for the terminator.
 void SetEntryText(char* field, std::size_t width, std::string_view text);
 
-// Landing minus take-off in whole seconds, as local calendar times on the entry's date (no wrap
-// past midnight); none when the date or a time is out of range.
+// Landing minus take-off in whole seconds, both on the entry's date (no wrap past midnight);
+// none when the date or a time is out of range.
 std::optional<long> FlightDurationSeconds(const sFileEntry& entry);
 
 // The eleven texts of the entry's row. Texts never read past their field.

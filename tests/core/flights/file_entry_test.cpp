@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -93,6 +96,24 @@ TEST(FileEntryTest, NumbersAndDurations) {
         c.change(e);
         EXPECT_EQ(FileEntryRowTexts(e)[c.column], c.text) << c.what;
     }
+}
+
+// The recorder's times are UTC: the computer's own clock changes do not shorten a flight. In
+// Sydney summer time begins at 02:00 local on 4 October 2026, during this 11:00-14:00 flight.
+TEST(FileEntryTest, DurationIgnoresTheComputersDaylightSavingChange) {
+    const char* const saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "Australia/Sydney", 1);
+    tzset();
+    sFileEntry e = Entry();
+    e.year = 26, e.month = 10, e.day = 4;
+    e.takeOffHour = 1, e.takeOffMinute = 0, e.landingHour = 4, e.landingMinute = 0;
+    e.landingSecond = 0;
+    const std::string duration = FileEntryRowTexts(e)[COLUMN_DURATION];
+    if (saved) setenv("TZ", savedZone.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(duration, "03h 00m");
 }
 
 TEST(FileEntryTest, FullFieldsAreNotReadPastTheirWidth) {
