@@ -34,7 +34,9 @@ PortOpenResult ClassifyOpenError(QSerialPort::SerialPortError error, int accessE
 QtSerialPort::QtSerialPort() {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) {
-                         if (error == QSerialPort::ResourceError) ReportLost();
+                         if (error == QSerialPort::ResourceError ||
+                             error == QSerialPort::ReadError)
+                             OnReadError();
                      });
 }
 
@@ -76,10 +78,25 @@ void QtSerialPort::Close() {
     if (port_.isOpen()) port_.close();
 }
 
+void QtSerialPort::OnReadError() {
+    if (IsLost()) {
+        ReportLost();
+        return;
+    }
+    // Qt's read notifier found no bytes (a wait had taken them) and took that for an error named
+    // after whatever errno another call had left, stopping its notifications on some. The line
+    // is fine: forget the error and let a read of Qt's empty buffer start them again, or the
+    // next frame would never be noticed.
+    port_.clearError();
+    if (port_.bytesAvailable() == 0) {
+        char none;
+        port_.read(&none, 1);
+    }
+}
+
 bool QtSerialPort::IsLost() {
     if (!port_.isOpen()) return false;
-    const QSerialPort::SerialPortError error = port_.error();
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) return true;
+    // Only the line's state tells: Qt's read errors also come from reads that found no bytes.
     pollfd watched{port_.handle(), POLLIN, 0};
     return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

@@ -35,6 +35,7 @@ public:
     QSerialPort& Port() { return port_; }
 
 private:
+    void OnReadError();
     void ReportLost();
 
     QSerialPort port_;

@@ -4,7 +4,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -45,6 +48,44 @@ TEST(QtSerialPortTest, APortAlreadyOpenIsBusyAndAMissingOneIsNotFound) {
 
     first.Close();
     ::close(master);
+}
+
+// Runs the event loop until `done`, for at most a few seconds of events.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 100 && !done(); ++round)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+// Qt also reports a read that found no bytes as a read or resource error; the line is not lost
+// for that and its data still arrives. The other end closing is reported once.
+TEST(QtSerialPortTest, OnlyAHangUpIsALostPort) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    QtSerialPort port;
+    ASSERT_EQ(port.Open(name), PortOpenResult::Ok);
+    int lost = 0;
+    int notified = 0;
+    port.SetLostHandler([&lost] { ++lost; });
+    QObject::connect(&port.Port(), &QSerialPort::readyRead, [&notified] { ++notified; });
+
+    for (const auto error : {QSerialPort::ResourceError, QSerialPort::ReadError})
+        emit port.Port().errorOccurred(error);
+    EXPECT_FALSE(port.IsLost());
+    ASSERT_EQ(::write(master, "x", 1), 1);
+    EXPECT_TRUE(ProcessEventsUntil([&notified] { return notified > 0; }));
+    EXPECT_EQ(lost, 0);
+
+    ::close(master);
+    EXPECT_TRUE(ProcessEventsUntil([&lost] { return lost > 0; }));
+    EXPECT_TRUE(port.IsLost());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lost, 1);
 }
 
 }  // namespace
