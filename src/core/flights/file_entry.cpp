@@ -60,11 +60,15 @@ std::optional<long> FlightDurationSeconds(const sFileEntry& entry) {
         !TimeInRange(entry.landingHour, entry.landingMinute, entry.landingSecond)) {
         return std::nullopt;
     }
-    // Both times are the recorder's UTC on one date, so the duration is their difference: as
-    // local calendar times a flight over the computer's daylight-saving change would be an hour
-    // off, and asking for the local time zone twice per entry slows a long list.
-    return SecondsOfDay(entry.landingHour, entry.landingMinute, entry.landingSecond) -
-           SecondsOfDay(entry.takeOffHour, entry.takeOffMinute, entry.takeOffSecond);
+    // Both times are the recorder's UTC, so the duration is their difference: as local calendar
+    // times a flight over the computer's daylight-saving change would be an hour off, and asking
+    // for the local time zone twice per entry slows a long list. The entry holds one date, that
+    // of the take-off: a landing earlier in the day is on the next day (an afternoon flight west
+    // of Greenwich lands after midnight UTC), not a negative duration.
+    const long duration =
+        SecondsOfDay(entry.landingHour, entry.landingMinute, entry.landingSecond) -
+        SecondsOfDay(entry.takeOffHour, entry.takeOffMinute, entry.takeOffSecond);
+    return duration < 0 ? duration + SECONDS_PER_DAY : duration;
 }
 
 FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {

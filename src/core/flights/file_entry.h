@@ -82,7 +82,7 @@ std::array<std::uint8_t, FILE_ENTRY_SIZE> FileEntryBytes(const sFileEntry& entry
 // Stores a text in a fixed field, NUL-padded, cut to leave room for the terminator.
 void SetEntryText(char* field, std::size_t width, std::string_view text);
 
-// Landing minus take-off in whole seconds, both on the entry's date (no wrap past midnight);
+// Landing minus take-off in whole seconds, a landing earlier in the day being on the next day;
 // none when the date or a time is out of range.
 std::optional<long> FlightDurationSeconds(const sFileEntry& entry);
 

@@ -67,19 +67,19 @@ TEST(FileEntryTest, NumbersAndDurations) {
              e.landingSecond = 0;
          },
          COLUMN_DURATION, "23h 59m"},
-        {"landing before take-off is negative, no day added",
+        {"landing before take-off is on the next day",
          [](sFileEntry& e) {
              std::swap(e.takeOffHour, e.landingHour);
              std::swap(e.takeOffMinute, e.landingMinute);
              std::swap(e.takeOffSecond, e.landingSecond);
          },
-         COLUMN_DURATION, "-1h -5m"},
-        {"negative under an hour",
+         COLUMN_DURATION, "22h 54m"},
+        {"over midnight UTC",
          [](sFileEntry& e) {
-             e.takeOffHour = 10, e.takeOffMinute = 0, e.landingHour = 9, e.landingMinute = 30;
+             e.takeOffHour = 22, e.takeOffMinute = 17, e.landingHour = 0, e.landingMinute = 25;
              e.landingSecond = 0;
          },
-         COLUMN_DURATION, "00h -30m"},
+         COLUMN_DURATION, "02h 08m"},
         {"month 0 has no calendar time", [](sFileEntry& e) { e.month = 0; }, COLUMN_DURATION, ""},
         {"day 0", [](sFileEntry& e) { e.day = 0; }, COLUMN_DURATION, ""},
         {"30 February", [](sFileEntry& e) { e.month = 2, e.day = 30; }, COLUMN_DURATION, ""},
