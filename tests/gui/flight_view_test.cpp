@@ -17,6 +17,7 @@
 #include "flightview/flight_view_dlg.h"
 #include "flightview/track_widget.h"
 #include "gui_fakes.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -38,10 +39,6 @@ bool Near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
                std::abs(a.blue() - b.blue()) <
            40;
-}
-
-QString DataHome() {
-    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
 }
 
 QList<CFlightViewDlg*> OpenViews(QWidget& window) {
@@ -92,20 +89,13 @@ TEST(BarogramChart, LabelsTheTimeAxisOfShortAndLongFlights) {
     }
 }
 
-class FlightViewTest : public ::testing::Test {
+class FlightViewTest : public WindowTest {
 protected:
     void SetUp() override {
-        QDir(DataHome()).removeRecursively();
+        WindowTest::SetUp();
         QDir().mkpath(DataHome());
-        app = std::make_unique<CVtmConnectApp>(QStringList{QStringLiteral("vtmconnect")},
-                                               DataHome());
-        port = std::make_unique<SimPort>(clock);
-        link = std::make_unique<TestClockLink>(clock);
-        LinkBinding binding;
-        binding.link = link.get();
-        binding.port = port.get();
-        binding.listPorts = [] { return std::vector<std::string>{}; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        machinePorts->clear();
+        Open();
     }
 
     QString WriteFlight(const std::vector<std::uint8_t>& bytes) {
@@ -115,13 +105,6 @@ protected:
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
         return path;
     }
-
-    TestClock clock;
-    FakeDialogs dialogs;
-    std::unique_ptr<CVtmConnectApp> app;
-    std::unique_ptr<SimPort> port;
-    std::unique_ptr<TestClockLink> link;
-    std::unique_ptr<CMainDlg> window;
 };
 
 TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {

@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <filesystem>
@@ -23,35 +21,26 @@
 #include "flights/opt_page_flight_list.h"
 #include "gui_fakes.h"
 #include "support/folder_contents.h"
+#include "window_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FlightsPageTest : public ::testing::Test {
+class FlightsPageTest : public WindowTest {
 protected:
     void SetUp() override {
-        QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).removeRecursively();
-        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
-        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect"},
-                                               QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
+        WindowTest::SetUp();
+        MakeApp();
     }
 
     void Open(std::vector<SimFlight> flights = DefaultFlights(SIM_DEFAULT_SERIAL),
               SimFaults faults = {}) {
-        port = std::make_unique<SimPort>(clock, faults, std::move(flights));
-        link = std::make_unique<TestClockLink>(clock);
-        LinkBinding binding;
-        binding.link = link.get();
-        binding.port = port.get();
-        binding.listPorts = [] { return std::vector<std::string>{SimPort::NAME}; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
-        window->show();
+        OpenOn(std::make_unique<SimPort>(clock, faults, std::move(flights)));
     }
 
     COptPage_FlightList& Page() { return *window->Sheet()->FlightsPage(); }
     FlightListModel& Model() { return *Page().Model(); }
-    void Trigger(int position) { window->Toolbar()->ButtonAt(position)->trigger(); }
 
     // One frame of the recorder to the window, as one readyRead would; false when none came
     // even after the recorder's file-opening pause.
@@ -94,17 +83,7 @@ protected:
     std::string Name(int flight) const {
         return port->Recorder().Flights()[std::size_t(flight)].name;
     }
-    int Sent(std::uint8_t id) const {
-        return int(std::count(port->written.begin(), port->written.end(), id));
-    }
     bool Busy() { return !window->Sheet()->isEnabled() && Page().Progress()->isVisible(); }
-
-    TestClock clock;
-    FakeDialogs dialogs;
-    std::unique_ptr<CVtmConnectApp> app;
-    std::unique_ptr<SimPort> port;
-    std::unique_ptr<TestClockLink> link;
-    std::unique_ptr<CMainDlg> window;
 };
 
 TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {

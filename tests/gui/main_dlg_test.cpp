@@ -30,57 +30,22 @@
 #include "flights/opt_page_utils.h"
 #include "gui_fakes.h"
 #include "records/atomic_file.h"
+#include "window_fixture.h"
 
 namespace {
-
-QString DataHome() {
-    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
-}
 
 QSettings& Profile(CVtmConnectApp& app) {
     return app.Profile();
 }
 
-class MainDlgTest : public ::testing::Test {
+class MainDlgTest : public WindowTest {
 protected:
-    void SetUp() override {
-        QDir(DataHome()).removeRecursively();
-        QSettings(PROFILE_ORGANIZATION, PROFILE_APPLICATION).clear();
-    }
-
-    void MakeApp(QStringList arguments = {QStringLiteral("vtmconnect")}) {
-        app = std::make_unique<CVtmConnectApp>(arguments, DataHome());
-    }
-
     void Open(SimFaults faults = {}, std::vector<std::string> ports = {SimPort::NAME}) {
-        if (!app) MakeApp();
-        port = std::make_unique<SimPort>(clock, faults);
-        link = std::make_unique<TestClockLink>(clock);
-        LinkBinding binding;
-        binding.link = link.get();
-        binding.port = port.get();
         *machinePorts = std::move(ports);
-        binding.listPorts = [listed = machinePorts] { return *listed; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
-        window->show();
+        OpenOn(std::make_unique<SimPort>(clock, faults));
     }
 
     CMyToolbar& Toolbar() { return *window->Toolbar(); }
-    void Trigger(int position) { Toolbar().ButtonAt(position)->trigger(); }
-
-    // Hands every frame the recorder has sent to the window, as readyRead would.
-    void DeliverData() {
-        for (int i = 0; i < 100 && port->HasPending(); ++i) {
-            window->OnDataArrived();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();
-    }
-
-    void ConnectToSimulator() {
-        Trigger(TB_CONNECT);
-        DeliverData();
-    }
 
     // Buttons 0 1 6 7 10, the two boxes, then the menu's Connect and Disconnect.
     std::string States() {
@@ -93,20 +58,6 @@ protected:
         s += window->MenuAction(ID_DISCONNECT)->isEnabled() ? '1' : '0';
         return s;
     }
-
-    bool Sent(std::uint8_t id) const {
-        return std::find(port->written.begin(), port->written.end(), id) != port->written.end();
-    }
-
-    TestClock clock;
-    FakeDialogs dialogs;
-    std::unique_ptr<CVtmConnectApp> app;
-    std::unique_ptr<SimPort> port;
-    std::unique_ptr<TestClockLink> link;
-    std::unique_ptr<CMainDlg> window;
-    // The machine's serial ports as the window's lister finds them.
-    std::shared_ptr<std::vector<std::string>> machinePorts =
-        std::make_shared<std::vector<std::string>>();
 };
 
 constexpr char AFTER_START[] = "0010111 10";

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
@@ -31,12 +33,18 @@ protected:
     // The window on the application made before, or on one made with `arguments`.
     void Open(QStringList arguments = {QStringLiteral("vtmconnect")}) {
         if (!app) MakeApp(arguments);
-        port = std::make_unique<SimPort>(clock);
+        OpenOn(std::make_unique<SimPort>(clock));
+    }
+
+    // The window on `recorder`, listing the ports `machinePorts` holds.
+    void OpenOn(std::unique_ptr<SimPort> recorder) {
+        if (!app) MakeApp();
+        port = std::move(recorder);
         link = std::make_unique<TestClockLink>(clock);
         LinkBinding binding;
         binding.link = link.get();
         binding.port = port.get();
-        binding.listPorts = [] { return std::vector<std::string>{SimPort::NAME}; };
+        binding.listPorts = [listed = machinePorts] { return *listed; };
         window = std::make_unique<CMainDlg>(*app, dialogs, binding);
         window->show();
     }
@@ -68,4 +76,7 @@ protected:
     std::unique_ptr<SimPort> port;
     std::unique_ptr<TestClockLink> link;
     std::unique_ptr<CMainDlg> window;
+    // The machine's serial ports as the window's lister finds them.
+    std::shared_ptr<std::vector<std::string>> machinePorts =
+        std::make_shared<std::vector<std::string>>(1, SimPort::NAME);
 };
