@@ -2,33 +2,15 @@
 // of the whole dialog. Goal: at most 300 ms.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/dialogs.h"
+#include "flight_file.h"
 #include "flightview/flight_view_dlg.h"
-#include "sim/flight_generator.h"
 
 namespace {
-
-constexpr std::size_t FLIGHT_BYTES = 10'000'000;
-
-const std::filesystem::path& FlightFile() {
-    struct File {
-        std::filesystem::path path;
-        File() {
-            path = std::filesystem::temp_directory_path() /
-                   ("flight_view_bench_" + std::to_string(getpid()) + ".igc");
-            std::ofstream(path, std::ios::binary) << GenerateSealedFlight({7, 1, FLIGHT_BYTES}).text;
-        }
-        ~File() { std::filesystem::remove(path); }
-    };
-    static const File file;
-    return file.path;
-}
 
 void BM_OpenFlightViewToFirstPaint(benchmark::State& state) {
     const QString path = QString::fromStdString(FlightFile().string());

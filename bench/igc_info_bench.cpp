@@ -4,33 +4,14 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "sim/flight_generator.h"
+#include "flight_file.h"
 
 namespace {
-
-constexpr std::size_t FLIGHT_BYTES = 10'000'000;
-
-// The flight is written once per run and removed at exit.
-const std::filesystem::path& FlightFile() {
-    struct File {
-        std::filesystem::path path;
-        File() {
-            path = std::filesystem::temp_directory_path() /
-                   ("igc_info_bench_" + std::to_string(getpid()) + ".igc");
-            std::ofstream(path, std::ios::binary) << GenerateSealedFlight({7, 1, FLIGHT_BYTES}).text;
-        }
-        ~File() { std::filesystem::remove(path); }
-    };
-    static const File file;
-    return file.path;
-}
 
 void RunCommand(benchmark::State& state, const std::string& command) {
     for (auto _ : state) {

@@ -5,36 +5,16 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "flight_file.h"
 #include "flights/seal.h"
-#include "sim/flight_generator.h"
 
 namespace {
-
-constexpr std::size_t FLIGHT_BYTES = 10'000'000;
-
-// The flight is written once per run and removed at exit.
-const std::filesystem::path& FlightFile() {
-    struct File {
-        std::filesystem::path path;
-        File() {
-            path = std::filesystem::temp_directory_path() /
-                   ("seal_bench_" + std::to_string(getpid()) + ".igc");
-            const GeneratedIgc flight = GenerateSealedFlight({7, 1, FLIGHT_BYTES});
-            std::ofstream(path, std::ios::binary) << flight.text;
-        }
-        ~File() { std::filesystem::remove(path); }
-    };
-    static const File file;
-    return file.path;
-}
 
 void BM_ValidateIgcFile(benchmark::State& state) {
     const auto& path = FlightFile();
