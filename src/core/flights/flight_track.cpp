@@ -53,17 +53,36 @@ std::optional<std::pair<double, double>> Centre(const IgcFlight& flight,
     return std::pair((lowLat + highLat) / 2, (lowLon + highLon) / 2);
 }
 
-void AppendBucketed(std::vector<BarogramPoint>& line, const std::vector<BarogramPoint>& bucket) {
-    if (bucket.empty()) return;
-    const auto [low, high] = std::minmax_element(
-        bucket.begin(), bucket.end(),
-        [](const BarogramPoint& a, const BarogramPoint& b) { return a.altitude < b.altitude; });
-    if (low == high) {
-        line.push_back(*low);
-        return;
+constexpr std::size_t NO_FIX = static_cast<std::size_t>(-1);
+
+// One altitude line: in every span of time its lowest (the first of equals) and highest (the last
+// of equals) fix, the two in time order. The spans are filled whatever order the file's fixes
+// come in, so a line never holds more than two points a span.
+std::vector<BarogramPoint> BucketedLine(const std::vector<IgcFix>& fixes, std::size_t buckets,
+                                        std::int64_t first, std::int64_t span, bool gnss) {
+    const auto altitude = [&fixes, gnss](std::size_t i) {
+        return gnss ? fixes[i].gnssAltitude : fixes[i].pressureAltitude;
+    };
+    std::vector<std::size_t> low(buckets, NO_FIX), high(buckets, NO_FIX);
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        if (gnss && !fixes[i].valid) continue;
+        const auto at = static_cast<std::size_t>((fixes[i].time - first) * std::int64_t(buckets) / span);
+        if (low[at] == NO_FIX || altitude(i) < altitude(low[at])) low[at] = i;
+        if (high[at] == NO_FIX || altitude(i) >= altitude(high[at])) high[at] = i;
     }
-    line.push_back(low->time <= high->time ? *low : *high);
-    line.push_back(low->time <= high->time ? *high : *low);
+    std::vector<BarogramPoint> line;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        if (low[b] == NO_FIX) continue;
+        const BarogramPoint lowest{fixes[low[b]].time, altitude(low[b])};
+        const BarogramPoint highest{fixes[high[b]].time, altitude(high[b])};
+        if (low[b] == high[b]) {
+            line.push_back(lowest);
+            continue;
+        }
+        line.push_back(lowest.time <= highest.time ? lowest : highest);
+        line.push_back(lowest.time <= highest.time ? highest : lowest);
+    }
+    return line;
 }
 
 }  // namespace
@@ -136,22 +155,8 @@ Barogram MakeBarogram(const IgcFlight& flight, std::size_t buckets) {
         fixes.begin(), fixes.end(), [](const IgcFix& a, const IgcFix& b) { return a.time < b.time; });
     const std::int64_t first = earliest->time;
     const std::int64_t span = std::int64_t(latest->time) - first + 1;
-    std::vector<BarogramPoint> pressure, gnss;
-    std::int64_t bucket = 0;
-    for (const IgcFix& fix : fixes) {
-        const std::int64_t at = (fix.time - first) * std::int64_t(buckets) / span;
-        if (at != bucket) {
-            AppendBucketed(barogram.pressure, pressure);
-            AppendBucketed(barogram.gnss, gnss);
-            pressure.clear();
-            gnss.clear();
-            bucket = at;
-        }
-        pressure.push_back({fix.time, fix.pressureAltitude});
-        if (fix.valid) gnss.push_back({fix.time, fix.gnssAltitude});
-    }
-    AppendBucketed(barogram.pressure, pressure);
-    AppendBucketed(barogram.gnss, gnss);
+    barogram.pressure = BucketedLine(fixes, buckets, first, span, false);
+    barogram.gnss = BucketedLine(fixes, buckets, first, span, true);
     return barogram;
 }
 

@@ -62,10 +62,11 @@ std::string HeaderValue(std::string_view line) {
 std::optional<IgcDate> ParseDate(std::string_view line) {
     std::string_view rest = line.substr(5);
     if (rest.starts_with("DATE:")) rest.remove_prefix(5);
+    if (rest.size() < 6) return std::nullopt;
     const auto day = Number(rest.substr(0, 2));
     const auto month = Number(rest.substr(2, 2));
     const auto year = Number(rest.substr(4, 2));
-    if (rest.size() < 6 || !day || !month || !year) return std::nullopt;
+    if (!day || !month || !year) return std::nullopt;
     if (*day < 1 || *day > 31 || *month < 1 || *month > 12) return std::nullopt;
     // Two-digit years: the format dates from the nineties.
     return IgcDate{*year < 80 ? 2000 + *year : 1900 + *year, *month, *day};

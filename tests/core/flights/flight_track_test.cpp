@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,4 +65,20 @@ TEST(FlightTrack, BarogramKeepsTheOutlineOfEachBucket) {
     ASSERT_EQ(barogram.gnss.size(), pressure.size());
     EXPECT_EQ(barogram.gnss[4].altitude, 650);
     EXPECT_TRUE(MakeBarogram(Read("no-fixes.igc"), 3).pressure.empty());
+}
+
+// Found by fuzzing: fixes stepping back and forth in time made a new span at every step, so a
+// hostile file's barogram kept every fix.
+TEST(FlightTrack, BarogramOfFixesOutOfOrderStaysInItsSpans) {
+    IgcFlight flight;
+    for (int i = 0; i < 40; ++i) {
+        const std::int32_t time = 36000 + (i % 2 == 0 ? i : 100 - i);
+        flight.fixes.push_back({time, 0, 0, 500 + i, 500 + i, true});
+    }
+    const Barogram barogram = MakeBarogram(flight, 4);
+    EXPECT_LE(barogram.pressure.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(barogram.pressure.begin(), barogram.pressure.end(),
+                               [](const BarogramPoint& a, const BarogramPoint& b) {
+                                   return a.time < b.time;
+                               }));
 }

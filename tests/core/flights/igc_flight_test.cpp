@@ -112,6 +112,15 @@ TEST(IgcFlightReader, FixRules) {
     EXPECT_DOUBLE_EQ(Read("midnight.igc").fixes.at(0).Longitude(), 170.0);
 }
 
+// Found by fuzzing: a date cut short threw out of the reader.
+TEST(IgcFlightReader, ADateCutShortIsASkippedLine) {
+    for (const char* line : {"HFDTE0", "HFDTEDATE:01", "HFDTE0107", "HFDTEDATE:01072"}) {
+        const IgcFlight flight = ReadIgcFlightText(std::string(line) + "\r\n");
+        EXPECT_FALSE(flight.date) << line;
+        EXPECT_EQ(flight.skippedLines, 1u) << line;
+    }
+}
+
 TEST(IgcFlightReader, PiecesOfAnySizeReadAsTheWhole) {
     for (const char* name : {"figures.igc", "malformed.igc", "extensions.igc"}) {
         const std::string text = Slurp(IGC_DIR / name);
