@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -140,6 +142,23 @@ TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
     EXPECT_EQ(Sent(FILE_LIST), 1);
     Trigger(TB_DISCONNECT);
     EXPECT_EQ(Model().rowCount(), 0);
+}
+
+// The sheet is disabled while the list comes in: the page list, which had the keyboard focus,
+// has it again afterwards, so the arrow keys go on through the pages.
+TEST_F(FlightsPageTest, ThePageListKeepsTheFocusOverAListTransfer) {
+    Open();
+    QApplication::setActiveWindow(window.get());
+    Trigger(TB_CONNECT);
+    DeliverAll();
+    QListWidget* titles = window->Sheet()->TitleList();
+    titles->setFocus();
+    ASSERT_TRUE(titles->hasFocus());
+    titles->setCurrentRow(PAGE_FLIGHTS);  // as the down arrow does
+    DeliverAll();
+    ASSERT_EQ(Model().rowCount(), 3);
+    EXPECT_TRUE(window->Sheet()->isEnabled());
+    EXPECT_TRUE(titles->hasFocus());
 }
 
 TEST_F(FlightsPageTest, ListOfZeroFiles) {

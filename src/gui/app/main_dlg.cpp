@@ -1,6 +1,7 @@
 #include "app/main_dlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -301,7 +302,22 @@ void CMainDlg::SetPaneText(StatusPane pane, const QString& text) {
 }
 
 void CMainDlg::EnableSheet(bool enabled) {
+    if (!enabled && sheet_->isEnabled()) {
+        QWidget* focus = QApplication::focusWidget();
+        focusInSheet_ = focus && sheet_->isAncestorOf(focus) ? focus : nullptr;
+    }
     sheet_->setEnabled(enabled);
+    if (!enabled) {
+        focusMovedTo_ = QApplication::focusWidget();
+        return;
+    }
+    // Disabling the sheet (while a list or file comes in) took the focus from, say, the page
+    // list; the keyboard user finds it there again unless they moved it meanwhile.
+    if (focusInSheet_ && QApplication::focusWidget() == focusMovedTo_ &&
+        focusInSheet_->isVisible())
+        focusInSheet_->setFocus(Qt::OtherFocusReason);
+    focusInSheet_ = nullptr;
+    focusMovedTo_ = nullptr;
 }
 
 std::vector<int> CMainDlg::SavedColumnWidths(int list) const {

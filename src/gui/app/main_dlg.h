@@ -3,6 +3,7 @@
 // commands and shows what the connection controller reports.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -165,6 +166,10 @@ private:
     std::unique_ptr<FlightTransfer> flightTransfer_;
     std::unique_ptr<CExportToDrive> exporter_;
     bool dispatching_ = false;
+    // While the sheet is disabled: the control of the sheet that had the keyboard focus, and
+    // where Qt moved the focus from it.
+    QPointer<QWidget> focusInSheet_;
+    QPointer<QWidget> focusMovedTo_;
     QTimer portWatch_;
     bool portChosen_ = false;
 
