@@ -1,5 +1,5 @@
 #pragma once
-// The busy cursor while a request waits for the recorder's answer.
+// The busy cursor for as long as the window waits: for the recorder's answer, a drive or a file.
 
 #include <QApplication>
 

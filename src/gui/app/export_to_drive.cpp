@@ -1,11 +1,11 @@
 #include "app/export_to_drive.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
 #include <cerrno>
 
+#include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
@@ -50,13 +50,17 @@ void CExportToDrive::Run() {
         host_.Dialogs().PickFolder(parent_, QString::fromLatin1(EXPORT_FOLDER_TITLE));
     if (chosen.isEmpty()) return;
 
-    // Copying to a slow drive waits until the bytes are on the device.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    saveLocalFiles_();
-    const fs::path root = ExportRootFor(ToPath(chosen), ToPath(QDir::homePath()), drives_.mountRootOf);
-    const int copied = CopyToDrive(app.Folders(), root, flags);
-    const int error = errno;
-    QApplication::restoreOverrideCursor();
+    int copied = 0;
+    int error = 0;
+    {
+        // Copying to a slow drive waits until the bytes are on the device.
+        BusyCursor busy;
+        saveLocalFiles_();
+        const fs::path root =
+            ExportRootFor(ToPath(chosen), ToPath(QDir::homePath()), drives_.mountRootOf);
+        copied = CopyToDrive(app.Folders(), root, flags);
+        error = errno;
+    }
 
     if (copied != 1) {
         host_.ShowWarning(QStringLiteral("Error while export !!!\n"), error);

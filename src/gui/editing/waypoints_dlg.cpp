@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "editing/icon_button.h"
 #include "editing/record_table.h"
@@ -37,15 +38,6 @@ QPushButton* TextButton(QWidget* parent, int id, const char* text) {
     button->setAutoDefault(false);
     return button;
 }
-
-// The busy cursor for as long as a refill runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -131,7 +123,7 @@ void CWaypointsDlg::showEvent(QShowEvent* event) {
 }
 
 void CWaypointsDlg::Refill() {
-    WaitCursor wait;
+    BusyCursor busy;
     model_->Fill(search_->text().toLatin1().toStdString());
     list_->resizeColumnsToContents();
 }
@@ -201,7 +193,7 @@ void CWaypointsDlg::OnImport() {
     TaskList tasks;
     int count = 0;
     {
-        WaitCursor wait;
+        BusyCursor busy;
         count = ImportCupFile(std::filesystem::path(QFile::encodeName(path).toStdString()), store_,
                               tasks);
     }
@@ -238,7 +230,7 @@ void CWaypointsDlg::Save() {
     int error = 0;
     {
         // A national database takes a moment to write.
-        WaitCursor wait;
+        BusyCursor busy;
         if (SaveStore(store_, storePath_) == 1) return;
         error = errno;
     }

@@ -1,6 +1,5 @@
 #include "flightview/flight_view_dlg.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -13,7 +12,9 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
@@ -132,16 +133,19 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget
 
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
                                DialogInterface& dialogs) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
-    if (file.seal == SealResult::Unreadable) {
-        QApplication::restoreOverrideCursor();
+    std::optional<FlightViewData> data;
+    {
+        BusyCursor busy;
+        const IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
+        if (file.seal != SealResult::Unreadable) data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
+    }
+    if (!data) {
         dialogs.ShowWarning(parent, QStringLiteral("IGC file:\n\n%1\n\ncannot be read").arg(path));
         return nullptr;
     }
-    auto* dialog = new CFlightViewDlg(MakeFlightViewData(file, BAROGRAM_BUCKETS), path, parent);
+    BusyCursor busy;
+    auto* dialog = new CFlightViewDlg(std::move(*data), path, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
-    QApplication::restoreOverrideCursor();
     return dialog;
 }
