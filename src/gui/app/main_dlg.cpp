@@ -7,12 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QShowEvent>
-#include <QWindow>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -35,8 +35,8 @@
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
 #include "flights/seal.h"
-#include "records/debug_options.h"
 #include "flightview/flight_view_dlg.h"
+#include "records/debug_options.h"
 #include "serial/vtm_serial_connection.h"
 
 namespace {
