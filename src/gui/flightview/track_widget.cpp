@@ -63,9 +63,8 @@ void CTrackWidget::mousePressEvent(QMouseEvent* event) {
 
 void CTrackWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!dragFrom_) return QWidget::mouseMoveEvent(event);
-    view_.pan += event->position() - *dragFrom_;
+    PanBy(event->position() - *dragFrom_);
     dragFrom_ = event->position();
-    update();
 }
 
 void CTrackWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -75,6 +74,15 @@ void CTrackWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CTrackWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    FitWhole();
+}
+
+void CTrackWidget::PanBy(QPointF pixels) {
+    view_.pan += pixels;
+    update();
+}
+
+void CTrackWidget::FitWhole() {
     view_ = {};
     update();
 }
@@ -91,24 +99,19 @@ void CTrackWidget::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_0:
         case Qt::Key_Home:
-            view_ = {};
-            update();
+            FitWhole();
             break;
         case Qt::Key_Left:
-            view_.pan.rx() += KEY_PAN_PX;
-            update();
+            PanBy({KEY_PAN_PX, 0});
             break;
         case Qt::Key_Right:
-            view_.pan.rx() -= KEY_PAN_PX;
-            update();
+            PanBy({-KEY_PAN_PX, 0});
             break;
         case Qt::Key_Up:
-            view_.pan.ry() += KEY_PAN_PX;
-            update();
+            PanBy({0, KEY_PAN_PX});
             break;
         case Qt::Key_Down:
-            view_.pan.ry() -= KEY_PAN_PX;
-            update();
+            PanBy({0, -KEY_PAN_PX});
             break;
         default:
             QWidget::keyPressEvent(event);

@@ -29,6 +29,9 @@ protected:
 
 private:
     void ZoomAt(QPointF pixel, double factor);
+    void PanBy(QPointF pixels);
+    // The whole flight in view again.
+    void FitWhole();
 
     const FlightTrack& track_;
     TrackViewState view_;
