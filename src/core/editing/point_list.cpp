@@ -1,5 +1,7 @@
 #include "editing/point_list.h"
 
+#include <algorithm>
+
 #include "editing/task_geometry.h"
 #include "link/format_text.h"
 #include "records/coordinates.h"
@@ -7,21 +9,21 @@
 
 namespace {
 
-// Distance and course cells only when the leg has a named end point and both ends a position.
-PointRow Row(std::string label, const sDecl& decl, int slot, int previousSlot) {
+// Distance and course cells when a leg of the task ends at the row's point.
+PointRow Row(std::string label, const sDecl& decl, int slot, const std::vector<CourseLeg>& legs,
+             bool measured) {
     const sTaskPoint& point = decl.points[slot];
     PointRow row{{}, slot};
     row.cells[POINT_COL_LABEL] = std::move(label);
     row.cells[POINT_COL_NAME] = FieldText(point.name);
     row.cells[POINT_COL_LATITUDE] = FormatLatitude(point.latitude);
     row.cells[POINT_COL_LONGITUDE] = FormatLongitude(point.longitude);
-    if (previousSlot >= 0 && !row.cells[POINT_COL_NAME].empty()) {
-        const sTaskPoint& previous = decl.points[previousSlot];
-        if (!CoordinatesUnset(point) && !CoordinatesUnset(previous)) {
-            const LegFigures leg = LegDistanceAndCourse(previous, point);
-            row.cells[POINT_COL_DISTANCE] = FormatText("%4.2f", leg.distance * 0.001);
-            row.cells[POINT_COL_COURSE] = FormatText("%03.0f", leg.course);
-        }
+    const auto leg = std::find_if(legs.begin(), legs.end(), [&](const CourseLeg& l) {
+        return l.to == static_cast<std::size_t>(slot);
+    });
+    if (measured && leg != legs.end()) {
+        row.cells[POINT_COL_DISTANCE] = FormatText("%4.2f", leg->figures.distance * 0.001);
+        row.cells[POINT_COL_COURSE] = FormatText("%03.0f", leg->figures.course);
     }
     row.cells[POINT_COL_ZONE] = ZoneSummaryText(point.zone);
     return row;
@@ -58,18 +60,19 @@ int TotalRow(const sDecl& decl) {
 }
 
 std::vector<PointRow> PointListRows(const sDecl& decl) {
-    constexpr int NONE = -1;
     const int finish = FinishRow(decl);
+    const std::vector<CourseLeg> legs = TaskLegs(decl);
     std::vector<PointRow> rows;
     rows.reserve(static_cast<std::size_t>(TotalRow(decl)) + 1);
-    rows.push_back(Row("Take off", decl, 0, NONE));
-    rows.push_back(Row("Start", decl, 1, NONE));
+    // Take-off, start and landing rows show no leg; the landing's still counts in the total.
+    rows.push_back(Row("Take off", decl, 0, legs, false));
+    rows.push_back(Row("Start", decl, 1, legs, false));
     for (int slot = 2; slot < finish; ++slot)
-        rows.push_back(Row(FormatText("  Point %2d", slot - 1), decl, slot, slot - 1));
-    rows.push_back(Row("Finish", decl, finish, finish - 1));
-    rows.push_back(Row("Landing", decl, finish + 1, NONE));
-    PointRow total{{}, NONE};
-    total.cells[POINT_COL_DISTANCE] = FormatText("%4.2f", TaskDistance(decl) / 1000.0);
-    rows.push_back(std::move(total));
+        rows.push_back(Row(FormatText("  Point %2d", slot - 1), decl, slot, legs, true));
+    rows.push_back(Row("Finish", decl, finish, legs, true));
+    rows.push_back(Row("Landing", decl, finish + 1, legs, false));
+    PointRow totalRow{{}, -1};
+    totalRow.cells[POINT_COL_DISTANCE] = FormatText("%4.2f", TaskDistance(decl) / 1000.0);
+    rows.push_back(std::move(totalRow));
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -64,15 +65,35 @@ std::size_t ListedTurnPoints(const sDecl& decl) {
     return std::min<std::size_t>(decl.count, MAX_TURN_POINTS);
 }
 
-double TaskDistance(const sDecl& decl) {
-    // Start to first turn point, on to the finish, and finish to landing.
-    const std::size_t finish = ListedTurnPoints(decl) + 2;
-    double total = 0.0;
-    for (std::size_t i = 1; i <= finish; ++i) {
-        const sTaskPoint& from = decl.points[i];
-        const sTaskPoint& to = decl.points[i + 1];
-        if (CoordinatesUnset(from) || CoordinatesUnset(to)) continue;
-        total += LegDistanceAndCourse(from, to).distance;
+bool OnCourse(const sTaskPoint& point) {
+    return point.name[0] != '\0' && !CoordinatesUnset(point);
+}
+
+std::vector<CourseLeg> CourseLegs(std::span<const sTaskPoint> points) {
+    std::vector<CourseLeg> legs;
+    std::optional<std::size_t> from;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!OnCourse(points[i])) continue;
+        if (from) legs.push_back({*from, i, LegDistanceAndCourse(points[*from], points[i])});
+        from = i;
     }
+    return legs;
+}
+
+std::vector<CourseLeg> TaskLegs(const sDecl& decl) {
+    constexpr std::size_t START = 1;
+    const std::size_t landing = ListedTurnPoints(decl) + 3;
+    std::vector<CourseLeg> legs =
+        CourseLegs(std::span<const sTaskPoint>(decl.points).subspan(START, landing));
+    for (CourseLeg& leg : legs) {
+        leg.from += START;
+        leg.to += START;
+    }
+    return legs;
+}
+
+double TaskDistance(const sDecl& decl) {
+    double total = 0.0;
+    for (const CourseLeg& leg : TaskLegs(decl)) total += leg.figures.distance;
     return total;
 }

@@ -6,6 +6,7 @@
 
 #include "editing/task_geometry.h"
 #include "link/format_text.h"
+#include "records/field_text.h"
 #include "records/latin1.h"
 
 namespace {
@@ -44,6 +45,7 @@ sTaskPoint AsTaskPoint(const IgcTaskPoint& point) {
     sTaskPoint taskPoint{};
     taskPoint.latitude = point.latitude;
     taskPoint.longitude = point.longitude;
+    SetFieldText(taskPoint.name, point.name);
     return taskPoint;
 }
 
@@ -126,16 +128,12 @@ FlightFigures ComputeFigures(const IgcFlight& flight) {
         figures.worstSink30s = std::min<double>(figures.worstSink30s.value_or(rates[i]), rates[i]);
     });
 
-    const std::vector<IgcTaskPoint> course = DeclaredCourse(flight);
-    for (std::size_t k = 0; k < course.size(); ++k) {
-        figures.taskNames.push_back(course[k].name);
-        if (k == 0) continue;
-        const sTaskPoint from = AsTaskPoint(course[k - 1]);
-        const sTaskPoint to = AsTaskPoint(course[k]);
-        if (!CoordinatesUnset(from) && !CoordinatesUnset(to)) {
-            figures.taskKm += LegDistanceAndCourse(from, to).distance / 1000.0;
-        }
+    std::vector<sTaskPoint> course;
+    for (const IgcTaskPoint& point : DeclaredCourse(flight)) {
+        figures.taskNames.push_back(point.name);
+        course.push_back(AsTaskPoint(point));
     }
+    for (const CourseLeg& leg : CourseLegs(course)) figures.taskKm += leg.figures.distance / 1000.0;
     return figures;
 }
 

@@ -1,5 +1,6 @@
 #include "editing/point_list.h"
 
+#include "editing/compact_points.h"
 #include "editing/point_actions.h"
 #include "records/field_text.h"
 
@@ -52,21 +53,42 @@ TEST(PointListRows, StartAndFinishOnlyKeepTheirSlots) {
               (std::vector<std::string>{"Take off", "Start", "Finish", "Landing", ""}));
 }
 
-TEST(PointListRows, DistanceAndCourseOnlyBetweenNamedPointsWithPositions) {
+TEST(PointListRows, LegsJoinTheNamedPointsWithPositions) {
     sDecl d{};
     d.count = 3;
     SetPoint(d.points[0], "Home", 50, 20);   // take-off: never a leg
     SetPoint(d.points[1], "Start", 50, 20);  // start: never a leg
     SetPoint(d.points[2], "East", 50, 21);   // 71.47 from the start
-    SetPoint(d.points[3], "Nowhere", 0, 0);  // unset: no leg in or out
-    SetPoint(d.points[4], "", 49, 21);       // no name: no figures although placed
-    SetPoint(d.points[5], "South", 49, 20);  // finish, measured from the unnamed point
+    SetPoint(d.points[3], "Nowhere", 0, 0);  // unset: passed over
+    SetPoint(d.points[4], "", 49, 21);       // no name: passed over although placed
+    SetPoint(d.points[5], "South", 49, 20);  // finish, measured from "East"
     SetPoint(d.points[6], "Far", 30, 20);    // landing: no figures, but in the total
     const std::vector<PointRow> rows = PointListRows(d);
     EXPECT_EQ(Column(rows, POINT_COL_DISTANCE),
-              (std::vector<std::string>{"", "", "71.47", "", "", "72.95", "", "2257.13"}));
+              (std::vector<std::string>{"", "", "71.47", "", "", "132.58", "", "2316.76"}));
     EXPECT_EQ(Column(rows, POINT_COL_COURSE),
-              (std::vector<std::string>{"", "", "090", "", "", "270", "", ""}));
+              (std::vector<std::string>{"", "", "090", "", "", "213", "", ""}));
+}
+
+TEST(PointListRows, AnEmptyTurnPointIsPassedOverAndTheTaskMeasuresAsWhenItIsDropped) {
+    sDecl d{};
+    ApplyDefaultZones(d);  // four empty turn points
+    SetPoint(d.points[1], "Start", 50, 20);
+    SetPoint(d.points[2], "One", 50.5f, 20.5f);
+    SetPoint(d.points[3], "Two", 50, 21.5f);
+    SetPoint(d.points[4], "Three", 49.5f, 21);
+    SetPoint(d.points[6], "Finish", 50, 20);  // Point 4 stays empty
+    SetPoint(d.points[7], "Finish", 50, 20);
+    const std::vector<PointRow> rows = PointListRows(d);
+    EXPECT_EQ(
+        Column(rows, POINT_COL_DISTANCE),
+        (std::vector<std::string>{"", "", "65.99", "90.26", "66.19", "", "90.84", "", "313.29"}));
+
+    // The store and an upload drop the empty slot; the task keeps its length.
+    sDecl compacted = d;
+    CompactPoints(compacted);
+    ASSERT_EQ(compacted.count, 3);
+    EXPECT_EQ(PointListRows(compacted).back().cells[POINT_COL_DISTANCE], "313.29");
 }
 
 TEST(ZoneSummaryText, NamesTheStyleRadiusAndAngle) {

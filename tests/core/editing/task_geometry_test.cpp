@@ -60,7 +60,8 @@ TEST(TaskDistance, SumsTheLegsFromTheStartToTheLanding) {
     const Case cases[] = {
         {"start, finish, landing", Task({At(50, 20), At(49, 20), At(49, 20)}), km},
         {"landing away from the finish", Task({At(50, 20), At(49, 20), At(50, 20)}), 2.0 * km},
-        {"turn point without position", Task({At(50, 20), At(0, 0), At(49, 20), At(49, 20)}), 0},
+        {"turn point without position passed over",
+         Task({At(50, 20), At(0, 0), At(49, 20), At(49, 20)}), km},
         {"take-off leg never counts", Task({At(50, 20), At(50, 20), At(50, 20)}, At(40, 0)), 0},
         {"every point unset", Task({At(0, 0), At(0, 0), At(0, 0)}), 0},
     };
