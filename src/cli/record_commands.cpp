@@ -55,10 +55,12 @@ bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, 
     return TakeRecorderOptions(command, options, out.recorder);
 }
 
-// A file to upload must set every value of the record the reader takes: a file of the other
-// kind or one that lacks a group would otherwise upload zeros. False with the reason printed.
+// A file to upload must set every value of the record the reader takes, each within its
+// field's range: a file of the other kind or one that lacks a group would otherwise upload
+// zeros, and a value out of range some other value. False with the reasons printed.
 bool FileUsable(const char* command, const std::string& file, const char* kind,
-                std::string (*problemOf)(std::string_view)) {
+                std::string (*problemOf)(std::string_view),
+                std::vector<FieldProblem> (*valueProblemsOf)(std::string_view)) {
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, file.c_str(),
@@ -66,9 +68,16 @@ bool FileUsable(const char* command, const std::string& file, const char* kind,
         return false;
     }
     const std::string problem = problemOf(*text);
-    if (problem.empty()) return true;
-    std::fprintf(stderr, "vtm %s: %s is not a complete %s file (%s); nothing uploaded\n", command,
-                 file.c_str(), kind, problem.c_str());
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vtm %s: %s is not a complete %s file (%s); nothing uploaded\n",
+                     command, file.c_str(), kind, problem.c_str());
+        return false;
+    }
+    const std::vector<FieldProblem> valueProblems = valueProblemsOf(*text);
+    for (const FieldProblem& value : valueProblems)
+        std::fprintf(stderr, "vtm %s: %s: %s\n", command, file.c_str(), value.Text().c_str());
+    if (valueProblems.empty()) return true;
+    std::fprintf(stderr, "vtm %s: nothing uploaded\n", command);
     return false;
 }
 
@@ -98,7 +107,9 @@ int RunSettings(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "settings";
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, false, a)) return EXIT_BAD_USE;
-    if (a.put && !FileUsable(COMMAND, a.file, "settings", SettingsFileProblem)) return EXIT_BAD_USE;
+    if (a.put &&
+        !FileUsable(COMMAND, a.file, "settings", SettingsFileProblem, SettingsFileValueProblems))
+        return EXIT_BAD_USE;
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -180,7 +191,8 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "show") return ShowDeclaration(args);
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
-    if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem))
+    if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem,
+                             DeclarationFileValueProblems))
         return EXIT_BAD_USE;
 
     RecorderSession session(a.recorder.verbose);
@@ -234,9 +246,10 @@ extern const CliCommand SETTINGS_COMMAND = {
     "read or write the recorder's settings as a settings file",
     "Usage: vtm settings get|put --port PORT [--baud RATE] [--verbose] FILE\n\n"
     "  get  asks the recorder for its settings and writes them to FILE (VtmCfg.xml form)\n"
-    "  put  checks that FILE sets every value (the IGC group may be missing), asks the\n"
-    "       recorder for its settings, takes FILE's values onto them and uploads the result;\n"
-    "       bytes the file does not hold go back as the recorder sent them\n\n"
+    "  put  checks that FILE sets every value (the IGC group may be missing), each a number\n"
+    "       within its field's range (else it names the field and range and sends nothing),\n"
+    "       asks the recorder for its settings, takes FILE's values onto them and uploads the\n"
+    "       result; bytes the file does not hold go back as the recorder sent them\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
@@ -253,7 +266,9 @@ extern const CliCommand DECLARATION_COMMAND = {
     "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form) and\n"
     "       its IGC header lines to hdrX.txt next to FILE (X: the character before FILE's\n"
     "       last four, so TaskA.xml gives hdrA.txt)\n"
-    "  put  checks that FILE holds the whole header and every point its task names, drops\n"
+    "  put  checks that FILE holds the whole header and every point its task names, with\n"
+    "       latitudes within 90 and longitudes within 180 degrees, a real date and zone values\n"
+    "       within their fields (else it names the field and range and sends nothing), drops\n"
     "       turn points without a name and uploads the declaration\n"
     "  show prints the task points of FILE (by default TaskA.xml / TaskB.xml of the data\n"
     "       folder) as the Task A / Task B page lists them: point, name, latitude, longitude,\n"

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
+#include <vector>
 
 #include "app/options_dlg.h"
 #include "flights/opt_page_settings.h"
@@ -68,17 +69,17 @@ TEST(SettingsPageTest, EachControlShowsItsFieldAndGivesItBack) {
     };
     for (const auto& c : controls) EXPECT_EQ(Shown(page, c.id), QLatin1String(c.shown)) << c.id;
 
-    page.Collect();
+    EXPECT_TRUE(page.Collect());
     EXPECT_EQ(std::memcmp(&page.Config(), &record, sizeof record), 0);
 
     // Edits reach the record only when collected; the stop time is typed in minutes.
-    Edit(page, 2017)->setText(QStringLiteral("300"));
+    Edit(page, 2017)->setText(QStringLiteral("250"));
     Edit(page, 2025)->setText(QStringLiteral("5"));
     qobject_cast<QCheckBox*>(page.Control(2033))->setChecked(true);
     qobject_cast<QComboBox*>(page.Control(3303))->setCurrentIndex(5);
     EXPECT_EQ(page.Config().startGroundSpeed, 31);
-    page.Collect();
-    EXPECT_EQ(page.Config().startGroundSpeed, 44);
+    EXPECT_TRUE(page.Collect());
+    EXPECT_EQ(page.Config().startGroundSpeed, 250);
     EXPECT_EQ(page.Config().stopTimeSec, 300);
     EXPECT_EQ(page.Config().beepsFlag, 12);
     EXPECT_EQ(page.Config().nmeaBaudRate, 256000u);
@@ -92,12 +93,12 @@ TEST(SettingsPageTest, DigitEditsRefuseLettersAndTheHiddenControlsStayHidden) {
     speed->clear();
     QTest::keyClicks(speed, QStringLiteral("1a-2"));
     EXPECT_EQ(speed->text(), QStringLiteral("12"));
-    // The sampling rates take any text; one without leading digits reads as 0.
+    // The sampling rates take any text, but only a number goes into the record.
     QLineEdit* sampling = Edit(page, 2019);
     sampling->clear();
     QTest::keyClicks(sampling, QStringLiteral("x5"));
-    page.Collect();
-    EXPECT_EQ(page.Config().samplingRate, 0);
+    EXPECT_FALSE(page.Collect());
+    EXPECT_EQ(page.Config().samplingRate, 5);
 
     for (int id : {2012, 2036, 2037, 2038, 2009}) EXPECT_FALSE(page.Control(id)->isVisible()) << id;
     for (int id : {2017, 3303, 1027, 2039, 2043}) EXPECT_TRUE(page.Control(id)->isVisible()) << id;
@@ -108,7 +109,7 @@ TEST(SettingsPageTest, ARateNoEntryBeginsWithGoesBackAsItCame) {
     page.Config().nmeaBaudRate = 4800;
     page.Fill();
     EXPECT_EQ(qobject_cast<QComboBox*>(page.Control(3303))->currentIndex(), -1);
-    page.Collect();
+    EXPECT_TRUE(page.Collect());
     EXPECT_EQ(page.Config().nmeaBaudRate, 4800u);
 }
 
@@ -142,6 +143,37 @@ TEST_F(SettingsWindowTest, DownloadShowsTheRecordersSettingsAndUploadSendsTheEdi
     VtmConfig sent;
     std::memcpy(&sent, recorder.data(), sizeof sent);
     EXPECT_EQ(sent.stopMinimumHeight, 1200);
+}
+
+TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
+    Open();
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_SETTINGS);
+    const QString before = window->PaneText(PANE_LAST_OPERATION);
+    const auto& recorder = port->Recorder().Config();
+    const std::vector<std::uint8_t> sent(recorder.begin(), recorder.end());
+    Edit(Page(), 2026)->setText(QStringLiteral("999999"));
+    Edit(Page(), 2041)->setText(QStringLiteral("3"));
+    Trigger(TB_UPLOAD);
+
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{QStringLiteral("Stop altitude must be a whole number from 0 to 65535 m, "
+                                         "not \"999999\"")});
+    QLineEdit* height = Edit(Page(), 2026);
+    EXPECT_FALSE(height->styleSheet().isEmpty());
+    EXPECT_EQ(window->focusWidget(), height);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), before);
+    EXPECT_EQ(std::vector<std::uint8_t>(recorder.begin(), recorder.end()), sent);
+    EXPECT_EQ(Page().Config().igcDaysCopy, NewVtmConfig().igcDaysCopy);
+
+    // Mended, the value goes and the mark is gone.
+    QTest::keyClick(height, Qt::Key_End);
+    QTest::keyClick(height, Qt::Key_Backspace);
+    QTest::keyClick(height, Qt::Key_Backspace);
+    EXPECT_TRUE(height->styleSheet().isEmpty());
+    Trigger(TB_UPLOAD);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
+    EXPECT_EQ(Page().Config().stopMinimumHeight, 9999);
 }
 
 TEST_F(SettingsWindowTest, ASaveThatCannotWriteSaysWhy) {

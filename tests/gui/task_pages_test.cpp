@@ -316,6 +316,25 @@ TEST_F(TaskPagesTest, UploadSendsTheCompactedRecordAndADownloadIsShown) {
               QStringList({"Alpha", "Alpha", "T1", "T3", "Bravo", "Alpha", ""}));
 }
 
+TEST_F(TaskPagesTest, APointOutsideTheGlobeIsShownAndNothingIsUploaded) {
+    sDecl& decl = Record('A');
+    decl.count = 1;
+    const char* names[] = {"Alpha", "Alpha", "Pole", "Alpha", "Alpha"};
+    for (int slot = 0; slot < 5; ++slot) SetName(decl.points[slot], names[slot], 50.0f, 20.0f);
+    decl.points[2].latitude = 95.5f;
+    Open();
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_TASK_A);
+    const QString before = window->PaneText(PANE_LAST_OPERATION);
+    Trigger(TB_UPLOAD);
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{QStringLiteral("\"Pole\" latitude must be a number from -90 to 90 "
+                                         "degrees, not \"95.500000\"")});
+    EXPECT_EQ(List().SelectedRow(), 2);
+    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), before);
+    EXPECT_EQ(port->Recorder().Declaration('A'), (std::array<std::uint8_t, DECLARATION_SIZE>{}));
+}
+
 TEST_F(TaskPagesTest, AFailedSaveOnClosingIsReportedWithTheFileName) {
     Open();
     // A file where the TASKS folder should be: the declaration files cannot be created.

@@ -3,6 +3,7 @@
 // states go back into it. The page only moves these values in and out of its widgets.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "records/vtm_config.h"
@@ -36,10 +37,20 @@ struct SettingsForm {
 // the rate's digits keeps its selection.
 void FillSettingsForm(const VtmConfig& config, SettingsForm& form);
 
-// Every control back into the record: numbers truncated to their field's width without a range
-// check, the beep flags rebuilt from the two boxes alone. A baud-rate list without a selection
-// leaves its rate as it is; bytes no control shows are never touched.
-void CollectSettingsForm(const SettingsForm& form, VtmConfig& config);
+// An edit whose text is not a number its field takes.
+struct SettingsFormProblem {
+    std::string SettingsForm::*edit;
+    FieldProblem problem;  // named as the page labels the edit
+};
+
+// The first edit, in the page's order, whose text is not a number within its field's range.
+std::optional<SettingsFormProblem> CheckSettingsForm(const SettingsForm& form);
+
+// Every control back into the record, once every edit holds a number its field takes: the
+// beep flags rebuilt from the two boxes alone, a baud-rate list without a selection leaving its
+// rate as it is, bytes no control shows never touched. Otherwise the first edit that does not,
+// with the record untouched.
+std::optional<SettingsFormProblem> CollectSettingsForm(const SettingsForm& form, VtmConfig& config);
 
 // The first baud-rate list entry whose text begins with the decimal text of `rate`, or
 // `current` when none does.

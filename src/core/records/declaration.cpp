@@ -20,6 +20,50 @@ std::string DateText(const sDecl& decl) {
     return text;
 }
 
+constexpr const char* DATE_EXPECTED = "a real date YYYY-MM-DD";
+
+// A calendar date, or all three zero for none. The record's years since 2000 have the leap
+// years of their full years, 2000 being a leap year of the 400-year rule.
+bool IsDateOrNone(int year, int month, int day) {
+    if (year == 0 && month == 0 && day == 0) return true;
+    if (month < 1 || month > 12 || day < 1) return false;
+    constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= DAYS[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool IsDateText(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    return IsDateOrNone(int(ParseDecimalInteger(text.substr(0, 4))),
+                        int(ParseDecimalInteger(text.substr(5, 2))),
+                        int(ParseDecimalInteger(text.substr(8, 2))));
+}
+
+// The zone's numeric fields with what each may hold: within its bits, and the angles within
+// their meaning (half-angles to 180.0 degrees, the direction to 360.0).
+struct ZoneField {
+    const char* attribute;
+    std::uint32_t (sObsZone::*get)() const;
+    void (sObsZone::*set)(std::uint32_t);
+    ValueRange range;
+};
+constexpr ZoneField ZONE_FIELDS[] = {
+    {"R1", &sObsZone::R1, &sObsZone::SetR1, {0, 262143, true, "m"}},
+    {"A1", &sObsZone::A1, &sObsZone::SetA1, {0, 1800, true, "tenths of a degree"}},
+    {"R2", &sObsZone::R2, &sObsZone::SetR2, {0, 262143, true, "m"}},
+    {"A2", &sObsZone::A2, &sObsZone::SetA2, {0, 1800, true, "tenths of a degree"}},
+    {"A12", &sObsZone::A12, &sObsZone::SetA12, {0, 3600, true, "tenths of a degree"}},
+    {"maxAlt", &sObsZone::MaxAlt, &sObsZone::SetMaxAlt, {0, 16383, true, "m"}},
+};
+constexpr ValueRange ZONE_STYLE_RANGE{ZONE_NONE, ZONE_TO_START};
+constexpr ValueRange LINE_ONLY_RANGE{0, 1};
+
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
 // Date "YYYY-MM-DD": characters 1 to 4, 6 and 7, and 9 and 10 as decimal integers.
 void SetDateFromText(sDecl& decl, std::string_view text) {
     const auto part = [&](std::size_t from, std::size_t length) {
@@ -96,14 +140,7 @@ sObsZone ZoneFromAttributes(const std::function<std::string(std::string_view)>& 
     zone.SetStyle(static_cast<std::uint32_t>(ParseDecimalInteger(attribute("Style"))));
     // Each field only when its attribute is there and not empty; setters keep the value
     // modulo the field's width.
-    const struct {
-        const char* attribute;
-        void (sObsZone::*set)(std::uint32_t);
-    } fields[] = {
-        {"R1", &sObsZone::SetR1}, {"A1", &sObsZone::SetA1},   {"R2", &sObsZone::SetR2},
-        {"A2", &sObsZone::SetA2}, {"A12", &sObsZone::SetA12}, {"maxAlt", &sObsZone::SetMaxAlt},
-    };
-    for (const auto& field : fields) {
+    for (const ZoneField& field : ZONE_FIELDS) {
         const std::string text = attribute(field.attribute);
         if (!text.empty()) (zone.*field.set)(static_cast<std::uint32_t>(ParseDecimalInteger(text)));
     }
@@ -207,6 +244,73 @@ std::string DeclarationFileProblem(std::string_view text) {
             return "the task point \"" + FieldText(name) + "\" is not among the file's points";
     }
     return {};
+}
+
+std::vector<FieldProblem> DeclarationFileValueProblems(std::string_view text) {
+    XmlDocument doc;
+    doc.LoadDocument(text);
+    std::vector<FieldProblem> problems;
+    const auto check = [&](const std::string& field, std::string_view value,
+                           const ValueRange& range) {
+        if (auto problem = CheckNumber(field, value, range)) problems.push_back(*problem);
+    };
+    if (!doc.FindElement("Tasks") || !doc.GoInto()) return problems;
+    if (doc.FindElement("Points") && doc.GoInto()) {
+        while (doc.FindElement("Point")) {
+            const std::string point = "Point " + Quoted(doc.GetAttribute("Name"));
+            check(point + " Lat", doc.GetAttribute("Lat"), LATITUDE_RANGE);
+            check(point + " Lon", doc.GetAttribute("Lon"), LONGITUDE_RANGE);
+        }
+        doc.GoOut();
+    }
+    if (!doc.FindElement("Task")) return problems;
+    if (const std::string date = doc.GetAttribute("Date"); !IsDateText(date))
+        problems.push_back({"Task Date", date, DATE_EXPECTED});
+    if (!doc.GoInto()) return problems;
+    while (doc.FindElement("Point")) {
+        const std::string zone = "ObsZone of " + Quoted(doc.GetAttribute("Name"));
+        if (!doc.GoInto()) continue;
+        if (doc.FindElement("ObsZone")) {
+            // As the reader takes them: each value only when it is there and not empty.
+            const auto checkGiven = [&](const char* attribute, const ValueRange& range) {
+                if (const std::string value = doc.GetAttribute(attribute); !value.empty())
+                    check(zone + " " + attribute, value, range);
+            };
+            checkGiven("Style", ZONE_STYLE_RANGE);
+            for (const ZoneField& field : ZONE_FIELDS) checkGiven(field.attribute, field.range);
+            checkGiven("Line_only", LINE_ONLY_RANGE);
+        }
+        doc.GoOut();
+    }
+    return problems;
+}
+
+std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl) {
+    if (!IsDateOrNone(decl.year, decl.month, decl.day))
+        return DeclarationProblem{-1, {"Date", DateText(decl), DATE_EXPECTED}};
+    for (std::size_t slot = 0; slot < UsedSlotCount(decl); ++slot) {
+        const sTaskPoint& point = decl.points[slot];
+        const std::string name = FieldText(point.name);
+        if (name.empty()) continue;
+        const auto problem = [&](const std::string& field, std::string value,
+                                 const ValueRange& range) {
+            return DeclarationProblem{int(slot),
+                                      {Quoted(name) + " " + field, std::move(value), range.Text()}};
+        };
+        if (!LATITUDE_RANGE.Holds(point.latitude))
+            return problem("latitude", FormatFixed6(point.latitude), LATITUDE_RANGE);
+        if (!LONGITUDE_RANGE.Holds(point.longitude))
+            return problem("longitude", FormatFixed6(point.longitude), LONGITUDE_RANGE);
+        if (!ZONE_STYLE_RANGE.Holds(point.zone.Style()))
+            return problem("zone Style", FormatInt(int(point.zone.Style())), ZONE_STYLE_RANGE);
+        for (const ZoneField& field : ZONE_FIELDS) {
+            const std::uint32_t value = (point.zone.*field.get)();
+            if (!field.range.Holds(value))
+                return problem(std::string("zone ") + field.attribute,
+                               FormatInt(static_cast<std::int32_t>(value)), field.range);
+        }
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path HeaderTextPath(const std::filesystem::path& declarationPath) {

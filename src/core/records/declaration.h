@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/messages.h"  // DECLARATION_SIZE
+#include "records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
               "sDecl is the wire payload itself: its fields are little-endian");
@@ -26,6 +29,9 @@ inline constexpr std::size_t MAX_DECL_POINTS = 16;
 inline constexpr std::size_t MAX_TURN_POINTS = 12;
 // Take-off, start, finish and landing: the points that `count` leaves out.
 inline constexpr std::size_t FIXED_DECL_POINTS = 4;
+
+inline constexpr ValueRange LATITUDE_RANGE{-90, 90, false, "degrees"};
+inline constexpr ValueRange LONGITUDE_RANGE{-180, 180, false, "degrees"};
 
 // Zone styles (the direction of the zone).
 enum ObsZoneStyle : std::uint32_t {
@@ -157,6 +163,22 @@ int ReadDeclarationFile(sDecl& decl, const std::filesystem::path& path);
 // every task point among the file's points); empty when it is one. The reader itself takes any
 // text.
 std::string DeclarationFileProblem(std::string_view text);
+
+// Every value of a declaration file that its field cannot take: a point's Lat or Lon outside
+// the globe or no number, a Date that is no real date (0000-00-00 stands for none), a zone value
+// outside what its bits hold and mean. Empty when there is none. The reader itself would keep
+// such a value modulo the field's width.
+std::vector<FieldProblem> DeclarationFileValueProblems(std::string_view text);
+
+// A value of a declaration record that its field cannot mean; `slot` is the point's, or -1 for
+// the date.
+struct DeclarationProblem {
+    int slot;
+    FieldProblem problem;
+};
+
+// The first such value among the date and the named points of the slots in use.
+std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl);
 
 // Writes the declaration file and then its IGC header text file next to it, each replaced
 // atomically. 1 when both were written, -1 when either was not (errno tells why).

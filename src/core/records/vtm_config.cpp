@@ -16,7 +16,22 @@ struct SettingsField {
     std::string_view attribute;
     std::size_t offset;
     FieldKind kind;
+    ValueRange range;  // within the field's width, narrower where the value's meaning is
 };
+
+constexpr ValueRange BYTE{0, 255};
+constexpr ValueRange ON_OFF{0, 1};
+constexpr ValueRange SPEED{0, 255, true, "km/h"};
+constexpr ValueRange CLIMB{0, 255, true, "m/s"};
+constexpr ValueRange SHORT_TIME{0, 255, true, "s"};
+constexpr ValueRange LONG_TIME{0, 65535, true, "s"};
+constexpr ValueRange HEIGHT{0, 65535, true, "m"};
+// A fix every 0 s means nothing.
+constexpr ValueRange FIX_INTERVAL{1, 255, true, "s"};
+constexpr ValueRange FILE_COUNT{0, 255, true, "files"};
+// "%d" of the field in the file: rates up to the largest int read back as written.
+constexpr ValueRange BAUD_RATE{0, 2147483647, true, "bit/s"};
+constexpr ValueRange SUPPLY_VOLTAGE{0, 100, false, "V"};
 
 struct SettingsGroup {
     std::string_view element;
@@ -24,40 +39,40 @@ struct SettingsGroup {
 };
 
 constexpr SettingsField SAMPLING[] = {
-    {"SamplingRate", offsetof(VtmConfig, samplingRate), FieldKind::U8},
-    {"SamplingRateNearWPT", offsetof(VtmConfig, samplingRateNearWpt), FieldKind::U8},
+    {"SamplingRate", offsetof(VtmConfig, samplingRate), FieldKind::U8, FIX_INTERVAL},
+    {"SamplingRateNearWPT", offsetof(VtmConfig, samplingRateNearWpt), FieldKind::U8, FIX_INTERVAL},
 };
 constexpr SettingsField START[] = {
-    {"GroundSpeed", offsetof(VtmConfig, startGroundSpeed), FieldKind::U8},
-    {"VericalSpeed", offsetof(VtmConfig, startVerticalSpeed), FieldKind::U8},
-    {"StartConditionsTimeSec", offsetof(VtmConfig, startTimeSec), FieldKind::U8},
+    {"GroundSpeed", offsetof(VtmConfig, startGroundSpeed), FieldKind::U8, SPEED},
+    {"VericalSpeed", offsetof(VtmConfig, startVerticalSpeed), FieldKind::U8, CLIMB},
+    {"StartConditionsTimeSec", offsetof(VtmConfig, startTimeSec), FieldKind::U8, SHORT_TIME},
 };
 constexpr SettingsField STOP[] = {
-    {"GroundSpeed", offsetof(VtmConfig, stopGroundSpeed), FieldKind::U8},
-    {"MinimumHeight", offsetof(VtmConfig, stopMinimumHeight), FieldKind::U16},
-    {"StopConditionsTimeSec", offsetof(VtmConfig, stopTimeSec), FieldKind::U16},
+    {"GroundSpeed", offsetof(VtmConfig, stopGroundSpeed), FieldKind::U8, SPEED},
+    {"MinimumHeight", offsetof(VtmConfig, stopMinimumHeight), FieldKind::U16, HEIGHT},
+    {"StopConditionsTimeSec", offsetof(VtmConfig, stopTimeSec), FieldKind::U16, LONG_TIME},
 };
 constexpr SettingsField BLUETOOTH[] = {
-    {"Enabled", offsetof(VtmConfig, bluetoothEnabled), FieldKind::U8},
-    {"BluetoothBaudRate", offsetof(VtmConfig, bluetoothBaudRate), FieldKind::U32},
-    {"GPS_sentences", offsetof(VtmConfig, bluetoothGpsSentences), FieldKind::U8},
+    {"Enabled", offsetof(VtmConfig, bluetoothEnabled), FieldKind::U8, ON_OFF},
+    {"BluetoothBaudRate", offsetof(VtmConfig, bluetoothBaudRate), FieldKind::U32, BAUD_RATE},
+    {"GPS_sentences", offsetof(VtmConfig, bluetoothGpsSentences), FieldKind::U8, BYTE},
 };
 constexpr SettingsField CONNECTION[] = {
-    {"NmeaOut", offsetof(VtmConfig, nmeaOut), FieldKind::U8},
-    {"BaudRate", offsetof(VtmConfig, nmeaBaudRate), FieldKind::U32},
-    {"GPS_sentences", offsetof(VtmConfig, nmeaGpsSentences), FieldKind::U8},
+    {"NmeaOut", offsetof(VtmConfig, nmeaOut), FieldKind::U8, ON_OFF},
+    {"BaudRate", offsetof(VtmConfig, nmeaBaudRate), FieldKind::U32, BAUD_RATE},
+    {"GPS_sentences", offsetof(VtmConfig, nmeaGpsSentences), FieldKind::U8, BYTE},
 };
 constexpr SettingsField PDA_POWER[] = {
-    {"Enabled", offsetof(VtmConfig, pdaPowerEnabled), FieldKind::U8},
-    {"VCutOff", offsetof(VtmConfig, pdaVCutOff), FieldKind::F32},
-    {"VBlinkStart", offsetof(VtmConfig, pdaVBlinkStart), FieldKind::F32},
+    {"Enabled", offsetof(VtmConfig, pdaPowerEnabled), FieldKind::U8, BYTE},
+    {"VCutOff", offsetof(VtmConfig, pdaVCutOff), FieldKind::F32, SUPPLY_VOLTAGE},
+    {"VBlinkStart", offsetof(VtmConfig, pdaVBlinkStart), FieldKind::F32, SUPPLY_VOLTAGE},
 };
 constexpr SettingsField BEEPS[] = {
-    {"BeepsFlag", offsetof(VtmConfig, beepsFlag), FieldKind::U8},
+    {"BeepsFlag", offsetof(VtmConfig, beepsFlag), FieldKind::U8, BYTE},
 };
 constexpr SettingsField IGC[] = {
-    {"Accel", offsetof(VtmConfig, igcAccel), FieldKind::U8},
-    {"IGC_days_copy", offsetof(VtmConfig, igcDaysCopy), FieldKind::U8},
+    {"Accel", offsetof(VtmConfig, igcAccel), FieldKind::U8, BYTE},
+    {"IGC_days_copy", offsetof(VtmConfig, igcDaysCopy), FieldKind::U8, FILE_COUNT},
 };
 
 // In file order; the last group is optional when reading.
@@ -120,6 +135,14 @@ void SetFieldFromText(VtmConfig& config, const SettingsField& field, std::string
 
 }  // namespace
 
+const ValueRange& SettingsFieldRange(std::size_t offset) {
+    for (const SettingsGroup& group : GROUPS)
+        for (const SettingsField& field : group.fields)
+            if (field.offset == offset) return field.range;
+    // Reserved bytes: whatever the recorder put there.
+    return BYTE;
+}
+
 VtmConfig NewVtmConfig() {
     VtmConfig config{};
     config.startGroundSpeed = 25;
@@ -178,6 +201,24 @@ std::string SettingsFileProblem(std::string_view text) {
                 return std::string(group.element) + " has no " + std::string(field.attribute);
     }
     return {};
+}
+
+std::vector<FieldProblem> SettingsFileValueProblems(std::string_view text) {
+    XmlDocument doc;
+    doc.LoadDocument(text);
+    std::vector<FieldProblem> problems;
+    if (!doc.FindElement("Ventamira") || !doc.GoInto() || !doc.FindElement("KX-5") || !doc.GoInto())
+        return problems;
+    for (const SettingsGroup& group : GROUPS) {
+        if (!doc.FindElement(group.element)) continue;
+        for (const SettingsField& field : group.fields) {
+            const std::string name =
+                std::string(group.element) + "/" + std::string(field.attribute);
+            if (auto problem = CheckNumber(name, doc.GetAttribute(field.attribute), field.range))
+                problems.push_back(std::move(*problem));
+        }
+    }
+    return problems;
 }
 
 int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
               "VtmConfig is the wire payload itself: its fields are little-endian");
@@ -84,6 +87,14 @@ int ReadSettingsFile(const std::filesystem::path& path, VtmConfig& config);
 // reader's order with all its attributes; the IGC group may be missing, as in files written
 // before it existed); empty when it is one. The reader itself takes any text.
 std::string SettingsFileProblem(std::string_view text);
+
+// The values the field at `offset` of the record may take.
+const ValueRange& SettingsFieldRange(std::size_t offset);
+
+// Every value of a settings file (as SettingsFileProblem takes it) that is not a number within
+// its field's range, named "Group/Attribute"; empty when all are. The reader itself would keep
+// such a value modulo the field's width.
+std::vector<FieldProblem> SettingsFileValueProblems(std::string_view text);
 
 // Replaces the file atomically. 1 when written, -1 when not (an existing file stays as it was;
 // errno tells why).

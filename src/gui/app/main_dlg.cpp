@@ -585,7 +585,7 @@ void CMainDlg::CloseApplication() {
 void CMainDlg::OnUpload() {
     switch (sheet_->ActiveIndex()) {
         case PAGE_SETTINGS: {
-            sheet_->SettingsPage()->Collect();
+            if (!sheet_->SettingsPage()->Collect()) break;
             const VtmConfig& config = sheet_->SettingsPage()->Config();
             controller_.UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
                 reinterpret_cast<const std::uint8_t*>(&config), DEVICE_CONFIG_SIZE));
@@ -596,6 +596,7 @@ void CMainDlg::OnUpload() {
             const char letter = sheet_->ActiveIndex() == PAGE_TASK_A ? 'A' : 'B';
             COptPage_TaskA* page = sheet_->TaskPage(letter);
             page->StoreHeader();
+            if (!page->CheckValues()) break;
             page->CompactPoints();
             controller_.UploadDeclaration(
                 letter, std::span<const std::uint8_t, DECLARATION_SIZE>(

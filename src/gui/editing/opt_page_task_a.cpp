@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 
+#include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "editing/compact_points.h"
@@ -208,6 +209,15 @@ void COptPage_TaskA::StoreHeader() {
 void COptPage_TaskA::Refresh() {
     list_->FillPointList();
     ShowHeader();
+}
+
+bool COptPage_TaskA::CheckValues() {
+    if (!decl_) return false;
+    const std::optional<DeclarationProblem> problem = CheckDeclarationValues(*decl_);
+    if (!problem) return true;
+    if (problem->slot >= 0) list_->SelectRow(problem->slot);
+    if (host_) host_->Dialogs().ShowWarning(this, FromLatin1(problem->problem.Text()));
+    return false;
 }
 
 void COptPage_TaskA::CompactPoints() {

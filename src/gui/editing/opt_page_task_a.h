@@ -52,6 +52,9 @@ public:
     void StoreHeader();
     // After a declaration came from the recorder.
     void Refresh();
+    // Before an upload: true when every value of the record is one its field takes; otherwise
+    // the point's row is selected, a warning names the value and its range, and false.
+    bool CheckValues();
     // Before an upload: the empty turn points leave the record.
     void CompactPoints();
     // StoreHeader, then the declaration file; false after the warning has been shown.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "link/connection_controller.h"
@@ -18,6 +19,7 @@ namespace {
 // Widest texts the edits are sized for: a number of a 16-bit field, a voltage as "%f" shows it.
 constexpr char NUMBER_WIDTH_TEXT[] = "000000";
 constexpr char VOLTAGE_WIDTH_TEXT[] = "00.0000000";
+const QString OUT_OF_RANGE_FRAME = QStringLiteral("QLineEdit { border: 2px solid red; }");
 
 struct EditBinding {
     QLineEdit* Ui::SettingsPage::*edit;
@@ -82,6 +84,7 @@ COptPage_Settings::COptPage_Settings(QWidget* parent)
                              binding.text == &SettingsForm::vBlinkStart;
         const QString widest = QLatin1String(voltage ? VOLTAGE_WIDTH_TEXT : NUMBER_WIDTH_TEXT);
         edit->setMaximumWidth(metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth());
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { MarkOutOfRange(edit, false); });
     }
     for (const BaudBinding& binding : BAUD_LISTS) {
         QComboBox* list = (*ui_).*binding.list;
@@ -105,7 +108,7 @@ void COptPage_Settings::ReadSettings(const std::filesystem::path& path) {
 }
 
 bool COptPage_Settings::SaveSettings(const std::filesystem::path& path) {
-    Collect();
+    if (!Collect()) return false;
     if (WriteSettingsFile(path, config_) == 1) return true;
     const int error = errno;
     if (host_)
@@ -149,8 +152,30 @@ void COptPage_Settings::Fill() {
     Show(form);
 }
 
-void COptPage_Settings::Collect() {
-    CollectSettingsForm(ShownForm(), config_);
+bool COptPage_Settings::Collect() {
+    for (const EditBinding& binding : EDITS) MarkOutOfRange((*ui_).*binding.edit, false);
+    const std::optional<SettingsFormProblem> problem = CollectSettingsForm(ShownForm(), config_);
+    if (!problem) return true;
+    QLineEdit* edit = EditOf(problem->edit);
+    MarkOutOfRange(edit, true);
+    edit->setFocus();
+    edit->selectAll();
+    if (host_) {
+        const std::string text = problem->problem.Text();
+        host_->Dialogs().ShowWarning(this,
+                                     QString::fromLatin1(text.data(), qsizetype(text.size())));
+    }
+    return false;
+}
+
+QLineEdit* COptPage_Settings::EditOf(std::string SettingsForm::*text) const {
+    for (const EditBinding& binding : EDITS)
+        if (binding.text == text) return (*ui_).*binding.edit;
+    return nullptr;
+}
+
+void COptPage_Settings::MarkOutOfRange(QLineEdit* edit, bool marked) {
+    edit->setStyleSheet(marked ? OUT_OF_RANGE_FRAME : QString());
 }
 
 QWidget* COptPage_Settings::Control(int id) const {

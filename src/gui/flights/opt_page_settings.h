@@ -16,6 +16,7 @@
 namespace Ui {
 class SettingsPage;
 }
+class QLineEdit;
 
 class COptPage_Settings : public CSheetPage {
     Q_OBJECT
@@ -27,15 +28,18 @@ public:
     // Start-up: a missing or unreadable file leaves the record as it is; either way the controls
     // show the record from then on.
     void ReadSettings(const std::filesystem::path& path);
-    // Collects, then writes the file. False after the warning with the system's reason.
+    // Collects, then writes the file. False after the warning with the system's reason, or
+    // after Collect's warning (the file then keeps the last collected record).
     bool SaveSettings(const std::filesystem::path& path);
     // A record from the recorder: all its bytes replace the page's, and the controls show it.
     void ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
 
     // Every bound field of the record into its control.
     void Fill();
-    // Every bound control back into the record; bytes no control shows stay as they are.
-    void Collect();
+    // Every bound control back into the record; bytes no control shows stay as they are. When
+    // an edit holds no number its field takes, that edit gets a red frame and the focus, a
+    // warning names its range, the record stays as it was and the result is false.
+    bool Collect();
 
     // A control by its id (an edit, a check box or a baud-rate list), for tests and look-ups.
     QWidget* Control(int id) const;
@@ -46,6 +50,8 @@ public:
 private:
     SettingsForm ShownForm() const;
     void Show(const SettingsForm& form);
+    QLineEdit* EditOf(std::string SettingsForm::*text) const;
+    void MarkOutOfRange(QLineEdit* edit, bool marked);
 
     std::unique_ptr<Ui::SettingsPage> ui_;
     VtmConfig config_;

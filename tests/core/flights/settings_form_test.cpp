@@ -59,7 +59,7 @@ TEST(SettingsFormTest, FillShowsEachFieldAsThePageDoes) {
     }
 }
 
-TEST(SettingsFormTest, CollectTruncatesAndRebuildsWithoutRangeChecks) {
+TEST(SettingsFormTest, CollectStoresTheNumbersAndRebuildsTheFlags) {
     struct Case {
         const char* what;
         std::function<void(SettingsForm&)> edit;
@@ -67,20 +67,14 @@ TEST(SettingsFormTest, CollectTruncatesAndRebuildsWithoutRangeChecks) {
         double expected;
     };
     const Case cases[] = {
-        {"300 km/h", [](SettingsForm& f) { f.startGroundSpeed = "300"; },
-         [](const VtmConfig& c) { return c.startGroundSpeed; }, 44},
+        {"255 km/h", [](SettingsForm& f) { f.startGroundSpeed = " 255 "; },
+         [](const VtmConfig& c) { return c.startGroundSpeed; }, 255},
         {"5 min", [](SettingsForm& f) { f.stopTimeMinutes = "5"; },
          [](const VtmConfig& c) { return c.stopTimeSec; }, 300},
-        {"1093 min wraps", [](SettingsForm& f) { f.stopTimeMinutes = "1093"; },
-         [](const VtmConfig& c) { return c.stopTimeSec; }, 65580 - 65536},
-        {"70000 m", [](SettingsForm& f) { f.minimumHeight = "70000"; },
-         [](const VtmConfig& c) { return c.stopMinimumHeight; }, 70000 - 65536},
-        {"empty", [](SettingsForm& f) { f.igcDaysCopy.clear(); },
-         [](const VtmConfig& c) { return c.igcDaysCopy; }, 0},
-        {"no leading digits", [](SettingsForm& f) { f.samplingRate = "x5"; },
-         [](const VtmConfig& c) { return c.samplingRate; }, 0},
-        {"leading digits", [](SettingsForm& f) { f.samplingRateNearWpt = "3s"; },
-         [](const VtmConfig& c) { return c.samplingRateNearWpt; }, 3},
+        {"1092 min", [](SettingsForm& f) { f.stopTimeMinutes = "1092"; },
+         [](const VtmConfig& c) { return c.stopTimeSec; }, 65520},
+        {"65535 m", [](SettingsForm& f) { f.minimumHeight = "65535"; },
+         [](const VtmConfig& c) { return c.stopMinimumHeight; }, 65535},
         {"beeps 13 come back as 12", [](SettingsForm&) {},
          [](const VtmConfig& c) { return c.beepsFlag; }, 12},
         {"one beep", [](SettingsForm& f) { f.beepOnRecordingStart = false; },
@@ -103,8 +97,53 @@ TEST(SettingsFormTest, CollectTruncatesAndRebuildsWithoutRangeChecks) {
         SettingsForm form;
         FillSettingsForm(config, form);
         c.edit(form);
-        CollectSettingsForm(form, config);
+        EXPECT_FALSE(CollectSettingsForm(form, config)) << c.what;
         EXPECT_EQ(c.stored(config), c.expected) << c.what;
+    }
+}
+
+TEST(SettingsFormTest, AnEditOutOfItsFieldsRangeIsNamedAndNothingIsCollected) {
+    struct Case {
+        std::string SettingsForm::*edit;
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {&SettingsForm::minimumHeight, "999999",
+         "Stop altitude must be a whole number from 0 to 65535 m, not \"999999\""},
+        {&SettingsForm::samplingRate, "0abc",
+         "Sampling rate normal must be a whole number from 1 to 255 s, not \"0abc\""},
+        {&SettingsForm::igcDaysCopy, "500",
+         "IGC files to copy must be a whole number from 0 to 255 files, not \"500\""},
+        {&SettingsForm::stopTimeMinutes, "1093",
+         "Stop time must be a whole number from 0 to 1092 min, not \"1093\""},
+        {&SettingsForm::startGroundSpeed, "300",
+         "Start ground speed must be a whole number from 0 to 255 km/h, not \"300\""},
+        {&SettingsForm::samplingRateNearWpt, "0",
+         "Sampling rate near WPT must be a whole number from 1 to 255 s, not \"0\""},
+        {&SettingsForm::samplingRate, "3s",
+         "Sampling rate normal must be a whole number from 1 to 255 s, not \"3s\""},
+        {&SettingsForm::startTime, "",
+         "Start time must be a whole number from 0 to 255 s, not \"\""},
+        {&SettingsForm::vCutOff, "nan",
+         "PDA turn-off voltage must be a number from 0 to 100 V, not \"nan\""},
+        {&SettingsForm::vBlinkStart, "inf",
+         "Power LED blink voltage must be a number from 0 to 100 V, not \"inf\""},
+        {&SettingsForm::vBlinkStart, "-1",
+         "Power LED blink voltage must be a number from 0 to 100 V, not \"-1\""},
+    };
+    for (const Case& c : cases) {
+        VtmConfig config = NewVtmConfig();
+        const VtmConfig before = config;
+        SettingsForm form;
+        FillSettingsForm(config, form);
+        form.beepOnZoneEntry = true;
+        form.*c.edit = c.text;
+        const std::optional<SettingsFormProblem> problem = CollectSettingsForm(form, config);
+        ASSERT_TRUE(problem) << c.text;
+        EXPECT_EQ(problem->edit, c.edit) << c.text;
+        EXPECT_EQ(problem->problem.Text(), c.problem);
+        EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << c.text;
     }
 }
 
@@ -119,7 +158,7 @@ TEST(SettingsFormTest, FillAndCollectKeepEveryByteNoControlShows) {
 
     SettingsForm form;
     FillSettingsForm(config, form);
-    CollectSettingsForm(form, config);
+    EXPECT_FALSE(CollectSettingsForm(form, config));
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0);
 }
 

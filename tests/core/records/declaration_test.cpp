@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -323,6 +325,89 @@ TEST_F(DeclarationFileTest, OnlyAFileHoldingHeaderAndPointsIsUsable) {
             EXPECT_EQ(problem, "") << c.text;
         else
             EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+TEST_F(DeclarationFileTest, EachValueItsFieldCannotTakeIsNamed) {
+    EXPECT_TRUE(DeclarationFileValueProblems(Golden("TaskA_triangle.xml")).empty());
+    EXPECT_TRUE(DeclarationFileValueProblems(Golden("TaskB_header_only.xml")).empty());
+    const auto with = [](std::string_view part, std::string_view by) {
+        return GoldenWith("TaskA_triangle.xml", part, by);
+    };
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {with("Lat=\"51.765625\"", "Lat=\"1000.5\""),
+         "Point \"Kalisz\" Lat must be a number from -90 to 90 degrees, not \"1000.5\""},
+        {with("Lon=\"18.093750\"", "Lon=\"-720.25\""),
+         "Point \"Kalisz\" Lon must be a number from -180 to 180 degrees, not \"-720.25\""},
+        {with("Lat=\"51.812500\"", "Lat=\"nan\""),
+         "Point \"Leszno\" Lat must be a number from -90 to 90 degrees, not \"nan\""},
+        {with("0015-06-15", "9999-99-99"),
+         "Task Date must be a real date YYYY-MM-DD, not \"9999-99-99\""},
+        {with("0015-06-15", "0015-02-29"),
+         "Task Date must be a real date YYYY-MM-DD, not \"0015-02-29\""},
+        {with("0015-06-15", "15-6-15"),
+         "Task Date must be a real date YYYY-MM-DD, not \"15-6-15\""},
+        {with("R1=\"500\"", "R1=\"-5\""),
+         "ObsZone of \"Kalisz\" R1 must be a whole number from 0 to 262143 m, not \"-5\""},
+        {with("A1=\"450\"", "A1=\"2000\""),
+         "ObsZone of \"Poznan & <B>\" A1 must be a whole number from 0 to 1800 tenths of a "
+         "degree, not \"2000\""},
+        {with("maxAlt=\"3000\"", "maxAlt=\"30000\""),
+         "ObsZone of \"Kalisz\" maxAlt must be a whole number from 0 to 16383 m, not "
+         "\"30000\""},
+        {with("Style=\"3\"", "Style=\"6\""),
+         "ObsZone of \"Leszno\" Style must be a whole number from 0 to 5, not \"6\""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FieldProblem> problems = DeclarationFileValueProblems(c.text);
+        ASSERT_EQ(problems.size(), 1u) << c.problem;
+        EXPECT_EQ(problems[0].Text(), c.problem);
+    }
+    // A leap day is a real date: 2024 stored as years since 2000 or as the full year.
+    EXPECT_TRUE(DeclarationFileValueProblems(with("0015-06-15", "0024-02-29")).empty());
+    EXPECT_TRUE(DeclarationFileValueProblems(with("0015-06-15", "2024-02-29")).empty());
+    EXPECT_TRUE(DeclarationFileValueProblems(with("0015-06-15", "0000-00-00")).empty());
+}
+
+TEST(DeclarationValues, TheFirstValueItsFieldCannotMeanIsNamedWithItsSlot) {
+    EXPECT_FALSE(CheckDeclarationValues(Triangle()));
+    EXPECT_FALSE(CheckDeclarationValues(sDecl{}));
+    struct Case {
+        std::function<void(sDecl&)> edit;
+        int slot;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {[](sDecl& d) { d.month = 13; }, -1,
+         "Date must be a real date YYYY-MM-DD, not \"0015-13-15\""},
+        {[](sDecl& d) { d.points[2].latitude = 100.5f; }, 2,
+         "\"Kalisz\" latitude must be a number from -90 to 90 degrees, not \"100.500000\""},
+        {[](sDecl& d) { d.points[3].longitude = std::numeric_limits<float>::quiet_NaN(); }, 3,
+         "\"Poznan & <B>\" longitude must be a number from -180 to 180 degrees, not \"nan\""},
+        {[](sDecl& d) { d.points[4].zone.SetA12(4000); }, 4,
+         "\"Leszno\" zone A12 must be a whole number from 0 to 3600 tenths of a degree, not "
+         "\"4000\""},
+        {[](sDecl& d) { d.points[1].zone.SetStyle(7); }, 1,
+         "\"Start Line\" zone Style must be a whole number from 0 to 5, not \"7\""},
+        // Slots beyond the task and points without a name are no points.
+        {[](sDecl& d) { d.points[6] = Point("Far", 95, 0); }, 0, nullptr},
+        {[](sDecl& d) { d.points[2].name[0] = '\0', d.points[2].latitude = 95; }, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        sDecl d = Triangle();
+        c.edit(d);
+        const std::optional<DeclarationProblem> problem = CheckDeclarationValues(d);
+        if (c.problem == nullptr) {
+            EXPECT_FALSE(problem);
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.problem;
+        EXPECT_EQ(problem->slot, c.slot);
+        EXPECT_EQ(problem->problem.Text(), c.problem);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "records/atomic_file.h"
 
@@ -49,6 +50,14 @@ protected:
     static std::string Golden(const std::string& name) {
         return ReadWholeFile(std::filesystem::path(VTM_TEST_DATA_DIR) / "records" / name)
             .value_or("<missing golden file " + name + ">");
+    }
+    // The golden file with the first `part` replaced by `by`.
+    static std::string GoldenWith(const std::string& name, std::string_view part,
+                                  std::string_view by) {
+        std::string text = Golden(name);
+        if (const std::size_t at = text.find(part); at != std::string::npos)
+            text.replace(at, part.size(), by);
+        return text;
     }
 
     std::filesystem::path dir_;

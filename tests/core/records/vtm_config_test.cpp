@@ -211,4 +211,40 @@ TEST_F(SettingsFileTest, OnlyAFileSettingEveryFieldIsUsable) {
     }
 }
 
+TEST_F(SettingsFileTest, EachValueOutOfItsFieldsRangeIsNamed) {
+    EXPECT_TRUE(SettingsFileValueProblems(Golden("VtmCfg_new.xml")).empty());
+    const auto with = [](std::string_view part, std::string_view by) {
+        return GoldenWith("VtmCfg_new.xml", part, by);
+    };
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {with("MinimumHeight=\"500\"", "MinimumHeight=\"70000\""),
+         "Recording_stop_conditions/MinimumHeight must be a whole number from 0 to 65535 m, not "
+         "\"70000\""},
+        {with("SamplingRate=\"5\"", "SamplingRate=\"256\""),
+         "Sampling/SamplingRate must be a whole number from 1 to 255 s, not \"256\""},
+        {with("SamplingRate=\"5\"", "SamplingRate=\"-1\""),
+         "Sampling/SamplingRate must be a whole number from 1 to 255 s, not \"-1\""},
+        {with(" BaudRate=\"115200\"", " BaudRate=\"-115200\""),
+         "Connection/BaudRate must be a whole number from 0 to 2147483647 bit/s, not "
+         "\"-115200\""},
+        {with("VCutOff=\"8.000000\"", "VCutOff=\"nan\""),
+         "PDA_power/VCutOff must be a number from 0 to 100 V, not \"nan\""},
+        {with("VBlinkStart=\"9.000000\"", "VBlinkStart=\"inf\""),
+         "PDA_power/VBlinkStart must be a number from 0 to 100 V, not \"inf\""},
+        {with("IGC_days_copy=\"7\"", "IGC_days_copy=\"1000\""),
+         "IGC/IGC_days_copy must be a whole number from 0 to 255 files, not \"1000\""},
+        {with("NmeaOut=\"0\"", "NmeaOut=\"2\""),
+         "Connection/NmeaOut must be a whole number from 0 to 1, not \"2\""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FieldProblem> problems = SettingsFileValueProblems(c.text);
+        ASSERT_EQ(problems.size(), 1u) << c.problem;
+        EXPECT_EQ(problems[0].Text(), c.problem);
+    }
+}
+
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(RecordCommandsTest, SettingsPutTakesTheFileOntoTheRecordersRecord) {
     EXPECT_EQ(config.igcDaysCopy, 3);
 }
 
-TEST_F(RecordCommandsTest, PutRefusesAFileThatDoesNotSetTheWholeRecord) {
+TEST_F(RecordCommandsTest, PutRefusesAFileThatDoesNotSetTheWholeRecordOrAValueOutOfRange) {
     const fs::path empty = dir_ / "empty.xml";
     const fs::path partial = dir_ / "partial.xml";
     ASSERT_TRUE(WriteFileAtomically(empty, ""));
@@ -98,6 +98,12 @@ TEST_F(RecordCommandsTest, PutRefusesAFileThatDoesNotSetTheWholeRecord) {
         "<Recording_start_conditions GroundSpeed=\"30\"/></KX-5></Ventamira>"));
     const fs::path settings = fs::path(VTM_TEST_DATA_DIR) / "records" / "VtmCfg_new.xml";
     const fs::path task = fs::path(VTM_TEST_DATA_DIR) / "records" / "TaskA_triangle.xml";
+    // The golden files with one value replaced.
+    const auto with = [&](const fs::path& golden, std::string_view part, std::string_view by) {
+        const fs::path file = dir_ / ("edited_" + golden.filename().string());
+        EXPECT_TRUE(WriteFileAtomically(file, GoldenWith(golden.filename(), part, by)));
+        return file.string();
+    };
     struct Case {
         std::string args;
         const char* reason;
@@ -108,6 +114,11 @@ TEST_F(RecordCommandsTest, PutRefusesAFileThatDoesNotSetTheWholeRecord) {
         {"settings put " + partial.string(), "Recording_start_conditions has no VericalSpeed"},
         {"declaration put A " + empty.string(), "no Tasks element"},
         {"declaration put B " + settings.string(), "no Tasks element"},
+        {"settings put " + with(settings, "MinimumHeight=\"500\"", "MinimumHeight=\"70000\""),
+         "Recording_stop_conditions/MinimumHeight must be a whole number from 0 to 65535 m, "
+         "not \"70000\""},
+        {"declaration put A " + with(task, "Lat=\"51.765625\"", "Lat=\"1000.5\""),
+         "Point \"Kalisz\" Lat must be a number from -90 to 90 degrees, not \"1000.5\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Vtm(c.args), 1) << c.args;
