@@ -566,6 +566,24 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
     EXPECT_EQ(dialogs.pickedIn.front(), QString::fromStdString(app->Folders().igc.string()));
 }
 
+// The desktop entry's "Check seal" starts the program with --validate FILE.
+TEST_F(MainDlgTest, ValidateOptionReportsTheSealOfTheNamedFile) {
+    const QString path = DataHome() + QStringLiteral("/flight.igc");
+    const std::vector<std::uint8_t> sealed = DefaultFlights(SIM_DEFAULT_SERIAL).front().bytes;
+    MakeApp({"vtmconnect", "--validate", path});
+    Open();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(sealed.data()), qint64(sealed.size()));
+    file.close();
+
+    ASSERT_EQ(app->FilesToValidate(), QStringList{path});
+    window->ReportSeal(app->FilesToValidate().front());
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !").arg(path)});
+    EXPECT_TRUE(dialogs.pickedIn.isEmpty());
+}
+
 TEST_F(MainDlgTest, ValidateIgcFileUsesTheKeyTableNamedInTheProfile) {
     Open();
     const QString igc = DataHome() + QStringLiteral("/flight.igc");

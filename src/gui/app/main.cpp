@@ -24,5 +24,8 @@ int main(int argc, char* argv[]) {
     for (const QString& flight : app.FlightsToOpen())
         QMetaObject::invokeMethod(
             &window, [&window, flight] { window.OpenFlight(flight); }, Qt::QueuedConnection);
+    for (const QString& file : app.FilesToValidate())
+        QMetaObject::invokeMethod(
+            &window, [&window, file] { window.ReportSeal(file); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

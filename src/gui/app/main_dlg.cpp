@@ -613,7 +613,10 @@ void CMainDlg::OnValidateIgcFile() {
     const QString path =
         dialogs_.PickFileToOpen(this, QStringLiteral("Validate IGC file"), {},
                                 QString::fromStdString(app_.Folders().igc.string()));
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) ReportSeal(path);
+}
+
+void CMainDlg::ReportSeal(const QString& path) {
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;
     const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()), keys);

@@ -107,6 +107,9 @@ public slots:
     void OnCommand(int commandId);
     // The flight view of an IGC file, its seal checked with the profile's keys.
     void OpenFlight(const QString& path);
+    // The answer of File > Validate IGC file ... for this file: validated or failed, with
+    // Show flight.
+    void ReportSeal(const QString& path);
     // The serial port's data-arrived notification, always delivered queued.
     void OnDataArrived();
     // The port's device went away (unplugged, the simulator ended).

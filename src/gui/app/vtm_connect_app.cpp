@@ -19,6 +19,8 @@ CVtmConnectApp::CVtmConnectApp(const QStringList& arguments, const QString& data
         if (arguments[i] == QLatin1String(CONNECT_OPTION)) connectAtStart_ = true;
         if (arguments[i] == QLatin1String(FLIGHT_OPTION) && i + 1 < arguments.size())
             flightsToOpen_.append(arguments[i + 1]);
+        if (arguments[i] == QLatin1String(VALIDATE_OPTION) && i + 1 < arguments.size())
+            filesToValidate_.append(arguments[i + 1]);
     }
     CreateFolders(dataLocation);
     LoadRecords();

@@ -20,7 +20,8 @@ inline constexpr char PROFILE_KEY_TABLE[] = "KeyTable";
 inline constexpr char DEBUG_SWITCH[] = "debug";
 inline constexpr char PORT_OPTION[] = "--port";
 inline constexpr char CONNECT_OPTION[] = "--connect";
-inline constexpr char FLIGHT_OPTION[] = "--flight";  // an IGC file to show in the flight view
+inline constexpr char FLIGHT_OPTION[] = "--flight";      // an IGC file to show in the flight view
+inline constexpr char VALIDATE_OPTION[] = "--validate";  // an IGC file whose seal to check
 
 class CVtmConnectApp {
 public:
@@ -43,6 +44,7 @@ public:
     // --connect: connect to the selected port as soon as the window is up.
     bool ConnectAtStart() const { return connectAtStart_; }
     const QStringList& FlightsToOpen() const { return flightsToOpen_; }
+    const QStringList& FilesToValidate() const { return filesToValidate_; }
 
     QSettings& Profile() { return profile_; }
 
@@ -65,6 +67,7 @@ private:
     QStringList extraPorts_;
     bool connectAtStart_ = false;
     QStringList flightsToOpen_;
+    QStringList filesToValidate_;
     QSettings profile_;
     WaypointStore store_;
     QString storeWarning_;
