@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests, the benchmarks and the Debian package need.
 # Idempotent; run as root on Debian 12.
 set -euo pipefail
 
@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
   gpsbabel
+  librsvg2-bin
+  dpkg-dev fakeroot file lintian man-db desktop-file-utils appstream shared-mime-info xdg-utils
+  libglib2.0-bin bash-completion
 )
 
 missing=()
