@@ -1,5 +1,6 @@
-// Any bytes as a CUP file: the import takes what it can, never reads outside a line or a field,
-// and every waypoint and task it makes fits its fixed-size record.
+// Any bytes as a CUP file: the import takes what it can or refuses the file with a reason and
+// no change, never reads outside a line or a field, and every waypoint and task it makes fits
+// its fixed-size record.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = WriteInputFile("import.cup", data, size);
     WaypointStore store;
     TaskList tasks;
-    const int imported = ImportCupFile(path, store, tasks);
-    FUZZ_CHECK(imported >= 0);
-    FUZZ_CHECK(static_cast<std::size_t>(imported) == store.waypoints.size());
+    CupImportReport report;
+    const int imported = ImportCupFile(path, store, tasks, &report);
+    FUZZ_CHECK(imported > 0 || (imported == -1 && !report.problem.empty()));
+    FUZZ_CHECK(imported == -1 ? store.waypoints.empty() && tasks.empty()
+                              : static_cast<std::size_t>(imported) == store.waypoints.size());
     for (const auto& task : tasks) FUZZ_CHECK(UsedSlotCount(*task) <= MAX_DECL_POINTS);
 
     ParseCupDistance(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -14,7 +14,7 @@ namespace {
 
 bool SameSeal(const IgcSeal& a, const IgcSeal& b) {
     return a.digest == b.digest && a.serial == b.serial && a.signature == b.signature &&
-           a.signatureComplete == b.signatureComplete;
+           a.signatureComplete == b.signatureComplete && a.overLongLines == b.overLongLines;
 }
 
 }  // namespace
@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IgcSeal fromFile = ReadIgcForSeal(path);
     FUZZ_CHECK(fromFile.readable);
     FUZZ_CHECK(SameSeal(whole, fromFile));
-    FUZZ_CHECK(ValidateIgcFile(path) == SignatureMatches(whole, BuiltInSealKeys()));
+    FUZZ_CHECK(CheckIgcSeal(path, BuiltInSealKeys()) == SealResultOf(whole, BuiltInSealKeys()));
     return 0;
 }

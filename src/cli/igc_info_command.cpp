@@ -97,11 +97,12 @@ int RunIgcInfo(const std::vector<std::string>& args) {
     for (const std::string& path : options.Positionals()) {
         const IgcFile file = ReadIgcFile(path, keys);
         if (file.seal == SealResult::Unreadable) {
-            std::fprintf(stderr, "vtm %s: %s cannot be read\n", COMMAND, path.c_str());
+            std::fprintf(stderr, "vtm %s: %s cannot be read: %s\n", COMMAND, path.c_str(),
+                         SealProblemText(file.seal, file.readError).c_str());
             exitCode = EXIT_UNREADABLE;
             continue;
         }
-        if (file.seal == SealResult::Failed) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+        if (file.seal != SealResult::Validated) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
         const FlightFigures figures = ComputeFigures(file.flight);
         if (options.Has("--json")) {
             PrintJson(path, file, figures);

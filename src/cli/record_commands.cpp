@@ -16,6 +16,7 @@
 #include "records/atomic_file.h"
 #include "records/data_folders.h"
 #include "records/declaration.h"
+#include "records/regular_file.h"
 #include "records/vtm_config.h"
 #include "text_table.h"
 
@@ -64,7 +65,7 @@ bool FileUsable(const char* command, const std::string& file, const char* kind,
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", command, file.c_str(),
-                     std::strerror(errno));
+                     ReadErrorText(errno).c_str());
         return false;
     }
     const std::string problem = problemOf(*text);
@@ -137,7 +138,7 @@ int RunSettings(const std::vector<std::string>& args) {
 
     if (ReadSettingsFile(a.file, config) != 1) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
-                     std::strerror(errno));
+                     ReadErrorText(errno).c_str());
         session.Disconnect();
         return EXIT_BAD_USE;
     }
@@ -173,7 +174,7 @@ int ShowDeclaration(const std::vector<std::string>& args) {
     sDecl decl{};
     if (ReadDeclarationFile(decl, file) != 1) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, file.c_str(),
-                     std::strerror(errno));
+                     ReadErrorText(errno).c_str());
         return EXIT_BAD_USE;
     }
     // As the declaration page opens it.
@@ -225,7 +226,7 @@ int RunDeclaration(const std::vector<std::string>& args) {
     decl.count = 0;
     if (ReadDeclarationFile(decl, a.file) != 1) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
-                     std::strerror(errno));
+                     ReadErrorText(errno).c_str());
         session.Disconnect();
         return EXIT_BAD_USE;
     }

@@ -94,10 +94,11 @@ int RunImportCup(const std::vector<std::string>& args) {
         storePath, OpenStore(store, storePath, std::time(nullptr)));
     if (!rescued.empty()) std::fprintf(stderr, "vtm import-cup: %s\n", rescued.c_str());
     TaskList tasks;
-    const int imported = ImportCupFile(cupFile, store, tasks);
+    CupImportReport report;
+    const int imported = ImportCupFile(cupFile, store, tasks, &report);
     if (imported < 0) {
-        std::fprintf(stderr, "vtm import-cup: cannot read %s: %s\n", cupFile.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "vtm import-cup: cannot import %s: %s; the store is unchanged\n",
+                     cupFile.c_str(), report.problem.c_str());
         return EXIT_FAILED;
     }
     const bool withTasks = options.Has("--tasks");
@@ -110,6 +111,7 @@ int RunImportCup(const std::vector<std::string>& args) {
         return EXIT_FAILED;
     }
     std::printf("imported %d waypoints from %s\n", imported, cupFile.c_str());
+    for (const std::string& note : CupImportNotes(report)) std::printf("%s\n", note.c_str());
     if (withTasks)
         std::printf("added %zu tasks\n", tasks.size());
     else if (!tasks.empty())

@@ -1,6 +1,7 @@
 // `vtm validate`: the electronic-seal check of IGC files on disk.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "cli_options.h"
 #include "command.h"
@@ -26,7 +27,8 @@ int RunValidate(const std::vector<std::string>& args) {
 
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {
-        switch (CheckIgcSeal(path, keys)) {
+        std::string reason;
+        switch (CheckIgcSeal(path, keys, &reason)) {
             case SealResult::Validated:
                 std::printf("%s validated\n", path.c_str());
                 break;
@@ -34,8 +36,12 @@ int RunValidate(const std::vector<std::string>& args) {
                 std::printf("%s FAILED\n", path.c_str());
                 exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
                 break;
+            case SealResult::LineTooLong:
+                std::printf("%s FAILED (%s)\n", path.c_str(), reason.c_str());
+                exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+                break;
             case SealResult::Unreadable:
-                std::printf("%s FAILED (cannot be read)\n", path.c_str());
+                std::printf("%s FAILED (cannot be read: %s)\n", path.c_str(), reason.c_str());
                 exitCode = EXIT_UNREADABLE;
                 break;
         }

@@ -1,6 +1,7 @@
 // `vtm import-cup` and `vtm waypoints` on a data folder of their own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "process.h"
 
@@ -50,7 +52,7 @@ TEST(StoreEndToEnd, ImportsIntoTheDataFolderAndListsWithSearch) {
 
     result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "missing.cup"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot read"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("cannot import"), std::string::npos) << result.err;
     std::filesystem::remove_all(base);
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }
@@ -87,6 +89,57 @@ TEST(StoreEndToEnd, AnUnreadableStoreIsListedAsSuchAndKeptAsideByAnImport) {
     EXPECT_EQ(kept, 1);
     result = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 4) << result.out;
+
+    std::filesystem::remove_all(base);
+    saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StoreEndToEnd, FilesThatAreNoCupOrNoRegularFileLeaveTheStoreAlone) {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("vtm_store_e2e_refused_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    const char* saved = ::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+    const auto store = base / "Ventamira/VtmConnect/tasks.xml";
+    const auto bytesOf = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    // Lines ended by CR alone, and one waypoint beyond the pole, skipped and counted.
+    const auto crOnly = base / "mac.cup";
+    std::ofstream(crOnly, std::ios::binary) << "name,code,country,lat,lon\rA,,,5110.500N,"
+                                               "00730.000W\rB,,,9999.999N,99999.999E\r";
+    ProcessResult result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", crOnly.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("imported 1 waypoints"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("skipped 1 waypoint lines"), std::string::npos) << result.out;
+    const std::string before = bytesOf(store);
+
+    const auto png = base / "picture.cup";
+    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    const auto fifo = base / "fifo.cup";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [file, reason] : {std::pair{png, "NUL bytes"},
+                                       std::pair{fifo, "not a regular file"}}) {
+        result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", file.string()});
+        EXPECT_EQ(result.exitCode, 1) << file;
+        EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(bytesOf(store), before);
+    }
+
+    // A FIFO in the store's place or as a flight is refused at once, never waited on.
+    std::filesystem::remove(store);
+    ASSERT_EQ(::mkfifo(store.c_str(), 0600), 0);
+    result = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+    result = RunProgram(VTM_CLI_PROGRAM, {"validate", fifo.string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, fifo.string() + " FAILED (cannot be read: not a regular file)\n");
 
     std::filesystem::remove_all(base);
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");

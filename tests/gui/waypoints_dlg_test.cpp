@@ -202,6 +202,14 @@ TEST_F(WaypointsDlgTest, ImportTakesCupFilesOnlyAndAsksAboutTheirTasks) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(StorePath()));
 
+    // A file that holds no waypoint is refused with the reason, and nothing changes.
+    std::ofstream(Dir() / "empty.cup", std::ios::binary) << "name,code,country,lat,lon\r\n";
+    dialogs.pickedFile = QString::fromStdString((Dir() / "empty.cup").string());
+    Click(1037);
+    EXPECT_EQ(dialogs.warningReasons, QStringList{"it holds no readable waypoint line"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(StorePath()));
+
     struct Case {
         bool loadTasks;
         std::size_t tasks;
@@ -287,6 +295,52 @@ TEST_F(WaypointsDlgTest, EditorShowsAndReadsMaskedCoordinates) {
     EXPECT_FLOAT_EQ(record->longitude, -7.5f);
     EXPECT_EQ(WaypointName(*record), "Ridge West");
     EXPECT_EQ(FieldText(record->code), "RDG");
+}
+
+TEST_F(WaypointsDlgTest, EditorRefusesImpossibleValuesAtTheirFields) {
+    __CUPWaypoint record{};
+    CWptEditor editor(nullptr, record, dialogs);
+    editor.show();
+    auto* name = editor.findChild<QLineEdit*>("control2017");
+    auto* latitude = editor.findChild<QLineEdit*>("control1045");
+    auto* longitude = editor.findChild<QLineEdit*>("control1046");
+    const auto mark = [](QLineEdit* field) {
+        return field->findChild<QAction*>(CWptEditor::INVALID_MARK);
+    };
+
+    // OK on an empty Add dialog: the name is missing, the position 0/0 is fine.
+    editor.accept();
+    EXPECT_EQ(dialogs.warnings, QStringList{"Name: a waypoint needs a name"});
+    ASSERT_NE(mark(name), nullptr);
+    EXPECT_TRUE(mark(name)->isVisible());
+    EXPECT_EQ(mark(latitude), nullptr);
+    EXPECT_TRUE(editor.isVisible());
+
+    name->setText("Far");
+    latitude->setCursorPosition(0);
+    QTest::keyClicks(latitude, "95700000N");
+    longitude->setCursorPosition(0);
+    QTest::keyClicks(longitude, "190700000W");
+    dialogs.warnings.clear();
+    editor.accept();
+    EXPECT_EQ(dialogs.warnings, QStringList{"Latitude: minutes of 60 or more\n"
+                                            "Longitude: minutes of 60 or more"});
+    EXPECT_FALSE(mark(name)->isVisible());
+    EXPECT_EQ(mark(latitude)->toolTip(), "minutes of 60 or more");
+    EXPECT_EQ(WaypointName(record), "");
+    EXPECT_EQ(record.latitude, 0.0f);
+
+    latitude->setCursorPosition(0);
+    QTest::keyClicks(latitude, "90000000S");
+    longitude->setCursorPosition(0);
+    QTest::keyClicks(longitude, "180000000W");
+    dialogs.warnings.clear();
+    editor.accept();
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(WaypointName(record), "Far");
+    EXPECT_FLOAT_EQ(record.latitude, -90.0f);
+    EXPECT_FLOAT_EQ(record.longitude, -180.0f);
 }
 
 TEST_F(WaypointsDlgTest, EditWaypointsMenuSavesTheStoreAfterOk) {

@@ -1,11 +1,14 @@
 #include "flights/igc_flight.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
 
-#include "flights/line_pieces.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -98,14 +101,14 @@ std::optional<double> ParseIgcAngle(std::string_view field, int degreeDigits) {
 }
 
 void IgcFlightReader::Feed(std::string_view bytes) {
-    TakeLinesOfPiece(bytes, carry_, [this](std::string_view line, bool) { TakeLine(line); });
+    lines_.Feed(
+        bytes, [this](std::string_view line, bool) { TakeLine(line); },
+        [this] { ++flight_.skippedLines; });
 }
 
 IgcFlight IgcFlightReader::Finish() {
-    if (!carry_.empty()) {
-        TakeLine(carry_);
-        carry_.clear();
-    }
+    lines_.Finish([this](std::string_view line, bool) { TakeLine(line); },
+                  [this] { ++flight_.skippedLines; });
     return std::move(flight_);
 }
 
@@ -252,12 +255,14 @@ IgcFlight ReadIgcFlightText(std::string_view text) {
 
 IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
     IgcFile file;
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) return file;
+    std::FILE* stream = OpenRegularFileStream(path);
+    if (!stream) {
+        file.readError = errno;
+        return file;
+    }
     IgcFlightReader flightReader;
-    std::error_code unknownSize;
-    const std::uintmax_t size = std::filesystem::file_size(path, unknownSize);
-    if (!unknownSize) flightReader.ExpectBytes(size);
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) == 0) flightReader.ExpectBytes(info.st_size);
     IgcSealReader sealReader(keys.modelText);
     std::unique_ptr<char[]> piece(new char[IGC_READ_PIECE_SIZE]);
     std::size_t count;
@@ -265,12 +270,12 @@ IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
         flightReader.Feed({piece.get(), count});
         sealReader.Feed({piece.get(), count});
     }
-    const bool failed = std::ferror(stream) != 0;
+    file.readError = std::ferror(stream) != 0 ? errno : 0;
     std::fclose(stream);
     file.flight = flightReader.Finish();
-    if (!failed) {
-        file.seal = SignatureMatches(sealReader.Finish(), keys) ? SealResult::Validated
-                                                                : SealResult::Failed;
-    }
+    IgcSeal seal = sealReader.Finish();
+    seal.readable = file.readError == 0;
+    seal.readError = file.readError;
+    file.seal = SealResultOf(seal, keys);
     return file;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "flights/line_pieces.h"
 #include "flights/seal.h"
 
 // The fixed part of a B record ends at this byte; extensions named by the I record follow.
@@ -75,7 +76,8 @@ struct IgcFlight {
     std::string taskName;  // the text of the task's first C record
     // Every point of the declaration in file order: take-off, start, turn points, finish, landing.
     std::vector<IgcTaskPoint> taskPoints;
-    std::size_t skippedLines = 0;  // lines that could not be read
+    // Lines that could not be read, those longer than IGC_LINE_LIMIT included.
+    std::size_t skippedLines = 0;
 };
 
 // Takes the text in pieces of any size.
@@ -95,7 +97,7 @@ private:
     bool TakeTask(std::string_view line);
 
     IgcFlight flight_;
-    std::string carry_;  // the start of a line whose end has not come yet
+    LineCutter lines_ = IgcLineCutter();
     bool firstLine_ = true;
     bool taskHeaderSeen_ = false;
     std::int32_t lastClock_ = -1;  // time of day of the previous fix
@@ -107,6 +109,7 @@ IgcFlight ReadIgcFlightText(std::string_view text);
 struct IgcFile {
     IgcFlight flight;
     SealResult seal = SealResult::Unreadable;
+    int readError = 0;  // errno when the file could not be read
 };
 
 // Reads the file once, in pieces, for both the flight and its electronic seal.

@@ -1,13 +1,16 @@
 #include "flights/key_table.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 #include "flights/seal_data.h"
 #include "link/frame.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -23,23 +26,30 @@ std::uint8_t StageTwoKeyByte(const std::uint8_t* block) {
 // Reads a file of exactly `expected` bytes; never reads more than that from a larger file.
 bool ReadExactFile(const std::filesystem::path& path, std::size_t expected,
                    std::vector<std::uint8_t>& out, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot be read: " + ec.message();
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        error = "cannot be read: " + ReadErrorText(errno);
         return false;
     }
-    if (size != expected) {
-        error = "has " + std::to_string(size) + " bytes, expected " + std::to_string(expected);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) != expected) {
+        error = "has " + std::to_string(info.st_size) + " bytes, expected " +
+                std::to_string(expected);
+        ::close(fd);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
     out.resize(expected);
-    if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(expected))) {
-        error = "cannot be read";
-        return false;
+    std::size_t done = 0;
+    while (done < expected) {
+        const ssize_t n = ::read(fd, out.data() + done, expected - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    return true;
+    ::close(fd);
+    if (done == expected) return true;
+    error = "cannot be read";
+    return false;
 }
 
 }  // namespace

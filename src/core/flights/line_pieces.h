@@ -1,35 +1,19 @@
 #pragma once
 // IGC files are read in pieces of any size; lines are cut out of them, so no piece size limits a
-// line.
+// line, and no line is held beyond IGC_LINE_LIMIT.
 
-#include <cstring>
-#include <string>
-#include <string_view>
+#include <cstddef>
+
+#include "records/line_cutter.h"
 
 // The size of the pieces a file is read in.
 inline constexpr std::size_t IGC_READ_PIECE_SIZE = 64 * 1024;
 
-// Calls take(line, inPiece) for every line that ends in `bytes`, with its line feed. A line that
-// began in an earlier piece is gathered in `carry` (inPiece false); a line lying wholly in
-// `bytes` is handed over as a view of it (inPiece true). The start of an unfinished last line
-// stays in `carry`.
-template <typename Take>
-void TakeLinesOfPiece(std::string_view bytes, std::string& carry, Take take) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const void* found = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
-        if (!found) {
-            carry.append(bytes.substr(pos));
-            break;
-        }
-        const std::size_t end = static_cast<const char*>(found) - bytes.data() + 1;
-        if (carry.empty()) {
-            take(bytes.substr(pos, end - pos), true);
-        } else {
-            carry.append(bytes.substr(pos, end - pos));
-            take(std::string_view(carry), false);
-            carry.clear();
-        }
-        pos = end;
-    }
+// The longest IGC line read, its line end included. The format's records are under 80
+// characters and its longest free texts (H and L records) a few hundred; a longer line is
+// skipped and counted.
+inline constexpr std::size_t IGC_LINE_LIMIT = 4096;
+
+inline LineCutter IgcLineCutter() {
+    return LineCutter(IGC_LINE_LIMIT, LineCutter::Ends::LineFeed);
 }

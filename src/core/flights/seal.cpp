@@ -1,6 +1,7 @@
 #include "flights/seal.h"
 
 #include "flights/line_pieces.h"
+#include "records/regular_file.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -58,7 +59,8 @@ void IgcSealReader::MdCtxFree::operator()(evp_md_ctx_st* ctx) const {
     EVP_MD_CTX_free(ctx);
 }
 
-IgcSealReader::IgcSealReader(std::string_view modelText) : md_(EVP_MD_CTX_new()) {
+IgcSealReader::IgcSealReader(std::string_view modelText)
+    : md_(EVP_MD_CTX_new()), lines_(IgcLineCutter()) {
     // Without a digest the seal can only fail: Finish reports the signature as incomplete.
     if (md_ && EVP_DigestInit_ex(md_.get(), EVP_sha256(), nullptr) != 1) md_.reset();
     Hash(modelText, false);
@@ -68,21 +70,21 @@ IgcSealReader::IgcSealReader(std::string_view modelText) : md_(EVP_MD_CTX_new())
 IgcSealReader::~IgcSealReader() = default;
 
 void IgcSealReader::Feed(std::string_view bytes) {
-    TakeLinesOfPiece(bytes, carry_,
-                     [this](std::string_view line, bool inPiece) { TakeLine(line, inPiece); });
+    lines_.Feed(
+        bytes, [this](std::string_view line, bool inPiece) { TakeLine(line, inPiece); },
+        [this] { ++overLongLines_; });
     // The piece belongs to the caller and is gone after this call.
     FlushPending();
 }
 
 IgcSeal IgcSealReader::Finish() {
-    if (!carry_.empty()) {
-        TakeLine(carry_, false);
-        carry_.clear();
-    }
+    lines_.Finish([this](std::string_view line, bool) { TakeLine(line, false); },
+                  [this] { ++overLongLines_; });
     FlushPending();
 
     IgcSeal seal;
     seal.serial = serial_;
+    seal.overLongLines = overLongLines_;
     unsigned int length = 0;
     const bool digested = md_ && EVP_DigestFinal_ex(md_.get(), seal.digest.data(), &length) == 1;
 
@@ -161,17 +163,18 @@ void IgcSealReader::FlushPending() {
 
 IgcSeal ReadIgcForSeal(const std::filesystem::path& path, std::string_view modelText) {
     IgcSealReader reader(modelText);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return IgcSeal{};
+    std::FILE* file = OpenRegularFileStream(path);
+    if (!file) return IgcSeal{.readError = errno};
     std::unique_ptr<char[]> piece(new char[IGC_READ_PIECE_SIZE]);
     std::size_t count;
     while ((count = std::fread(piece.get(), 1, IGC_READ_PIECE_SIZE, file)) > 0) {
         reader.Feed({piece.get(), count});
     }
-    const bool failed = std::ferror(file) != 0;
+    const int readError = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
     IgcSeal seal = reader.Finish();
-    seal.readable = !failed;
+    seal.readable = readError == 0;
+    seal.readError = readError;
     return seal;
 }
 
@@ -204,10 +207,29 @@ bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys) {
     return std::equal(seal.digest.begin(), seal.digest.end(), result + SEAL_DIGEST_OFFSET);
 }
 
-SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys) {
-    const IgcSeal seal = ReadIgcForSeal(path, keys.modelText);
+SealResult SealResultOf(const IgcSeal& seal, const SealKeys& keys) {
     if (!seal.readable) return SealResult::Unreadable;
+    if (seal.overLongLines > 0) return SealResult::LineTooLong;
     return SignatureMatches(seal, keys) ? SealResult::Validated : SealResult::Failed;
+}
+
+SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys,
+                        std::string* reason) {
+    const IgcSeal seal = ReadIgcForSeal(path, keys.modelText);
+    const SealResult result = SealResultOf(seal, keys);
+    if (reason != nullptr) *reason = SealProblemText(result, seal.readError);
+    return result;
+}
+
+std::string SealProblemText(SealResult result, int readError) {
+    switch (result) {
+        case SealResult::LineTooLong:
+            return "a line longer than " + std::to_string(IGC_LINE_LIMIT) + " bytes";
+        case SealResult::Unreadable:
+            return readError != 0 ? ReadErrorText(readError) : "cannot be read";
+        default:
+            return {};
+    }
 }
 
 bool ValidateIgcFile(const std::filesystem::path& path, const SealKeys& keys) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "flights/key_table.h"
+#include "records/line_cutter.h"
 
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX, kept out of this header
 
@@ -31,6 +32,9 @@ struct IgcSeal {
     std::uint16_t serial = SEAL_NO_SERIAL;
     std::array<std::uint8_t, SEAL_NUMBER_SIZE> signature{};  // big-endian
     bool readable = false;  // the file could be opened and read to its end
+    int readError = 0;      // errno when it could not
+    // Lines longer than IGC_LINE_LIMIT, skipped: a file that holds one is no sealed file.
+    std::size_t overLongLines = 0;
     // Eight G records, each with at least 50 characters after its "G", all of them 0-9 or A-F.
     bool signatureComplete = false;
 };
@@ -39,8 +43,8 @@ struct IgcSeal {
 bool IsSealedLine(std::string_view line);
 
 // Takes an IGC text in pieces of any size and gathers what the seal check needs. Lines are read
-// as a text-mode reader sees them (CR LF is one line end, a lone CR is a character), each is
-// normalised to end in CR LF, and a line is always taken whole, however long.
+// as a text-mode reader sees them (CR LF is one line end, a lone CR is a character) and each is
+// normalised to end in CR LF; a line longer than IGC_LINE_LIMIT is skipped and counted.
 class IgcSealReader {
 public:
     explicit IgcSealReader(std::string_view modelText);
@@ -61,7 +65,8 @@ private:
         void operator()(evp_md_ctx_st* ctx) const;
     };
     std::unique_ptr<evp_md_ctx_st, MdCtxFree> md_;
-    std::string carry_;    // the start of a line whose end has not come yet
+    LineCutter lines_;
+    std::size_t overLongLines_ = 0;
     std::string lineBuf_;  // a normalised line that is not already CR LF ended in the input
     // Sealed lines that lie back to back in the current piece are hashed in one call.
     const char* pendingBegin_ = nullptr;
@@ -85,10 +90,19 @@ bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys);
 enum class SealResult {
     Validated,
     Failed,
-    Unreadable,  // the file could not be opened or read; the check counts it as failed
+    LineTooLong,  // a line longer than IGC_LINE_LIMIT: no file the recorder sealed; failed
+    Unreadable,   // the file could not be opened or read; the check counts it as failed
 };
 
-SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys);
+SealResult SealResultOf(const IgcSeal& seal, const SealKeys& keys);
+
+// `reason`, when given, words a result other than Validated and Failed.
+SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys,
+                        std::string* reason = nullptr);
+
+// Why a file could not be checked or failed before its signature was: "not a regular file",
+// "a line longer than 4096 bytes"; empty for Validated and Failed.
+std::string SealProblemText(SealResult result, int readError);
 
 // True for "validated", false for "failed". Reports nothing itself.
 bool ValidateIgcFile(const std::filesystem::path& path, const SealKeys& keys = BuiltInSealKeys());

@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <system_error>
+
+#include "records/regular_file.h"
 
 namespace {
 
@@ -63,27 +64,26 @@ bool ProcessRuns(pid_t pid) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    // A folder opens, but its "size" is no size and it holds no bytes.
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        std::fclose(file);
-        errno = error;
-        return std::nullopt;
-    }
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return std::nullopt;
     std::string bytes;
     // One allocation of the right size for large files (stores and CUP files of many MB).
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            if (n == 0) return bytes;
+            errno = error;
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {

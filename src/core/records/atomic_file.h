@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-// The file's bytes, or nothing when it cannot be opened or read.
+// The bytes of a regular file, or nothing when it cannot be opened or read or is no regular
+// file (errno set; ReadErrorText words it).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces `path` with `bytes`: a temporary file "<name>.tmp.<pid>.<n>" in the same folder is

@@ -25,23 +25,49 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view SkipBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
-// The decimal number at the start of `text`, up to the first character that cannot continue
-// it; 0 when it does not start with a digit or a point.
-float LeadingDecimal(std::string_view text) {
-    if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) {
-        return 0.0f;
-    }
-    float value = 0.0f;
+// The two ends of the axis: "N" and "S" for a latitude, "E" and "W" for a longitude.
+struct Axis {
+    std::size_t degreeDigits;
+    int maxDegrees;
+    char positive;
+    char negative;
+    std::string_view degreesProblem;
+};
+constexpr Axis LATITUDE{2, 90, 'N', 'S', "degrees beyond 90"};
+constexpr Axis LONGITUDE{3, 180, 'E', 'W', "degrees beyond 180"};
+
+constexpr std::string_view INCOMPLETE = "not in the form of a coordinate";
+constexpr std::string_view MINUTES_TOO_LARGE = "minutes of 60 or more";
+
+// Degrees from the leading digits, minutes as given, the hemisphere letter last; single
+// precision as the record holds it.
+ParsedCoordinate Coordinate(int degrees, std::string_view minutesText, char hemisphere,
+                            const Axis& axis) {
+    if (hemisphere != axis.positive && hemisphere != axis.negative) return {0.0f, INCOMPLETE};
+    float minutes = 0.0f;
+    const char* end = minutesText.data() + minutesText.size();
     const auto result =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    return result.ec == std::errc() ? value : 0.0f;
+        std::from_chars(minutesText.data(), end, minutes, std::chars_format::fixed);
+    if (minutesText.empty() || !IsDigit(minutesText.front()) || result.ec != std::errc() ||
+        result.ptr != end) {
+        return {0.0f, INCOMPLETE};
+    }
+    if (minutes >= 60.0f) return {0.0f, MINUTES_TOO_LARGE};
+    // Judged before single precision, which makes 90°00.0001' exactly 90.
+    if (degrees > axis.maxDegrees || (degrees == axis.maxDegrees && minutes > 0.0f))
+        return {0.0f, axis.degreesProblem};
+    const float value = static_cast<float>(degrees) + minutes / 60.0f;
+    return {hemisphere == axis.negative ? -value : value, {}};
 }
 
 // Whole degrees from the first `digits` characters, or nothing when they are not all digits.
@@ -59,34 +85,33 @@ bool LeadingDegrees(std::string_view text, std::size_t digits, int& degrees) {
     return true;
 }
 
-float ParseCup(std::string_view text, std::size_t digits, char negative) {
-    if (text.size() >= CUP_COORDINATE_LIMIT) {
-        return 0.0f;
-    }
-    const bool isNegative = !text.empty() && text.back() == negative;
-    text = SkipBlanks(text);
+ParsedCoordinate ParseCup(std::string_view text, const Axis& axis) {
+    if (text.size() >= CUP_COORDINATE_LIMIT) return {0.0f, INCOMPLETE};
+    text = TrimBlanks(text);
     int degrees = 0;
-    if (!LeadingDegrees(text, digits, degrees)) {
-        return 0.0f;
-    }
-    const float value = static_cast<float>(degrees) + LeadingDecimal(text.substr(digits)) / 60.0f;
-    return isNegative ? -value : value;
+    if (text.empty() || !LeadingDegrees(text, axis.degreeDigits, degrees))
+        return {0.0f, INCOMPLETE};
+    const std::string_view minutes =
+        text.substr(axis.degreeDigits, text.size() - axis.degreeDigits - 1);
+    return Coordinate(degrees, minutes, text.back(), axis);
 }
 
-float ParseEditorText(std::string_view text, std::size_t digits, char negative) {
-    const bool isNegative = !text.empty() && text.back() == negative;
-    text = SkipBlanks(text);
+ParsedCoordinate ParseEditorText(std::string_view text, const Axis& axis) {
+    text = TrimBlanks(text);
+    // Degrees, two minute digits, four decimals of the minutes, the hemisphere letter.
+    constexpr std::size_t MINUTE_DIGITS = 2 + 4;
     int degrees = 0;
-    if (!LeadingDegrees(text, digits, degrees)) {
-        return 0.0f;
+    if (text.size() != axis.degreeDigits + MINUTE_DIGITS + 1 ||
+        !std::all_of(text.begin(), text.end() - 1, IsDigit) ||
+        !LeadingDegrees(text, axis.degreeDigits, degrees)) {
+        return {0.0f, INCOMPLETE};
     }
-    // Two minute digits, then the decimals of the minutes after a point the mask leaves out.
-    const std::string_view rest = text.substr(digits);
-    std::string minutes(rest.substr(0, 2));
+    // The point the mask leaves out goes back between the whole minutes and their decimals.
+    const std::string_view digits = text.substr(axis.degreeDigits, MINUTE_DIGITS);
+    std::string minutes(digits.substr(0, 2));
     minutes += '.';
-    minutes += rest.substr(std::min<std::size_t>(2, rest.size()));
-    const float value = static_cast<float>(degrees) + LeadingDecimal(minutes) / 60.0f;
-    return isNegative ? -value : value;
+    minutes += digits.substr(2);
+    return Coordinate(degrees, minutes, text.back(), axis);
 }
 
 }  // namespace
@@ -99,15 +124,15 @@ std::string FormatLongitude(float degrees) {
     return FormatCoordinate(degrees, "%03.0f%c%07.4f'%c", 'E', 'W');
 }
 
-float ParseCupLatitude(std::string_view text) {
-    return ParseCup(text, 2, 'S');
+ParsedCoordinate ParseCupLatitude(std::string_view text) {
+    return ParseCup(text, LATITUDE);
 }
-float ParseCupLongitude(std::string_view text) {
-    return ParseCup(text, 3, 'W');
+ParsedCoordinate ParseCupLongitude(std::string_view text) {
+    return ParseCup(text, LONGITUDE);
 }
-float ParseLatitudeText(std::string_view text) {
-    return ParseEditorText(text, 2, 'S');
+ParsedCoordinate ParseLatitudeText(std::string_view text) {
+    return ParseEditorText(text, LATITUDE);
 }
-float ParseLongitudeText(std::string_view text) {
-    return ParseEditorText(text, 3, 'W');
+ParsedCoordinate ParseLongitudeText(std::string_view text) {
+    return ParseEditorText(text, LONGITUDE);
 }

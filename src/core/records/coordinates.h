@@ -12,13 +12,19 @@ inline constexpr char DEGREE_SIGN = '\xB0';
 std::string FormatLatitude(float degrees);
 std::string FormatLongitude(float degrees);
 
-// The CUP form DDMM.mmmH / DDDMM.mmmH; a last character "S" / "W" makes the value negative.
-// A text that is empty, 20 characters or longer, or does not start (after blanks and tabs)
-// with its degree digits gives 0.
-float ParseCupLatitude(std::string_view text);
-float ParseCupLongitude(std::string_view text);
+// A coordinate read from a text, or why the text holds no possible one.
+struct ParsedCoordinate {
+    float degrees = 0.0f;
+    std::string_view problem;  // empty when the text holds a coordinate
+};
 
-// The waypoint editor's text without the mask's fixed characters: DDMMmmmmH / DDDMMmmmmH.
-// Texts that do not start with the degree digits give 0.
-float ParseLatitudeText(std::string_view text);
-float ParseLongitudeText(std::string_view text);
+// The CUP form DDMM.mmmH / DDDMM.mmmH, blanks around it allowed; "S" / "W" makes the value
+// negative. A text of 20 characters or more, one without its degree digits, minutes or
+// hemisphere letter, minutes of 60 or more, or a value beyond 90 (180) degrees has a problem.
+ParsedCoordinate ParseCupLatitude(std::string_view text);
+ParsedCoordinate ParseCupLongitude(std::string_view text);
+
+// The waypoint editor's text without the mask's fixed characters: DDMMmmmmH / DDDMMmmmmH, every
+// position filled. Its problems are those of the CUP form.
+ParsedCoordinate ParseLatitudeText(std::string_view text);
+ParsedCoordinate ParseLongitudeText(std::string_view text);

@@ -1,17 +1,21 @@
 #include "records/cup_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "records/atomic_file.h"
+#include "link/format_text.h"
 #include "records/coordinates.h"
 #include "records/field_text.h"
 #include "records/latin1.h"
+#include "records/line_cutter.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -26,6 +30,10 @@ constexpr std::size_t MIN_TASK_COMMAS = 3;
 constexpr std::size_t TASK_NAME_LENGTH = 29;
 constexpr std::int64_t ZONE_INDEX_LIMIT = 16;
 constexpr std::size_t NO_COLUMN = static_cast<std::size_t>(-1);
+// Zone styles of the CUP form: 0 fixed, 1 symmetrical, 2 to next, 3 to previous, 4 to start.
+constexpr std::int64_t LAST_CUP_STYLE = 4;
+constexpr std::string_view STYLE_KEY = "Style";
+constexpr std::size_t CUP_READ_PIECE_SIZE = 64 * 1024;
 
 // The fields of one line. A double quote that opens a comma-separated field protects its commas
 // and bars up to the quote that is followed by a comma or the line end; every other quote is
@@ -97,28 +105,6 @@ private:
     std::size_t commas_ = 0;
 };
 
-// Lines ended by LF or CR LF; a last line without an end counts too.
-class LineReader {
-public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line) {
-        if (position_ >= text_.size()) return false;
-        std::size_t end = text_.find('\n', position_);
-        if (end == std::string_view::npos) end = text_.size();
-        line = text_.substr(position_, end - position_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        position_ = end + 1;
-        return true;
-    }
-    std::size_t Position() const { return position_; }
-    void Restore(std::size_t position) { position_ = position; }
-
-private:
-    std::string_view text_;
-    std::size_t position_ = 0;
-};
-
 // Where the waypoint fields stand and how many commas a waypoint line may hold.
 struct Columns {
     std::size_t name = 0;
@@ -169,13 +155,20 @@ Columns ColumnsFromHeader(const CupFields& header) {
     return named;
 }
 
+// The waypoint of a line, or null when it has no name or no possible position.
 std::unique_ptr<__CUPWaypoint> MakeWaypoint(const CupFields& fields, const Columns& columns) {
+    const ParsedCoordinate latitude = ParseCupLatitude(fields[columns.latitude]);
+    const ParsedCoordinate longitude = ParseCupLongitude(fields[columns.longitude]);
+    if (fields[columns.name].empty() || !latitude.problem.empty() ||
+        !longitude.problem.empty()) {
+        return nullptr;
+    }
     auto waypoint = std::make_unique<__CUPWaypoint>();
     SetFieldText(waypoint->name, fields[columns.name]);
     SetFieldText(waypoint->code, fields[columns.code]);
     SetFieldText(waypoint->country, fields[columns.country]);
-    waypoint->latitude = ParseCupLatitude(fields[columns.latitude]);
-    waypoint->longitude = ParseCupLongitude(fields[columns.longitude]);
+    waypoint->latitude = latitude.degrees;
+    waypoint->longitude = longitude.degrees;
     SetFieldText(waypoint->elevation, fields[columns.elevation]);
     SetFieldText(waypoint->description, fields[columns.description]);
     return waypoint;
@@ -207,21 +200,23 @@ std::uint32_t Integer(std::string_view text) {
 }
 
 // "ObsZone=n,Key=value,...": the zone of slot n + 1. Each item goes to the first key of the
-// table that occurs in it; setters keep the values to their fields' widths.
-void ApplyZoneLine(sDecl& task, std::string_view line, CupFields& items) {
+// table that occurs in it; setters keep the values to their fields' widths. The CUP form counts
+// its styles from 0 (fixed) to 4 (to start), the recorder from 1, with 0 for no zone: a style
+// outside the form's leaves the point without a zone, and false is returned.
+bool ApplyZoneLine(sDecl& task, std::string_view line, CupFields& items) {
     items.Split(line);
     const std::string_view first = items[0];
     const std::size_t equals = first.find('=');
-    if (equals == std::string_view::npos) return;
+    if (equals == std::string_view::npos) return true;
     const std::int64_t zoneIndex = ParseDecimalInteger(first.substr(equals + 1));
-    if (zoneIndex < 0 || zoneIndex >= ZONE_INDEX_LIMIT) return;
+    if (zoneIndex < 0 || zoneIndex >= ZONE_INDEX_LIMIT) return true;
     sObsZone& zone = task.points[zoneIndex + 1].zone;
 
+    // "Style" is the first key tried; the others follow in this order.
     const struct {
         std::string_view key;
         void (*apply)(sObsZone&, std::string_view);
     } keys[] = {
-        {"Style", [](sObsZone& z, std::string_view v) { z.SetStyle(Integer(v)); }},
         {"R1", [](sObsZone& z, std::string_view v) { z.SetR1(ParseCupDistance(v)); }},
         {"A12", [](sObsZone& z, std::string_view v) { z.SetA12(Integer(v) * 10); }},
         {"A1", [](sObsZone& z, std::string_view v) { z.SetA1(Integer(v) * 10); }},
@@ -229,10 +224,17 @@ void ApplyZoneLine(sDecl& task, std::string_view line, CupFields& items) {
         {"A2", [](sObsZone& z, std::string_view v) { z.SetA2(Integer(v) * 10); }},
         {"Line", [](sObsZone& z, std::string_view v) { z.SetLineOnly((Integer(v) & 1) != 0); }},
     };
+    bool knownStyle = true;
     for (std::size_t i = 1; i < items.Size(); ++i) {
         const std::string_view item = items[i];
         const std::size_t itemEquals = item.find('=');
         if (itemEquals == std::string_view::npos) continue;
+        if (item.find(STYLE_KEY) != std::string_view::npos) {
+            const std::int64_t style = ParseDecimalInteger(item.substr(itemEquals + 1));
+            knownStyle = style >= 0 && style <= LAST_CUP_STYLE;
+            if (knownStyle) zone.SetStyle(static_cast<std::uint32_t>(style + 1));
+            continue;
+        }
         for (const auto& k : keys) {
             if (item.find(k.key) != std::string_view::npos) {
                 k.apply(zone, item.substr(itemEquals + 1));
@@ -240,35 +242,119 @@ void ApplyZoneLine(sDecl& task, std::string_view line, CupFields& items) {
             }
         }
     }
+    if (!knownStyle) zone = sObsZone{};
+    return knownStyle;
 }
 
-bool IsOptionLine(std::string_view line) {
-    return line.find(OPTIONS_MARK) != std::string_view::npos ||
-           line.find(ZONE_MARK) != std::string_view::npos;
+bool HasNonAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
-void ImportTasks(LineReader& reader, const WaypointIndex& index, TaskList& tasks) {
-    CupFields fields;
-    CupFields items;
-    int unnamedTasks = 0;
-    std::string_view line;
-    while (reader.Next(line)) {
-        // Option lines of a task line that was skipped belong to no task.
-        if (IsOptionLine(line)) continue;
-        fields.Split(line);
-        if (fields.Commas() < MIN_TASK_COMMAS) continue;
-        tasks.push_back(MakeTask(fields, index, unnamedTasks));
-        for (;;) {
-            const std::size_t position = reader.Position();
-            if (!reader.Next(line)) return;
-            if (line.find(OPTIONS_MARK) != std::string_view::npos) continue;
-            if (line.find(ZONE_MARK) == std::string_view::npos) {
-                reader.Restore(position);
-                break;
-            }
-            ApplyZoneLine(*tasks.back(), line, items);
+// Reads the lines of a CUP text one by one; only this import's waypoints and tasks and one line
+// are held, never the file.
+class CupImporter {
+public:
+    CupImporter(const WaypointStore& store, CupImportReport& report)
+        : index_(store.waypoints), report_(report) {}
+
+    void TakeLine(std::string_view line) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (firstLine_ && line.starts_with(UTF8_BOM)) line.remove_prefix(UTF8_BOM.size());
+        // Newer files are UTF-8; record texts are Latin-1. A line that is not UTF-8 is taken
+        // byte for byte.
+        if (HasNonAscii(line) && IsValidUtf8(line)) {
+            latin1_ = Utf8ToLatin1(std::string(line));
+            line = latin1_;
+        }
+        if (std::exchange(firstLine_, false)) {
+            fields_.Split(line);
+            columns_ = ColumnsFromHeader(fields_);
+        } else if (inTasks_) {
+            TakeTaskLine(line);
+        } else if (line.find(TASK_SECTION_MARK) != std::string_view::npos) {
+            inTasks_ = true;
+        } else {
+            TakeWaypointLine(line);
         }
     }
+
+    void SkipOverLongLine() {
+        ++report_.overLongLines;
+        // Zone lines after it belong to no task.
+        currentTask_ = nullptr;
+    }
+
+    WaypointList& Waypoints() { return waypoints_; }
+    TaskList& Tasks() { return tasks_; }
+
+private:
+    void TakeWaypointLine(std::string_view line) {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+        fields_.Split(line);
+        if (fields_.Commas() > columns_.commaLimit) return;
+        std::unique_ptr<__CUPWaypoint> waypoint = MakeWaypoint(fields_, columns_);
+        if (!waypoint) {
+            ++report_.impossibleWaypoints;
+            return;
+        }
+        index_.Add(*waypoint);
+        waypoints_.push_back(std::move(waypoint));
+    }
+
+    // A task line, or an option line of the task line just before it (those of a line that
+    // made no task belong to none).
+    void TakeTaskLine(std::string_view line) {
+        if (line.find(OPTIONS_MARK) != std::string_view::npos) return;
+        if (line.find(ZONE_MARK) != std::string_view::npos) {
+            if (currentTask_ != nullptr && !ApplyZoneLine(*currentTask_, line, items_))
+                ++report_.unknownZoneStyles;
+            return;
+        }
+        currentTask_ = nullptr;
+        fields_.Split(line);
+        if (fields_.Commas() < MIN_TASK_COMMAS) return;
+        tasks_.push_back(MakeTask(fields_, index_, unnamedTasks_));
+        currentTask_ = tasks_.back().get();
+    }
+
+    WaypointIndex index_;
+    CupImportReport& report_;
+    CupFields fields_;
+    CupFields items_;
+    Columns columns_;
+    std::string latin1_;
+    WaypointList waypoints_;
+    TaskList tasks_;
+    sDecl* currentTask_ = nullptr;
+    int unnamedTasks_ = 0;
+    bool firstLine_ = true;
+    bool inTasks_ = false;
+};
+
+// Reads the file into `importer`; the reason when it cannot be imported.
+std::string ReadCupFile(const std::filesystem::path& path, CupImporter& importer) {
+    std::FILE* file = OpenRegularFileStream(path);
+    if (file == nullptr) return ReadErrorText(errno);
+    LineCutter cutter(CUP_LINE_LIMIT, LineCutter::Ends::AnyOfCrLf);
+    const auto take = [&importer](std::string_view line, bool) { importer.TakeLine(line); };
+    const auto skip = [&importer] { importer.SkipOverLongLine(); };
+    std::unique_ptr<char[]> piece(new char[CUP_READ_PIECE_SIZE]);
+    std::string problem;
+    std::size_t count;
+    while (problem.empty() && (count = std::fread(piece.get(), 1, CUP_READ_PIECE_SIZE, file)) > 0) {
+        // A text file holds no NUL byte; a picture or an archive does.
+        if (std::memchr(piece.get(), '\0', count) != nullptr)
+            problem = "it holds NUL bytes: it is no CUP text";
+        else
+            cutter.Feed({piece.get(), count}, take, skip);
+    }
+    if (problem.empty() && std::ferror(file) != 0) problem = ReadErrorText(errno);
+    std::fclose(file);
+    if (!problem.empty()) return problem;
+    cutter.Finish(take, skip);
+    if (importer.Waypoints().empty()) return "it holds no readable waypoint line";
+    return {};
 }
 
 }  // namespace
@@ -288,32 +374,32 @@ int ParseCupDistance(std::string_view text) {
     return static_cast<int>(static_cast<std::uint64_t>(ParseDecimalInteger(text)) * factor);
 }
 
-int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskList& tasks) {
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) return -1;
-    // Newer files are UTF-8; record texts are Latin-1. Anything else is taken byte for byte.
-    if (IsValidUtf8(*bytes)) {
-        if (bytes->starts_with(UTF8_BOM)) bytes->erase(0, UTF8_BOM.size());
-        *bytes = Utf8ToLatin1(std::move(*bytes));
-    }
-
-    LineReader reader(*bytes);
-    std::string_view line;
-    if (!reader.Next(line)) return 0;
-    CupFields fields;
-    fields.Split(line);
-    const Columns columns = ColumnsFromHeader(fields);
-
-    int imported = 0;
-    while (reader.Next(line)) {
-        if (line.find(TASK_SECTION_MARK) != std::string_view::npos) {
-            ImportTasks(reader, WaypointIndex(store.waypoints), tasks);
-            break;
-        }
-        fields.Split(line);
-        if (fields.Commas() > columns.commaLimit) continue;
-        store.waypoints.push_back(MakeWaypoint(fields, columns));
-        ++imported;
-    }
+int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskList& tasks,
+                  CupImportReport* report) {
+    CupImportReport local;
+    CupImportReport& out = report != nullptr ? *report : local;
+    out = {};
+    CupImporter importer(store, out);
+    out.problem = ReadCupFile(path, importer);
+    if (!out.problem.empty()) return -1;
+    const int imported = static_cast<int>(importer.Waypoints().size());
+    for (auto& waypoint : importer.Waypoints()) store.waypoints.push_back(std::move(waypoint));
+    for (auto& task : importer.Tasks()) tasks.push_back(std::move(task));
     return imported;
+}
+
+std::vector<std::string> CupImportNotes(const CupImportReport& report) {
+    std::vector<std::string> notes;
+    if (report.impossibleWaypoints > 0)
+        notes.push_back(FormatText("skipped %zu waypoint lines without a name or with "
+                                   "coordinates beyond 90/180 degrees or minutes of 60 or more",
+                                   report.impossibleWaypoints));
+    if (report.overLongLines > 0)
+        notes.push_back(FormatText("skipped %zu lines longer than %zu bytes",
+                                   report.overLongLines, CUP_LINE_LIMIT));
+    if (report.unknownZoneStyles > 0)
+        notes.push_back(FormatText("left %zu task points without a zone: their style is not 0 "
+                                   "to 4",
+                                   report.unknownZoneStyles));
+    return notes;
 }

@@ -10,6 +10,7 @@
 #include "records/atomic_file.h"
 #include "link/format_text.h"
 #include "records/field_text.h"
+#include "records/regular_file.h"
 #include "records/xml_document.h"
 
 #include <pugixml.hpp>
@@ -148,7 +149,7 @@ int LoadStore(WaypointStore& store, const std::filesystem::path& path, std::stri
     std::optional<std::string> text = ReadWholeFile(path);
     if (!text) {
         if (errno == ENOENT || errno == ENOTDIR) return -1;
-        return fail(std::strerror(errno));
+        return fail(ReadErrorText(errno));
     }
     // Parsed as XmlDocument parses (declarations skipped, values kept as raw bytes), but walked
     // directly: a copy of a large store into the document's tree would dominate the load.

@@ -619,10 +619,15 @@ void CMainDlg::OnValidateIgcFile() {
 void CMainDlg::ReportSeal(const QString& path) {
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;
-    const bool valid = ValidateIgcFile(std::filesystem::path(path.toStdString()), keys);
-    const QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
-                                : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
-                             .arg(path);
+    std::string reason;
+    const bool valid =
+        CheckIgcSeal(std::filesystem::path(path.toStdString()), keys, &reason) ==
+        SealResult::Validated;
+    QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
+                          : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
+                       .arg(path);
+    // A file that could not be checked says why beneath.
+    if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
     if (dialogs_.ShowMessageOffering(this, text, QStringLiteral("Show flight"), !valid))
         OpenFlight(path);
 }

@@ -191,14 +191,22 @@ void CWaypointsDlg::OnImport() {
         dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER), {});
     if (path.isEmpty() || QFileInfo(path).suffix().toUpper() != QLatin1String("CUP")) return;
     TaskList tasks;
+    CupImportReport report;
     int count = 0;
     {
         BusyCursor busy;
         count = ImportCupFile(std::filesystem::path(QFile::encodeName(path).toStdString()), store_,
-                              tasks);
+                              tasks, &report);
     }
-    if (count < 0) return;
-    dialogs_.ShowMessage(this, QString::fromLatin1(IMPORT_LOADED_MESSAGE).arg(count));
+    if (count < 0) {
+        dialogs_.ShowWarning(this, QStringLiteral("Cannot import %1").arg(path),
+                             QString::fromStdString(report.problem));
+        return;
+    }
+    QString loaded = QString::fromLatin1(IMPORT_LOADED_MESSAGE).arg(count);
+    for (const std::string& note : CupImportNotes(report))
+        loaded += QLatin1Char('\n') + QString::fromStdString(note);
+    dialogs_.ShowMessage(this, loaded);
     if (!tasks.empty() &&
         dialogs_.AskYesNo(this, QString::fromLatin1(IMPORT_TASKS_QUESTION).arg(tasks.size()),
                           QLatin1String(IMPORT_TASKS_CAPTION))) {

@@ -1,5 +1,6 @@
 #include "editing/wpt_editor.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSettings>
+#include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/dialogs.h"
@@ -22,6 +25,7 @@ constexpr int CODE_LIMIT = 31;
 constexpr int COUNTRY_LIMIT = 31;
 constexpr int ELEVATION_LIMIT = 15;
 constexpr int DESCRIPTION_LIMIT = 127;
+constexpr char NAME_MISSING[] = "a waypoint needs a name";
 
 // Degrees, minutes with four decimals and the hemisphere, the literals fixed by the mask; the
 // validator keeps the hemisphere to its two letters.
@@ -116,23 +120,51 @@ CWptEditor::CWptEditor(QWidget* parent, __CUPWaypoint& record, DialogInterface& 
     layout->addWidget(buttons);
 }
 
-float CWptEditor::FieldLatitude() const {
+ParsedCoordinate CWptEditor::FieldLatitude() const {
     return ParseLatitudeText(MaskedCharacters(*latitude_));
 }
 
-float CWptEditor::FieldLongitude() const {
+ParsedCoordinate CWptEditor::FieldLongitude() const {
     return ParseLongitudeText(MaskedCharacters(*longitude_));
 }
 
 QString CWptEditor::MapAddressOfFields() const {
-    return QString::fromStdString(
-        MapAddress(MapHost().toStdString(), FieldLatitude(), FieldLongitude()));
+    return QString::fromStdString(MapAddress(MapHost().toStdString(), FieldLatitude().degrees,
+                                             FieldLongitude().degrees));
 }
 
 void CWptEditor::accept() {
-    SetFieldText(record_.name, name_->text().toLatin1().toStdString());
-    record_.latitude = FieldLatitude();
-    record_.longitude = FieldLongitude();
+    const std::string name = name_->text().toLatin1().toStdString();
+    const ParsedCoordinate latitude = FieldLatitude();
+    const ParsedCoordinate longitude = FieldLongitude();
+    const bool named = name.find_first_not_of(' ') != std::string::npos;
+    const struct {
+        QLineEdit* field;
+        const char* label;
+        std::string_view problem;
+    } checks[] = {
+        {name_, "Name", named ? std::string_view() : std::string_view(NAME_MISSING)},
+        {latitude_, "Latitude", latitude.problem},
+        {longitude_, "Longitude", longitude.problem},
+    };
+    QStringList problems;
+    QLineEdit* firstWrong = nullptr;
+    for (const auto& check : checks) {
+        const QString problem = Latin1(check.problem);
+        MarkField(*check.field, problem);
+        if (problem.isEmpty()) continue;
+        problems << QStringLiteral("%1: %2").arg(QLatin1String(check.label), problem);
+        if (firstWrong == nullptr) firstWrong = check.field;
+    }
+    if (firstWrong != nullptr) {
+        firstWrong->setFocus();
+        dialogs_.ShowWarning(this, problems.join(QLatin1Char('\n')));
+        return;
+    }
+
+    SetFieldText(record_.name, name);
+    record_.latitude = latitude.degrees;
+    record_.longitude = longitude.degrees;
     SetFieldText(record_.code, code_->text().left(CODE_LIMIT).toLatin1().toStdString());
     SetFieldText(record_.country, country_->text().left(COUNTRY_LIMIT).toLatin1().toStdString());
     SetFieldText(record_.elevation,
@@ -140,4 +172,16 @@ void CWptEditor::accept() {
     SetFieldText(record_.description,
                  description_->toPlainText().left(DESCRIPTION_LIMIT).toLatin1().toStdString());
     QDialog::accept();
+}
+
+void CWptEditor::MarkField(QLineEdit& field, const QString& problem) {
+    auto* mark = field.findChild<QAction*>(QLatin1String(INVALID_MARK));
+    if (mark == nullptr) {
+        if (problem.isEmpty()) return;
+        mark = field.addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                               QLineEdit::TrailingPosition);
+        mark->setObjectName(QLatin1String(INVALID_MARK));
+    }
+    mark->setToolTip(problem);
+    mark->setVisible(!problem.isEmpty());
 }

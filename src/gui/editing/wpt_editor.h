@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "records/coordinates.h"
 #include "records/store.h"
 
 class DialogInterface;
@@ -22,11 +23,19 @@ public:
     // The map address of the position in the fields, with the profile's map host.
     QString MapAddressOfFields() const;
 
+    // Writes the fields into the record and closes; a field that holds no possible value (no
+    // name, degrees beyond 90 or 180, minutes of 60 or more) is marked and named in a warning,
+    // and the dialog stays open.
     void accept() override;
 
+    // The name of the warning mark a field that holds no possible value shows.
+    static constexpr char INVALID_MARK[] = "invalidMark";
+
 private:
-    float FieldLatitude() const;
-    float FieldLongitude() const;
+    ParsedCoordinate FieldLatitude() const;
+    ParsedCoordinate FieldLongitude() const;
+    // Shows the warning mark with `problem` as its tip, or hides it when `problem` is empty.
+    void MarkField(QLineEdit& field, const QString& problem);
 
     __CUPWaypoint& record_;
     DialogInterface& dialogs_;

@@ -134,13 +134,18 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
                                DialogInterface& dialogs) {
     std::optional<FlightViewData> data;
+    std::string problem;
     {
         BusyCursor busy;
         const IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
-        if (file.seal != SealResult::Unreadable) data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
+        if (file.seal != SealResult::Unreadable)
+            data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
+        else
+            problem = SealProblemText(file.seal, file.readError);
     }
     if (!data) {
-        dialogs.ShowWarning(parent, QStringLiteral("IGC file:\n\n%1\n\ncannot be read").arg(path));
+        dialogs.ShowWarning(parent, QStringLiteral("IGC file:\n\n%1\n\ncannot be read").arg(path),
+                            QString::fromStdString(problem));
         return nullptr;
     }
     BusyCursor busy;

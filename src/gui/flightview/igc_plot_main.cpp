@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     }
     const IgcFile file = ReadIgcFile(input, keys);
     if (file.seal == SealResult::Unreadable) {
-        std::fprintf(stderr, "vtm igc-plot: %s cannot be read\n", input.c_str());
+        std::fprintf(stderr, "vtm igc-plot: %s cannot be read: %s\n", input.c_str(),
+                     SealProblemText(file.seal, file.readError).c_str());
         return EXIT_FAILED;
     }
     const QImage picture =

@@ -1,6 +1,8 @@
 #include "flights/igc_flight.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -188,4 +190,27 @@ TEST(IgcFile, ReadsFlightAndSealInOnePass) {
     EXPECT_EQ(sealed.flight.pilot, "Anna Example");
     EXPECT_EQ(ReadIgcFile(IGC_DIR / "figures.igc").seal, SealResult::Failed);
     EXPECT_EQ(ReadIgcFile(IGC_DIR / "absent.igc").seal, SealResult::Unreadable);
+}
+
+// A line beyond the limit is skipped and counted, whatever comes around it; the seal fails.
+TEST(IgcFile, OverLongLinesAreSkippedAndCounted) {
+    const std::string over(IGC_LINE_LIMIT + 1, 'B');
+    const std::string text = "AVTM001\r\nHFPLTPILOTINCHARGE:Anna\r\n" + over + "\r\n" +
+                             "B1200004728000N00832000EA0040000450\r\n" + over;
+    const IgcFlight flight = ReadIgcFlightText(text);
+    EXPECT_EQ(flight.pilot, "Anna");
+    EXPECT_EQ(flight.fixes.size(), 1u);
+    EXPECT_EQ(flight.skippedLines, 2u);
+
+    const fs::path dir = fs::temp_directory_path() / ("igc_flight_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "long.igc", std::ios::binary) << text;
+    const IgcFile file = ReadIgcFile(dir / "long.igc");
+    EXPECT_EQ(file.seal, SealResult::LineTooLong);
+    EXPECT_EQ(file.flight.skippedLines, 2u);
+    ASSERT_EQ(::mkfifo((dir / "fifo.igc").c_str(), 0600), 0);
+    const IgcFile fifo = ReadIgcFile(dir / "fifo.igc");
+    EXPECT_EQ(fifo.seal, SealResult::Unreadable);
+    EXPECT_EQ(SealProblemText(fifo.seal, fifo.readError), "not a regular file");
+    fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "flights/line_pieces.h"
 #include "link/frame.h"
 
 namespace fs = std::filesystem;
 
 void PrintTo(SealResult result, std::ostream* os) {
     *os << (result == SealResult::Validated ? "Validated"
-            : result == SealResult::Failed  ? "Failed"
-                                            : "Unreadable");
+            : result == SealResult::Failed      ? "Failed"
+            : result == SealResult::LineTooLong ? "LineTooLong"
+                                                : "Unreadable");
 }
 
 namespace {
@@ -200,9 +203,38 @@ TEST_F(SealCheck, SerialOfTheARecord) {
 }
 
 TEST_F(SealCheck, UnreadableFiles) {
-    EXPECT_EQ(CheckIgcSeal(dir_ / "missing.igc", BuiltInSealKeys()), SealResult::Unreadable);
-    EXPECT_EQ(CheckIgcSeal(dir_, BuiltInSealKeys()), SealResult::Unreadable);
-    EXPECT_FALSE(ValidateIgcFile(dir_ / "missing.igc"));
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.igc").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir_ / "missing.igc", "No such file or directory"},
+        {dir_, "not a regular file"},
+        {dir_ / "fifo.igc", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_EQ(CheckIgcSeal(c.path, BuiltInSealKeys(), &reason), SealResult::Unreadable);
+        EXPECT_EQ(reason, c.reason) << c.path;
+        EXPECT_FALSE(ValidateIgcFile(c.path));
+    }
+}
+
+// A line beyond the limit is never held: a sealed file with one fails, even where the line is
+// one the digest leaves out; a line just within the limit changes nothing.
+TEST_F(SealCheck, AFileWithAnOverLongLineIsNoSealedFile) {
+    const std::string sealed = ReadFile(FIXTURE_001);
+    const std::size_t at = LineStart(sealed, "HP");
+    const auto withLine = [&](std::size_t length) {
+        return sealed.substr(0, at) + "HP" + std::string(length - 4, 'x') + "\r\n" +
+               sealed.substr(at);
+    };
+    EXPECT_EQ(Check(withLine(IGC_LINE_LIMIT)), SealResult::Validated);
+    std::string reason;
+    EXPECT_EQ(CheckIgcSeal(Write(withLine(IGC_LINE_LIMIT + 1)), BuiltInSealKeys(), &reason),
+              SealResult::LineTooLong);
+    EXPECT_EQ(reason, "a line longer than 4096 bytes");
+    EXPECT_EQ(ReadIgcTextForSeal(withLine(IGC_LINE_LIMIT + 1)).overLongLines, 1u);
 }
 
 // The bytes that enter the digest, pinned: the model text, then every sealed line normalised to

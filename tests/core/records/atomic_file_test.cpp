@@ -1,8 +1,10 @@
 #include "records/atomic_file.h"
 
 #include "core/records/temp_folder.h"
+#include "records/regular_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,9 +48,19 @@ TEST_F(AtomicFileTest, FailedWriteLeavesTheOldFile) {
 TEST_F(AtomicFileTest, MissingFolderOrFileFails) {
     EXPECT_FALSE(WriteFileAtomically(dir_ / "no" / "a.xml", "x"));
     EXPECT_FALSE(ReadWholeFile(dir_ / "none.xml").has_value());
-    // A folder opens like a file but has no bytes and no size to read.
-    EXPECT_FALSE(ReadWholeFile(dir_).has_value());
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(ReadErrorText(errno), "No such file or directory");
+}
+
+TEST_F(AtomicFileTest, OnlyRegularFilesAreRead) {
+    // A FIFO without a writer would block the open and the read for ever, /dev/zero would never
+    // end, a folder holds no bytes.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.xml").c_str(), 0600), 0);
+    for (const fs::path& path : {dir_ / "fifo.xml", fs::path("/dev/zero"), dir_}) {
+        errno = 0;
+        EXPECT_FALSE(ReadWholeFile(path).has_value()) << path;
+        EXPECT_EQ(ReadErrorText(errno), "not a regular file") << path;
+        EXPECT_EQ(OpenRegularFileStream(path), nullptr) << path;
+    }
 }
 
 TEST_F(AtomicFileTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
@@ -27,8 +29,8 @@ protected:
 };
 
 TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
-    ASSERT_EQ(ImportCupFile(Data("ridge_tasks.cup"), store_, tasks_), 5);
-    ASSERT_EQ(store_.waypoints.size(), 5u);
+    ASSERT_EQ(ImportCupFile(Data("ridge_tasks.cup"), store_, tasks_), 4);
+    ASSERT_EQ(store_.waypoints.size(), 4u);
     const __CUPWaypoint& lesko = *store_.waypoints[0];
     EXPECT_EQ(FieldText(lesko.name), "Lesko");
     EXPECT_EQ(FieldText(lesko.code), "LES");
@@ -38,10 +40,8 @@ TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
     EXPECT_FLOAT_EQ(lesko.latitude, 49.0f + 28.2f / 60.0f);
     EXPECT_FLOAT_EQ(lesko.longitude, 22.0f + 24.583f / 60.0f);
     EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Ridge site, top launch");
+    // The empty line before the task section is no waypoint.
     EXPECT_EQ(FieldText(store_.waypoints[3]->name), "Kalnica Glider Field");
-    // The empty line before the task section is a waypoint without name or position.
-    EXPECT_EQ(FieldText(store_.waypoints[4]->name), "");
-    EXPECT_EQ(store_.waypoints[4]->latitude, 0.0f);
 
     // "Short" has too few commas; its zone line makes no task of its own.
     ASSERT_EQ(tasks_.size(), 3u);
@@ -60,9 +60,10 @@ TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
     };
     const ZoneCase zones[] = {
         {0, 0, 0, 0, 0, 0, 0, false},
-        {1, 2, 3000, 1800, 0, 0, 0, true},
-        {2, 1, 500, 450, 0, 0, 900, false},  // A12 is tried before A1
-        {3, 3, 1852, 1800, 0, 0, 0, false},
+        // The file's styles count from 0, the recorder's from 1.
+        {1, 3, 3000, 1800, 0, 0, 0, true},
+        {2, 2, 500, 450, 0, 0, 900, false},  // A12 is tried before A1
+        {3, 4, 1852, 1800, 0, 0, 0, false},
         {4, 0, 0, 0, 0, 0, 0, false},  // "ObsZone=3" alone sets nothing
     };
     for (const ZoneCase& z : zones) {
@@ -130,11 +131,13 @@ TEST_F(CupImportTest, ColumnsAndCommaLimits) {
          "F,c,,5110.500N,00730.000W,1m,,,,,,,,,,\nE,c,,5110.500N,00730.000W,1m,,,,,,,,,\n",
          1, "E", ""},
         {"another order, blanks and capitals",
-         " Lat , LON,Name,Desc\nx\n5110.500N,00730.000W,\"Far, away\",far\n", 2, "", ""},
-        {"Latin-1 bytes are kept", "head\nM\xFCnchen,,,,,,,,,,\xB0 sign\n", 1, "M\xFCnchen",
+         " Lat , LON,Name,Desc\n5110.500N,00730.000W,\"Far, away\",far\n", 1, "Far, away", "far"},
+        {"Latin-1 bytes are kept",
+         "head\nM\xFCnchen,,,5110.500N,00730.000W,,,,,,\xB0 sign\n", 1, "M\xFCnchen",
          "\xB0 sign"},
-        {"a header-less file loses its first waypoint", "One,,,\nTwo,,,\nThree,,,\nFour,,,", 3,
-         "Two", ""},
+        {"a header-less file loses its first waypoint",
+         "One,,,5110.500N,00730.000W\nTwo,,,5110.500N,00730.000W\nThree,,,5110.500N,00730.000W",
+         2, "Two", ""},
     };
     for (const Case& c : cases) {
         WaypointStore store;
@@ -196,7 +199,7 @@ TEST_F(CupImportTest, TaskLineLimits) {
     std::string text = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n";
     std::string points;
     for (int i = 0; i < 18; ++i) {
-        text += "P" + std::to_string(i) + ",,,,,,,,,,\n";
+        text += "P" + std::to_string(i) + ",,,5110.500N,00730.000W,,,,,,\n";
         points += ",P" + std::to_string(i);
     }
     text +=
@@ -227,9 +230,9 @@ TEST_F(CupImportTest, TaskLineLimits) {
 
 TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) {
     const auto file = Data("ridge_tasks.cup");
-    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 5);
-    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 5);
-    EXPECT_EQ(store_.waypoints.size(), 10u);
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 4);
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 4);
+    EXPECT_EQ(store_.waypoints.size(), 8u);
     // The second import's tasks resolve to the first import's waypoints.
     EXPECT_EQ(tasks_.size(), 6u);
 
@@ -240,13 +243,95 @@ TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) 
     ASSERT_TRUE(doc.GoInto());
     int written = 0;
     while (doc.FindElement("Point")) ++written;
-    EXPECT_EQ(written, 4);  // the empty name is left out as well
+    EXPECT_EQ(written, 4);
 }
 
-TEST_F(CupImportTest, MissingFileChangesNothing) {
-    EXPECT_EQ(ImportCupFile(dir_ / "missing.cup", store_, tasks_), -1);
-    EXPECT_TRUE(store_.waypoints.empty());
-    EXPECT_EQ(ImportCupFile(Write(""), store_, tasks_), 0);
+TEST_F(CupImportTest, FilesWithoutAReadableWaypointAreRefusedAndChangeNothing) {
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\nA,,,5110.500N,00730.000W\n", 35);
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"empty", "", "it holds no readable waypoint line"},
+        {"a header only", "name,code,country,lat,lon\r\n", "it holds no readable waypoint line"},
+        {"no line with a name and a position", "head\nOne,,,\n,,,5110.500N,00730.000W\n\n",
+         "it holds no readable waypoint line"},
+        {"NUL bytes", png, "it holds NUL bytes: it is no CUP text"},
+    };
+    store_.waypoints.push_back(std::make_unique<__CUPWaypoint>());
+    for (const Case& c : cases) {
+        CupImportReport report;
+        EXPECT_EQ(ImportCupFile(Write(c.text), store_, tasks_, &report), -1) << c.label;
+        EXPECT_EQ(report.problem, c.problem) << c.label;
+    }
+    CupImportReport report;
+    EXPECT_EQ(ImportCupFile(dir_ / "missing.cup", store_, tasks_, &report), -1);
+    EXPECT_EQ(report.problem, "No such file or directory");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.cup").c_str(), 0600), 0);
+    EXPECT_EQ(ImportCupFile(dir_ / "fifo.cup", store_, tasks_, &report), -1);
+    EXPECT_EQ(report.problem, "not a regular file");
+    EXPECT_EQ(store_.waypoints.size(), 1u);
+    EXPECT_TRUE(tasks_.empty());
+}
+
+TEST_F(CupImportTest, LinesEndInCrLfOrCrLf) {
+    for (const std::string end : {"\r", "\n", "\r\n"}) {
+        WaypointStore store;
+        TaskList tasks;
+        const std::string text = "name,code,country,lat,lon" + end +
+                                 "A,,,5110.500N,00730.000W" + end + "B,,,5110.500N,00730.000W" +
+                                 end + "Related Tasks" + end + "T,A,B,B,A" + end +
+                                 "ObsZone=1,Style=1,R1=1km" + end;
+        ASSERT_EQ(ImportCupFile(Write(text), store, tasks), 2);
+        EXPECT_EQ(FieldText(store.waypoints[1]->name), "B");
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(tasks[0]->points[2].zone.Style(), 2u);
+    }
+}
+
+TEST_F(CupImportTest, ImpossibleAndOverLongLinesAreSkippedAndCounted) {
+    const std::string over(CUP_LINE_LIMIT, 'x');
+    const std::string text = "name,code,country,lat,lon\n"
+                             "Good,,,5110.500N,00730.000W\n"
+                             "North,,,9999.999N,00730.000W\n"
+                             "East,,,5110.500N,99999.999E\n"
+                             "Late,,,5160.000N,00730.000W\n"
+                             ",,,5110.500N,00730.000W\n"
+                             "Nowhere,,,,\n" +
+                             over + "\nAlso,,,5110.500S,18000.000W\n";
+    CupImportReport report;
+    ASSERT_EQ(ImportCupFile(Write(text), store_, tasks_, &report), 2);
+    EXPECT_EQ(FieldText(store_.waypoints[1]->name), "Also");
+    EXPECT_FLOAT_EQ(store_.waypoints[1]->longitude, -180.0f);
+    EXPECT_EQ(report.impossibleWaypoints, 5u);
+    EXPECT_EQ(report.overLongLines, 1u);
+    EXPECT_EQ(CupImportNotes(report).size(), 2u);
+}
+
+TEST_F(CupImportTest, ZoneStylesOfTheFileCountFromZero) {
+    struct Case {
+        const char* style;
+        std::uint32_t recorderStyle;
+        bool known;
+    };
+    const Case cases[] = {{"0", 1, true},  {"1", 2, true},  {"2", 3, true},  {"3", 4, true},
+                          {"4", 5, true},  {"5", 0, false}, {"7", 0, false}, {"-1", 0, false}};
+    for (const Case& c : cases) {
+        WaypointStore store;
+        TaskList tasks;
+        CupImportReport report;
+        const std::string text = std::string("head\nA,,,5110.500N,00730.000W\n") +
+                                 "Related Tasks\nT,A,A,A,A\nObsZone=0,Style=" + c.style +
+                                 ",R1=1km\n";
+        ASSERT_EQ(ImportCupFile(Write(text), store, tasks, &report), 1) << c.style;
+        const sObsZone& zone = tasks[0]->points[1].zone;
+        EXPECT_EQ(zone.Style(), c.recorderStyle) << c.style;
+        // An unknown style leaves no zone at all.
+        EXPECT_EQ(zone.R1(), c.known ? 1000u : 0u) << c.style;
+        EXPECT_EQ(report.unknownZoneStyles, c.known ? 0u : 1u) << c.style;
+    }
 }
 
 TEST(CupDistance, UnitsAndLeadingIntegers) {
