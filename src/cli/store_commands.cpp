@@ -189,7 +189,9 @@ extern const CliCommand IMPORT_CUP_COMMAND = {
     "Usage: vtm import-cup FILE.cup [--tasks]\n\n"
     "Appends the waypoints of FILE.cup to the store (tasks.xml in the data folder,\n"
     "$XDG_DATA_HOME/Ventamira/VtmConnect) and prints the counts. The file's tasks are added\n"
-    "too with --tasks. Exit status: 0 done, 1 a file could not be read or written, 2 bad use.\n",
+    "too with --tasks. Lines without a name or a possible position, and lines longer than\n"
+    "64 KB, are skipped and counted. Exit status: 0 done, 1 a file could not be read or\n"
+    "written, or holds NUL bytes or no readable waypoint (the store is unchanged), 2 bad use.\n",
     RunImportCup,
 };
 

@@ -27,7 +27,7 @@ TEST(StoreEndToEnd, ImportsIntoTheDataFolderAndListsWithSearch) {
 
     ProcessResult result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "ridge_tasks.cup"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("imported 5 waypoints"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("imported 4 waypoints"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("holds 3 tasks; add them with --tasks"), std::string::npos);
     result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", DATA + "newer_form.cup", "--tasks"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -122,8 +122,8 @@ TEST(StoreEndToEnd, FilesThatAreNoCupOrNoRegularFileLeaveTheStoreAlone) {
     std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
     const auto fifo = base / "fifo.cup";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [file, reason] : {std::pair{png, "NUL bytes"},
-                                       std::pair{fifo, "not a regular file"}}) {
+    for (const auto& [file, reason] :
+         {std::pair{png, "NUL bytes"}, std::pair{fifo, "not a regular file"}}) {
         result = RunProgram(VTM_CLI_PROGRAM, {"import-cup", file.string()});
         EXPECT_EQ(result.exitCode, 1) << file;
         EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;

@@ -33,8 +33,8 @@ bool ReadExactFile(const std::filesystem::path& path, std::size_t expected,
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) != expected) {
-        error = "has " + std::to_string(info.st_size) + " bytes, expected " +
-                std::to_string(expected);
+        error =
+            "has " + std::to_string(info.st_size) + " bytes, expected " + std::to_string(expected);
         ::close(fd);
         return false;
     }

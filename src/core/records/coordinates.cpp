@@ -56,8 +56,7 @@ ParsedCoordinate Coordinate(int degrees, std::string_view minutesText, char hemi
     if (hemisphere != axis.positive && hemisphere != axis.negative) return {0.0f, INCOMPLETE};
     float minutes = 0.0f;
     const char* end = minutesText.data() + minutesText.size();
-    const auto result =
-        std::from_chars(minutesText.data(), end, minutes, std::chars_format::fixed);
+    const auto result = std::from_chars(minutesText.data(), end, minutes, std::chars_format::fixed);
     if (minutesText.empty() || !IsDigit(minutesText.front()) || result.ec != std::errc() ||
         result.ptr != end) {
         return {0.0f, INCOMPLETE};

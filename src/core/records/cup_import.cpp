@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,8 +160,7 @@ Columns ColumnsFromHeader(const CupFields& header) {
 std::unique_ptr<__CUPWaypoint> MakeWaypoint(const CupFields& fields, const Columns& columns) {
     const ParsedCoordinate latitude = ParseCupLatitude(fields[columns.latitude]);
     const ParsedCoordinate longitude = ParseCupLongitude(fields[columns.longitude]);
-    if (fields[columns.name].empty() || !latitude.problem.empty() ||
-        !longitude.problem.empty()) {
+    if (fields[columns.name].empty() || !latitude.problem.empty() || !longitude.problem.empty()) {
         return nullptr;
     }
     auto waypoint = std::make_unique<__CUPWaypoint>();
@@ -255,11 +255,10 @@ bool HasNonAscii(std::string_view text) {
 class CupImporter {
 public:
     CupImporter(const WaypointStore& store, CupImportReport& report)
-        : index_(store.waypoints), report_(report) {}
+        : store_(store), report_(report) {}
 
     void TakeLine(std::string_view line) {
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         if (firstLine_ && line.starts_with(UTF8_BOM)) line.remove_prefix(UTF8_BOM.size());
         // Newer files are UTF-8; record texts are Latin-1. A line that is not UTF-8 is taken
         // byte for byte.
@@ -274,6 +273,9 @@ public:
             TakeTaskLine(line);
         } else if (line.find(TASK_SECTION_MARK) != std::string_view::npos) {
             inTasks_ = true;
+            // Task points name the store's waypoints and this import's, the first of a name.
+            index_.emplace(store_.waypoints);
+            for (const auto& waypoint : waypoints_) index_->Add(*waypoint);
         } else {
             TakeWaypointLine(line);
         }
@@ -298,7 +300,6 @@ private:
             ++report_.impossibleWaypoints;
             return;
         }
-        index_.Add(*waypoint);
         waypoints_.push_back(std::move(waypoint));
     }
 
@@ -314,11 +315,12 @@ private:
         currentTask_ = nullptr;
         fields_.Split(line);
         if (fields_.Commas() < MIN_TASK_COMMAS) return;
-        tasks_.push_back(MakeTask(fields_, index_, unnamedTasks_));
+        tasks_.push_back(MakeTask(fields_, *index_, unnamedTasks_));
         currentTask_ = tasks_.back().get();
     }
 
-    WaypointIndex index_;
+    const WaypointStore& store_;
+    std::optional<WaypointIndex> index_;  // made when the tasks begin
     CupImportReport& report_;
     CupFields fields_;
     CupFields items_;
@@ -391,15 +393,17 @@ int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskL
 std::vector<std::string> CupImportNotes(const CupImportReport& report) {
     std::vector<std::string> notes;
     if (report.impossibleWaypoints > 0)
-        notes.push_back(FormatText("skipped %zu waypoint lines without a name or with "
-                                   "coordinates beyond 90/180 degrees or minutes of 60 or more",
-                                   report.impossibleWaypoints));
+        notes.push_back(
+            FormatText("skipped %zu waypoint lines without a name or with "
+                       "coordinates beyond 90/180 degrees or minutes of 60 or more",
+                       report.impossibleWaypoints));
     if (report.overLongLines > 0)
-        notes.push_back(FormatText("skipped %zu lines longer than %zu bytes",
-                                   report.overLongLines, CUP_LINE_LIMIT));
+        notes.push_back(FormatText("skipped %zu lines longer than %zu bytes", report.overLongLines,
+                                   CUP_LINE_LIMIT));
     if (report.unknownZoneStyles > 0)
-        notes.push_back(FormatText("left %zu task points without a zone: their style is not 0 "
-                                   "to 4",
-                                   report.unknownZoneStyles));
+        notes.push_back(
+            FormatText("left %zu task points without a zone: their style is not 0 "
+                       "to 4",
+                       report.unknownZoneStyles));
     return notes;
 }

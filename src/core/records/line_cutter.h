@@ -3,6 +3,7 @@
 // never gathered: its bytes are dropped as they come and it is reported once, so the memory a
 // reader holds stays within the limit whatever the file holds.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ public:
     template <typename Take, typename Skip>
     void Feed(std::string_view bytes, Take take, Skip skipped) {
         std::size_t pos = 0;
+        crAt_ = lfAt_ = NOT_SEARCHED;
         if (pendingCr_ && !bytes.empty()) {
             // The piece before ended in a CR: its line ends here, with an LF that follows.
             pendingCr_ = false;
@@ -86,7 +88,8 @@ private:
             return found ? static_cast<const char*>(found) - bytes.data() + 1
                          : std::string_view::npos;
         }
-        const std::size_t end = bytes.find_first_of("\r\n", from);
+        const std::size_t end =
+            std::min(Next(bytes, from, '\r', crAt_), Next(bytes, from, '\n', lfAt_));
         if (end == std::string_view::npos || bytes[end] == '\n') {
             return end == std::string_view::npos ? end : end + 1;
         }
@@ -97,9 +100,22 @@ private:
         return bytes[end + 1] == '\n' ? end + 2 : end + 1;
     }
 
+    // The first `c` at `from` or later; each byte of a piece is searched once for each of CR
+    // and LF, however many lines it holds.
+    static std::size_t Next(std::string_view bytes, std::size_t from, char c, std::size_t& at) {
+        if (at == NOT_SEARCHED || (at != std::string_view::npos && at < from)) {
+            const void* found = std::memchr(bytes.data() + from, c, bytes.size() - from);
+            at = found ? static_cast<const char*>(found) - bytes.data() : std::string_view::npos;
+        }
+        return at;
+    }
+    static constexpr std::size_t NOT_SEARCHED = std::string_view::npos - 1;
+
     std::size_t limit_;
     Ends ends_;
-    std::string carry_;      // the start of a line whose end has not come yet
-    bool dropping_ = false;   // the line under way is over-long
+    std::string carry_;                // the start of a line whose end has not come yet
+    bool dropping_ = false;            // the line under way is over-long
+    std::size_t crAt_ = NOT_SEARCHED;  // where the current piece holds its next CR and LF
+    std::size_t lfAt_ = NOT_SEARCHED;
     bool pendingCr_ = false;  // the carried line ends in a CR; an LF may follow in the next piece
 };

@@ -620,9 +620,8 @@ void CMainDlg::ReportSeal(const QString& path) {
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;
     std::string reason;
-    const bool valid =
-        CheckIgcSeal(std::filesystem::path(path.toStdString()), keys, &reason) ==
-        SealResult::Validated;
+    const bool valid = CheckIgcSeal(std::filesystem::path(path.toStdString()), keys, &reason) ==
+                       SealResult::Validated;
     QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
                           : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
                        .arg(path);

@@ -129,8 +129,8 @@ ParsedCoordinate CWptEditor::FieldLongitude() const {
 }
 
 QString CWptEditor::MapAddressOfFields() const {
-    return QString::fromStdString(MapAddress(MapHost().toStdString(), FieldLatitude().degrees,
-                                             FieldLongitude().degrees));
+    return QString::fromStdString(
+        MapAddress(MapHost().toStdString(), FieldLatitude().degrees, FieldLongitude().degrees));
 }
 
 void CWptEditor::accept() {

@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 
 void PrintTo(SealResult result, std::ostream* os) {
-    *os << (result == SealResult::Validated ? "Validated"
+    *os << (result == SealResult::Validated     ? "Validated"
             : result == SealResult::Failed      ? "Failed"
             : result == SealResult::LineTooLong ? "LineTooLong"
                                                 : "Unreadable");

@@ -132,12 +132,11 @@ TEST_F(CupImportTest, ColumnsAndCommaLimits) {
          1, "E", ""},
         {"another order, blanks and capitals",
          " Lat , LON,Name,Desc\n5110.500N,00730.000W,\"Far, away\",far\n", 1, "Far, away", "far"},
-        {"Latin-1 bytes are kept",
-         "head\nM\xFCnchen,,,5110.500N,00730.000W,,,,,,\xB0 sign\n", 1, "M\xFCnchen",
-         "\xB0 sign"},
+        {"Latin-1 bytes are kept", "head\nM\xFCnchen,,,5110.500N,00730.000W,,,,,,\xB0 sign\n", 1,
+         "M\xFCnchen", "\xB0 sign"},
         {"a header-less file loses its first waypoint",
-         "One,,,5110.500N,00730.000W\nTwo,,,5110.500N,00730.000W\nThree,,,5110.500N,00730.000W",
-         2, "Two", ""},
+         "One,,,5110.500N,00730.000W\nTwo,,,5110.500N,00730.000W\nThree,,,5110.500N,00730.000W", 2,
+         "Two", ""},
     };
     for (const Case& c : cases) {
         WaypointStore store;
@@ -280,10 +279,9 @@ TEST_F(CupImportTest, LinesEndInCrLfOrCrLf) {
     for (const std::string end : {"\r", "\n", "\r\n"}) {
         WaypointStore store;
         TaskList tasks;
-        const std::string text = "name,code,country,lat,lon" + end +
-                                 "A,,,5110.500N,00730.000W" + end + "B,,,5110.500N,00730.000W" +
-                                 end + "Related Tasks" + end + "T,A,B,B,A" + end +
-                                 "ObsZone=1,Style=1,R1=1km" + end;
+        const std::string text = "name,code,country,lat,lon" + end + "A,,,5110.500N,00730.000W" +
+                                 end + "B,,,5110.500N,00730.000W" + end + "Related Tasks" + end +
+                                 "T,A,B,B,A" + end + "ObsZone=1,Style=1,R1=1km" + end;
         ASSERT_EQ(ImportCupFile(Write(text), store, tasks), 2);
         EXPECT_EQ(FieldText(store.waypoints[1]->name), "B");
         ASSERT_EQ(tasks.size(), 1u);
@@ -293,14 +291,15 @@ TEST_F(CupImportTest, LinesEndInCrLfOrCrLf) {
 
 TEST_F(CupImportTest, ImpossibleAndOverLongLinesAreSkippedAndCounted) {
     const std::string over(CUP_LINE_LIMIT, 'x');
-    const std::string text = "name,code,country,lat,lon\n"
-                             "Good,,,5110.500N,00730.000W\n"
-                             "North,,,9999.999N,00730.000W\n"
-                             "East,,,5110.500N,99999.999E\n"
-                             "Late,,,5160.000N,00730.000W\n"
-                             ",,,5110.500N,00730.000W\n"
-                             "Nowhere,,,,\n" +
-                             over + "\nAlso,,,5110.500S,18000.000W\n";
+    const std::string text =
+        "name,code,country,lat,lon\n"
+        "Good,,,5110.500N,00730.000W\n"
+        "North,,,9999.999N,00730.000W\n"
+        "East,,,5110.500N,99999.999E\n"
+        "Late,,,5160.000N,00730.000W\n"
+        ",,,5110.500N,00730.000W\n"
+        "Nowhere,,,,\n" +
+        over + "\nAlso,,,5110.500S,18000.000W\n";
     CupImportReport report;
     ASSERT_EQ(ImportCupFile(Write(text), store_, tasks_, &report), 2);
     EXPECT_EQ(FieldText(store_.waypoints[1]->name), "Also");
@@ -316,8 +315,8 @@ TEST_F(CupImportTest, ZoneStylesOfTheFileCountFromZero) {
         std::uint32_t recorderStyle;
         bool known;
     };
-    const Case cases[] = {{"0", 1, true},  {"1", 2, true},  {"2", 3, true},  {"3", 4, true},
-                          {"4", 5, true},  {"5", 0, false}, {"7", 0, false}, {"-1", 0, false}};
+    const Case cases[] = {{"0", 1, true}, {"1", 2, true},  {"2", 3, true},  {"3", 4, true},
+                          {"4", 5, true}, {"5", 0, false}, {"7", 0, false}, {"-1", 0, false}};
     for (const Case& c : cases) {
         WaypointStore store;
         TaskList tasks;

@@ -35,13 +35,14 @@ TEST(LineCutter, PiecesOfAnySizeCutTheSameLines) {
         {"ab\rcd\r\nef\n\ngh", ANY, V{"ab\r", "cd\r\n", "ef\n", "\n", "gh"}},
         {"\r\r\n\n", ANY, V{"\r", "\r\n", "\n"}},
         // Eight bytes with the line end at most: the longer lines go, the next ones stay.
-        {"1234567\n123456789\nab\n12345678901234", LF, V{"1234567\n", "<skipped>", "ab\n",
-                                                         "<skipped>"}},
+        {"1234567\n123456789\nab\n12345678901234", LF,
+         V{"1234567\n", "<skipped>", "ab\n", "<skipped>"}},
         {"12345678\r\n12\r", ANY, V{"<skipped>", "12\r"}},
     };
     for (const Case& c : cases) {
         for (std::size_t piece = 1; piece <= std::string_view(c.text).size(); ++piece)
-            EXPECT_EQ(Cut(c.text, piece, 8, c.ends), c.lines) << c.text << " in pieces of " << piece;
+            EXPECT_EQ(Cut(c.text, piece, 8, c.ends), c.lines)
+                << c.text << " in pieces of " << piece;
     }
 }
 
