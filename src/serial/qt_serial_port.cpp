@@ -1,10 +1,12 @@
 #include "serial/qt_serial_port.h"
 
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
 #include <cerrno>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,8 +36,7 @@ PortOpenResult ClassifyOpenError(QSerialPort::SerialPortError error, int accessE
 QtSerialPort::QtSerialPort() {
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_,
                      [this](QSerialPort::SerialPortError error) {
-                         if (error == QSerialPort::ResourceError ||
-                             error == QSerialPort::ReadError)
+                         if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
                              OnReadError();
                      });
 }
@@ -47,6 +48,15 @@ PortOpenResult QtSerialPort::Open(const std::string& name) {
     port_.clearError();
     port_.setPortName(QString::fromStdString(name));
     if (port_.open(QIODevice::ReadWrite)) {
+        // Qt locks the port by its name, so another path to the same device (a link, the
+        // /dev/pts name of a terminal) would open it again and the two would steal each other's
+        // bytes. The device itself is locked: exclusive mode refuses further opens (except to
+        // root), and a lock on the open file holds whatever path a second program takes.
+        ::ioctl(port_.handle(), TIOCEXCL);
+        if (::flock(port_.handle(), LOCK_EX | LOCK_NB) != 0) {
+            port_.close();
+            return PortOpenResult::Busy;
+        }
         lostReported_ = false;
         // The exception notifier polls for priority data, and for the error and hang-up states
         // that every notifier wakes on; a terminal has no priority data.

@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -33,20 +35,33 @@ TEST(QtSerialPortTest, OpenFailuresAreToldApart) {
     }
 }
 
-TEST(QtSerialPortTest, APortAlreadyOpenIsBusyAndAMissingOneIsNotFound) {
+TEST(QtSerialPortTest, APortAlreadyOpenIsBusyByAnyPathAndAMissingOneIsNotFound) {
     int master = -1;
     int slave = -1;
     char name[128] = {};
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     ::close(slave);
 
-    QtSerialPort first;
-    ASSERT_EQ(first.Open(name), PortOpenResult::Ok);
-    QtSerialPort second;
-    EXPECT_EQ(second.Open(name), PortOpenResult::Busy);
-    EXPECT_EQ(second.Open("/nonexistent/ttyVTM0"), PortOpenResult::NotFound);
+    char linkFolder[] = "/tmp/vtm_port_link_XXXXXX";
+    ASSERT_NE(::mkdtemp(linkFolder), nullptr);
+    const std::string link = std::string(linkFolder) + "/sim.pty";
+    ASSERT_EQ(::symlink(name, link.c_str()), 0);
 
-    first.Close();
+    // Whichever path opens the device first, the other is refused: the device is locked.
+    for (const auto& [firstPath, secondPath] : {std::pair<std::string, std::string>{name, link},
+                                                std::pair<std::string, std::string>{link, name}}) {
+        SCOPED_TRACE(firstPath);
+        QtSerialPort first;
+        ASSERT_EQ(first.Open(firstPath), PortOpenResult::Ok);
+        QtSerialPort second;
+        EXPECT_EQ(second.Open(firstPath), PortOpenResult::Busy);
+        EXPECT_EQ(second.Open(secondPath), PortOpenResult::Busy);
+        EXPECT_EQ(second.Open("/nonexistent/ttyVTM0"), PortOpenResult::NotFound);
+        first.Close();
+        EXPECT_EQ(second.Open(secondPath), PortOpenResult::Ok);  // free again once closed
+    }
+    ::unlink(link.c_str());
+    ::rmdir(linkFolder);
     ::close(master);
 }
 
