@@ -1,4 +1,5 @@
 // `vtm download`: IGC files from the recorder into a folder, each checked for its seal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,21 @@ constexpr int EXIT_NOT_DOWNLOADED = EXIT_UNREADABLE;
 
 std::string EntryName(const sFileEntry& entry) {
     return FieldText(entry.fileName, FILE_NAME_FIELD);
+}
+
+// TERM, INT and HUP end the program as they would, without leaving the temporary file of the
+// flight coming in behind.
+void RemoveTemporaryAndEnd(int signalNumber) {
+    RemoveDownloadTemporary();
+    ::raise(signalNumber);  // the handler was reset to the default action when it was called
+}
+
+void RemoveTemporaryOnEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
 }
 
 // The name for a result line; an empty name would leave the line without a subject.
@@ -108,6 +124,14 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightLis
             std::printf("%s not stored: %s\n", name.c_str(),
                         session.Listener().LastMessageBox().c_str());
             return EXIT_NOT_DOWNLOADED;
+        case TransferOutcome::Incomplete:
+            if (ended.path.empty()) {
+                std::printf("%s %s\n", name.c_str(), transfer.FileShortfall().c_str());
+            } else {
+                std::printf("%s %s, kept as %s\n", name.c_str(), transfer.FileShortfall().c_str(),
+                            ended.path.c_str());
+            }
+            return EXIT_NOT_DOWNLOADED;
         case TransferOutcome::Interrupted:
             break;
     }
@@ -142,6 +166,7 @@ int RunDownload(const std::vector<std::string>& args) {
     FlightTransfer transfer(session.Controller(), list, folder,
                             [&keys](const fs::path& path) { return ValidateIgcFile(path, keys); });
     session.Controller().SetTransferHandler(&transfer);
+    RemoveTemporaryOnEndingSignals();
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
     if (!FetchFlightList(COMMAND, session, transfer, list)) {
         session.Disconnect();
@@ -158,7 +183,8 @@ int RunDownload(const std::vector<std::string>& args) {
         for (const CliFlightList::Row& row : list.rows) chosen.push_back(row.entry);
     }
 
-    int exitCode = EXIT_ALL_VALID;
+    // The flights that did come are downloaded all the same; the missing ones fail the command.
+    int exitCode = transfer.ListShortfall().empty() ? EXIT_ALL_VALID : EXIT_NOT_DOWNLOADED;
     bool lineLost = false;
     for (const sFileEntry& entry : chosen) {
         if (options.Has("--new") && IsFlightDownloaded(folder, entry)) {
@@ -191,7 +217,10 @@ extern const CliCommand DOWNLOAD_COMMAND = {
     "  --baud RATE      9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --key-table FILE the recorders' key table to check the seals with\n"
     "  --verbose        show the connection's status texts and debug lines on stderr\n\n"
+    "A list or file that arrives short (a frame spoilt on the line) is asked for again up to\n"
+    "three times; a file that stays short is kept only as NAME.partial, with a line saying\n"
+    "\"transfer incomplete: N of M bytes\", and a list that stays short is reported.\n\n"
     "Exit status: 0 when every file is validated, 1 when a seal failed, 2 when a file was not\n"
-    "stored or the recorder could not be used.\n",
+    "stored or came incomplete, the list was incomplete, or the recorder could not be used.\n",
     RunDownload,
 };

@@ -89,7 +89,11 @@ bool FetchFlightList(const char* command, RecorderSession& session, FlightTransf
     // The recorder paces the list on our ACKs, so a quiet line means it has stopped.
     const PumpResult result =
         session.PumpUntil([&] { return controller.FileListReceived(); }, REPLY_TIMEOUT_MS);
-    if (result == PumpResult::Done) return true;
+    if (result == PumpResult::Done) {
+        if (!transfer.ListShortfall().empty())
+            std::fprintf(stderr, "vtm %s: %s\n", command, transfer.ListShortfall().c_str());
+        return true;
+    }
     transfer.ConnectionClosed();
     std::fprintf(stderr, "vtm %s: %s\n", command,
                  result == PumpResult::LineDown ? "the recorder hung up"

@@ -75,7 +75,8 @@ bool ParseRecorderOptions(const char* command, const std::vector<std::string>& a
 // Connects; false with a one-line reason printed.
 bool ConnectRecorder(const char* command, RecorderSession& session, const RecorderOptions& options);
 
-// Asks for the file list and waits for all of it; false with the reason printed.
+// Asks for the file list and waits for all of it; false with the reason printed. A list that
+// stayed incomplete is kept and its shortfall printed (FlightTransfer::ListShortfall).
 bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer,
                      CliFlightList& list);
 

@@ -62,10 +62,11 @@ int RunFlights(const std::vector<std::string>& args) {
     const bool listed = FetchFlightList(COMMAND, session, transfer, list);
     session.Disconnect();
     if (!listed) return EXIT_NO_RECORDER;
+    const int exitCode = transfer.ListShortfall().empty() ? 0 : EXIT_NO_RECORDER;
 
     if (list.rows.empty()) {
-        std::printf("No flights on the recorder.\n");
-        return 0;
+        if (exitCode == 0) std::printf("No flights on the recorder.\n");
+        return exitCode;
     }
     std::vector<FlightRowTexts> rows;
     for (const CliFlightList::Row& row : list.rows) {
@@ -74,7 +75,7 @@ int RunFlights(const std::vector<std::string>& args) {
         rows.push_back(texts);
     }
     PrintTable(rows);
-    return 0;
+    return exitCode;
 }
 
 }  // namespace
@@ -84,7 +85,9 @@ extern const CliCommand FLIGHTS_COMMAND = {
     "list the flights stored on the recorder",
     "Usage: vtm flights --port PORT [--baud RATE] [--verbose]\n\n"
     "Connects to the recorder and prints its list of IGC files as a table, in the order the\n"
-    "recorder sends it. The Id column names a flight for `vtm download`.\n\n"
+    "recorder sends it. The Id column names a flight for `vtm download`. A list that stays\n"
+    "short of the count the recorder announced is shown as far as it came, with\n"
+    "\"list incomplete: N of M entries\" on stderr and exit status 2.\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n",

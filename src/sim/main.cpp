@@ -34,7 +34,10 @@ constexpr const char* USAGE =
     "  --flights N              serve N generated flights instead of the default three\n"
     "  --flight-size BYTES      also serve a generated flight of at least BYTES bytes\n"
     "Faults:\n"
-    "  --crc-error-at K         corrupt the CRC of the K-th frame sent\n"
+    "  --crc-error-at K         corrupt the CRC of the K-th frame sent, once: the program's\n"
+    "                           request for that list or file again is answered whole\n"
+    "  --crc-error-each-answer K  corrupt the CRC of the K-th frame of every list and every\n"
+    "                           file answer (1 is its start), however often it is asked for\n"
     "  --foreign-sn-frames      send every frame with another recorder's serial number\n"
     "  --silent                 never answer\n"
     "  --answer-connect-from N  ignore the first N-1 CONNECT requests\n"
@@ -99,6 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             ok = number(o.flightSize);
         else if (arg == "--crc-error-at")
             ok = number(o.faults.crcErrorAt);
+        else if (arg == "--crc-error-each-answer")
+            ok = number(o.faults.crcErrorEachAnswer);
         else if (arg == "--answer-connect-from")
             ok = number(o.faults.answerConnectFrom);
         else if (arg == "--hangup-after")

@@ -154,6 +154,7 @@ void SimRecorder::Handle(const sMessage& message, std::uint64_t nowMs) {
             break;
         case GET_DECL_A:
         case GET_DECL_B: {
+            StartAnswer(false);
             const auto& record = message.id == GET_DECL_A ? declarationA_ : declarationB_;
             const std::span<const std::uint8_t> bytes(record);
             Queue(message.id, bytes.first(MAX_PAYLOAD), 2, 0);
@@ -206,7 +207,13 @@ void SimRecorder::FactoryReset() {
     flights_.clear();
 }
 
+void SimRecorder::StartAnswer(bool faultable) {
+    answerFramesSent_ = 0;
+    answerFaultable_ = faultable;
+}
+
 void SimRecorder::QueueFileList() {
+    StartAnswer(true);
     Queue(FILE_LIST, {}, CMD_START, static_cast<std::uint32_t>(flights_.size()));
     for (std::size_t first = 0; first < flights_.size(); first += ENTRIES_PER_FRAME) {
         const std::size_t count = std::min(ENTRIES_PER_FRAME, flights_.size() - first);
@@ -240,6 +247,7 @@ void SimRecorder::QueueFileList() {
 }
 
 void SimRecorder::QueueFile(const SimFlight& flight) {
+    StartAnswer(true);
     std::vector<std::uint8_t> name(flight.name.begin(), flight.name.end());
     name.push_back(0);
     Queue(GET_FILE, name, CMD_START, static_cast<std::uint32_t>(flight.bytes.size()));
@@ -264,12 +272,14 @@ void SimRecorder::SendNext(std::uint64_t nowMs) {
     if (pending_.empty()) return;
     const Pending next = pending_.front();
     pending_.pop_front();
-    Emit(next.frame, next.data);
+    ++answerFramesSent_;
+    const bool spoilt = Emit(next.frame, next.data,
+                             answerFaultable_ && answerFramesSent_ == faults_.crcErrorEachAnswer);
     // The last frame of an answer needs no ACK to go on; the program's ACK is then ignored.
     if (pending_.empty()) return;
     // A frame spoilt on the line never gets its ACK; the answer goes on with the frames behind
     // it, so the program receives the file with a piece missing.
-    if (faults_.crcErrorAt != 0 && framesSent_ == faults_.crcErrorAt) {
+    if (spoilt) {
         sendAt_ = nowMs;
     } else {
         ackDeadline_ = nowMs + SIM_ACK_TIMEOUT_MS;
@@ -284,16 +294,18 @@ void SimRecorder::Reply(std::uint8_t id, std::span<const std::uint8_t> payload, 
     Emit(frame, false);
 }
 
-void SimRecorder::Emit(const sMessage& frame, bool data) {
-    if (hungUp_) return;
+bool SimRecorder::Emit(const sMessage& frame, bool data, bool spoil) {
+    if (hungUp_) return false;
     sMessage out;
     std::memcpy(&out, &frame, frame.FrameLength());
     if (faults_.foreignSerialFrames) {
         BuildFrame(out, static_cast<std::uint16_t>(frame.sn + 1), frame.id, frame.payload,
                    frame.size, frame.p1, frame.p2, frame.p3);
     }
-    if (++framesSent_ == faults_.crcErrorAt) out.payload[out.size + 1] ^= 0x01;
+    spoil = ++framesSent_ == faults_.crcErrorAt || spoil;
+    if (spoil) out.payload[out.size + 1] ^= 0x01;
     if (faults_.garbage) output_.insert(output_.end(), GARBAGE.begin(), GARBAGE.end());
     output_.insert(output_.end(), out.Bytes(), out.Bytes() + out.FrameLength());
     if (data && ++dataFramesSent_ == faults_.hangupAfter) hungUp_ = true;
+    return spoil;
 }

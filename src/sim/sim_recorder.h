@@ -23,7 +23,10 @@ inline constexpr std::uint64_t SIM_STORAGE_KIB = 4 * 1024 * 1024;  // a 4 GiB re
 
 // Faults the simulator can inject; the defaults inject none.
 struct SimFaults {
-    std::uint32_t crcErrorAt = 0;         // corrupt the CRC of the k-th frame sent (from 1)
+    std::uint32_t crcErrorAt = 0;  // corrupt the CRC of the k-th frame sent (from 1), once
+    // Corrupt the CRC of the k-th frame (1: its CMD_START) of every list and file answer, so
+    // that asking again never helps.
+    std::uint32_t crcErrorEachAnswer = 0;
     bool foreignSerialFrames = false;     // every frame carries another recorder's sn
     bool silent = false;                  // never answer
     std::uint32_t answerConnectFrom = 1;  // ignore the CONNECTs before this one
@@ -64,7 +67,10 @@ private:
 
     void Handle(const sMessage& message, std::uint64_t nowMs);
     void SendNext(std::uint64_t nowMs);
-    void Emit(const sMessage& frame, bool data);
+    // Puts the frame on the line, its CRC spoilt when a fault asks for it; true when spoilt.
+    bool Emit(const sMessage& frame, bool data, bool spoil = false);
+    // A list or file answer is queued next: its frames are counted for the repeating CRC fault.
+    void StartAnswer(bool faultable);
     void Reply(std::uint8_t id, std::span<const std::uint8_t> payload, std::uint32_t p1,
                std::uint32_t p2);
     // Adds a frame to the multi-frame answer; sendAt_ starts it.
@@ -96,6 +102,8 @@ private:
     std::uint32_t connectsSeen_ = 0;
     std::uint32_t framesSent_ = 0;
     std::uint32_t dataFramesSent_ = 0;
+    std::uint32_t answerFramesSent_ = 0;  // of the answer going on
+    bool answerFaultable_ = false;
     bool hungUp_ = false;
 };
 

@@ -1,8 +1,11 @@
 // `vtm flights`, `vtm download` and `vtm validate` against `vtm-recorder-sim`: the flights the
 // simulator seals, faults on the line, and names that point outside the download folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int EXIT_ALL_VALID = 0;
-constexpr int EXIT_SEAL_FAILED = 1;
 constexpr int EXIT_NOT_DOWNLOADED = 2;
 constexpr std::size_t FILE_PIECE = 1024;
 // Frames the simulator sends before the data of the first file: CONNECTED, the device
@@ -152,30 +154,115 @@ TEST(FlightsEndToEnd, DefaultFolderIsTheIgcFolderOfTheDataFolder) {
     EXPECT_EQ(unknown.err, "vtm download: the recorder has no flight with Id 4\n");
 }
 
-TEST(FlightsEndToEnd, CrcErrorInTheMiddleOfAFileFailsItsSealAndTheFileStays) {
-    // The 20th data frame of flight 1 reaches the program with a spoilt CRC; the simulator
-    // goes on with the rest.
+TEST(FlightsEndToEnd, AFileThatCameShortIsAskedForAgain) {
+    // The 20th data frame of flight 1 reaches the program with a spoilt CRC, once.
     SimulatorProcess sim({"--crc-error-at", std::to_string(FRAMES_BEFORE_FILE_DATA + 20)});
     ASSERT_FALSE(sim.Path().empty());
     TempFolder folder;
     const ProcessResult result = Download(sim, folder.Path(), {"1"});
-    EXPECT_EQ(result.exitCode, EXIT_SEAL_FAILED) << result.out << result.err;
-    const std::vector<std::string> results = Results(result);
-    ASSERT_EQ(results.size(), 1u) << result.out;
-    EXPECT_TRUE(results[0].ends_with(" FAILED")) << results[0];
-
+    EXPECT_EQ(result.exitCode, EXIT_ALL_VALID) << result.out << result.err;
     const std::vector<std::string> names = FolderNames(folder.Path());
     ASSERT_EQ(names.size(), 1u);
-    const fs::path stored = folder.Path() / names[0];
-    EXPECT_EQ(results[0], stored.string() + " FAILED");
-    const ProcessResult validated = Vtm({"validate", stored.string()});
-    EXPECT_EQ(validated.exitCode, EXIT_SEAL_FAILED);
+    EXPECT_EQ(Results(result),
+              std::vector<std::string>{(folder.Path() / names[0]).string() + " validated"});
+}
 
-    // Exactly the spoilt piece is missing.
+TEST(FlightsEndToEnd, AFileThatStaysShortIsKeptOnlyAsPartial) {
+    // Every answer loses its 20th data frame (its start is frame 1).
+    SimulatorProcess sim({"--crc-error-each-answer", "21"});
+    ASSERT_FALSE(sim.Path().empty());
+    TempFolder folder;
+    const ProcessResult result = Download(sim, folder.Path(), {"1"});
+    EXPECT_EQ(result.exitCode, EXIT_NOT_DOWNLOADED) << result.out << result.err;
+
     SimulatorProcess clean({});
     TempFolder whole;
     ASSERT_EQ(Download(clean, whole.Path(), {"1"}).exitCode, EXIT_ALL_VALID);
-    EXPECT_EQ(fs::file_size(stored), fs::file_size(whole.Path() / names[0]) - FILE_PIECE);
+    const std::vector<std::string> names = FolderNames(whole.Path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::size_t size = fs::file_size(whole.Path() / names[0]);
+    const fs::path partial = folder.Path() / (names[0] + ".partial");
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{partial.filename().string()});
+    EXPECT_EQ(fs::file_size(partial), size - FILE_PIECE);  // exactly the spoilt piece is missing
+    EXPECT_EQ(Results(result),
+              std::vector<std::string>{
+                  names[0] + " transfer incomplete: " + std::to_string(size - FILE_PIECE) + " of " +
+                  std::to_string(size) + " bytes, kept as " + partial.string()});
+}
+
+TEST(FlightsEndToEnd, AListThatCameShortIsAskedForAgainOrReported) {
+    struct Case {
+        std::vector<std::string> simArgs;
+        int exitCode;
+        std::size_t rows;
+        std::string err;
+    };
+    // The list's fourth frame overall is its first frame of entries, and so is the second frame
+    // of each answer.
+    const Case cases[] = {
+        {{"--flights", "40", "--crc-error-at", "4"}, 0, 40, ""},
+        {{"--flights", "40", "--crc-error-each-answer", "2"},
+         EXIT_NOT_DOWNLOADED,
+         36,
+         "vtm flights: list incomplete: 36 of 40 entries\n"},
+        {{"--crc-error-each-answer", "2"},
+         EXIT_NOT_DOWNLOADED,
+         0,
+         "vtm flights: list incomplete: 0 of 3 entries\n"},
+    };
+    for (const Case& c : cases) {
+        SimulatorProcess sim(c.simArgs);
+        ASSERT_FALSE(sim.Path().empty());
+        const ProcessResult result = Vtm({"flights", "--port", sim.Path()});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.simArgs.back();
+        EXPECT_EQ(result.err, c.err);
+        const std::size_t lines = Lines(result.out).size();
+        EXPECT_EQ(lines, c.rows == 0 ? 0 : c.rows + 1) << result.out;  // with the header
+    }
+
+    // Asked for again, the whole list is downloaded; what did come of a list that stays short
+    // is downloaded, and the command still fails.
+    SimulatorProcess sim({"--flights", "8", "--crc-error-at", "4"});
+    TempFolder folder;
+    const ProcessResult result = Download(sim, folder.Path(), {"--all"});
+    EXPECT_EQ(result.exitCode, EXIT_ALL_VALID) << result.err;
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 8u);
+    SimulatorProcess stays({"--flights", "5", "--crc-error-each-answer", "2"});
+    const ProcessResult incomplete = Download(stays, folder.Path(), {"--new"});
+    EXPECT_EQ(incomplete.exitCode, EXIT_NOT_DOWNLOADED);
+    EXPECT_EQ(incomplete.err, "vtm download: list incomplete: 1 of 5 entries\n");
+    EXPECT_EQ(Results(incomplete).size(), 1u) << incomplete.out;
+}
+
+TEST(FlightsEndToEnd, AnEndedDownloadLeavesNoTemporaryFile) {
+    TempFolder folder;
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : FolderNames(folder.Path()))
+            if (name.starts_with(".")) found.push_back(name);
+        return found;
+    };
+    // A slow line, so that the download is still going on when the signal comes.
+    SimulatorProcess sim({"--baud", "19200"});
+    ASSERT_FALSE(sim.Path().empty());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        BackgroundProgram download(VTM_CLI_PROGRAM, {"download", "--port", sim.Path(), "--dir",
+                                                     folder.Path().string(), "1"});
+        ASSERT_TRUE(download.Started());
+        for (int wait = 0; wait < 200 && temporaries().empty(); ++wait) ::usleep(50 * 1000);
+        ASSERT_EQ(temporaries().size(), 1u) << signal;
+        const int status = download.SignalAndWait(signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(temporaries().empty()) << signal;
+        }
+    }
+    // What a kill leaves, the next download removes.
+    ASSERT_EQ(temporaries().size(), 1u);
+    SimulatorProcess fast({});
+    EXPECT_EQ(Download(fast, folder.Path(), {"2"}).exitCode, EXIT_ALL_VALID);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 1u);
 }
 
 TEST(FlightsEndToEnd, HangUpMidTransferKeepsTheEarlierGoodCopy) {

@@ -86,3 +86,23 @@ SimulatorProcess::~SimulatorProcess() {
     close(outFd_);
     close(errFd_);
 }
+
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args) {
+    pid_ = Spawn(program, args, outFd_, errFd_);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (pid_ > 0) SignalAndWait(SIGKILL);
+    if (outFd_ >= 0) close(outFd_);
+    if (errFd_ >= 0) close(errFd_);
+}
+
+int BackgroundProgram::SignalAndWait(int signal) {
+    int status = 0;
+    if (pid_ <= 0) return status;
+    kill(pid_, signal);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+}

@@ -32,3 +32,21 @@ private:
     int errFd_ = -1;
     std::string path_;
 };
+
+// A program running in the background, its output kept unread, until it ends or is signalled.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // Sends `signal` and waits for the program's end; its wait status.
+    int SignalAndWait(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+};

@@ -29,12 +29,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         link = dir.filePath(QStringLiteral("sim-link"));
-        sim.start(QStringLiteral(VTM_RECORDER_SIM), {QStringLiteral("--link"), link});
-        ASSERT_TRUE(sim.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(link); }, WAIT_MS));
+        StartSimulator({});
 
-        app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect", "--port", link},
-                                               dir.path());
+        app =
+            std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect", "--port", link}, dir.path());
         LinkBinding binding;
         binding.listPorts = [] { return std::vector<std::string>{}; };
         window = std::make_unique<CMainDlg>(*app, dialogs, binding);
@@ -49,6 +47,13 @@ protected:
     }
 
     COptPage_FRStatus* Status() { return window->Sheet()->StatusPage(); }
+
+    // The simulator on the link; it prints the terminal's path once the link is made.
+    void StartSimulator(QStringList options) {
+        sim.start(QStringLiteral(VTM_RECORDER_SIM), options << QStringLiteral("--link") << link);
+        ASSERT_TRUE(sim.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, WAIT_MS));
+    }
 
     void Connect() {
         window->Toolbar()->ButtonAt(TB_CONNECT)->trigger();
@@ -71,8 +76,7 @@ TEST_F(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
     Connect();
     // The flight list arrives the same way, frame by frame; the window stays usable meanwhile.
     window->Sheet()->SetActivePage(PAGE_FLIGHTS);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
     EXPECT_GT(window->Sheet()->FlightsPage()->Model()->rowCount(), 0);
 
     window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
@@ -96,6 +100,30 @@ TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
     EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_CONNECT));
     EXPECT_TRUE(window->Toolbar()->IsButtonEnabled(TB_COM_BOX));
     EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(RealPortTest, TheWindowConnectsAgainAfterTheRecorderVanishedDuringAList) {
+    // A slow line with a long list, so that the list is still coming in when the recorder goes.
+    sim.terminate();
+    sim.waitForFinished();
+    StartSimulator({QStringLiteral("--flights"), QStringLiteral("400"), QStringLiteral("--baud"),
+                    QStringLiteral("19200")});
+    Connect();
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Sheet()->FlightsPage()->Model()->rowCount() > 0; }, WAIT_MS));
+    sim.kill();
+    sim.waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Controller().IsPortOpen(); }, WAIT_MS));
+
+    StartSimulator({});
+    Connect();
+    EXPECT_TRUE(window->Controller().IsConnected());
+    EXPECT_EQ(window->PaneText(PANE_CONNECTION).left(25),
+              QStringLiteral("Flight Recorder connected"));
+    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+    EXPECT_EQ(window->Sheet()->FlightsPage()->Model()->rowCount(), 3);
 }
 
 }  // namespace

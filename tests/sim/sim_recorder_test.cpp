@@ -256,6 +256,35 @@ TEST(SimRecorderFaults, CorruptsTheCrcOfTheChosenFrameOnly) {
     EXPECT_EQ(program.Raw().size(), 3 * (DEVICE_CONFIG_SIZE + FRAME_OVERHEAD));
 }
 
+TEST(SimRecorderFaults, CrcErrorOnceOrInEveryAnswer) {
+    // Two requests of a list of 5: its start, two frames of entries and its end each time.
+    struct Case {
+        const char* name;
+        SimFaults faults;
+        std::vector<std::size_t> intactPerRequest;
+    };
+    SimFaults once;
+    once.crcErrorAt = 2;
+    SimFaults each;
+    each.crcErrorEachAnswer = 2;
+    const Case cases[] = {{"once", once, {3, 4}}, {"each answer", each, {3, 3}}};
+    for (const Case& c : cases) {
+        SimRecorder recorder(SERIAL, c.faults, Flights(5));
+        Program program(recorder);
+        for (const std::size_t expected : c.intactPerRequest) {
+            program.Send(FILE_LIST, SERIAL, 0);
+            std::size_t intact = program.Frames().size();
+            for (int frame = 1; frame < 4; ++frame) {
+                program.Ack();
+                // A spoilt frame gets no ACK; the next one follows by itself.
+                recorder.Tick(T0);
+                intact += program.Frames().size();
+            }
+            EXPECT_EQ(intact, expected) << c.name;
+        }
+    }
+}
+
 TEST(SimRecorderFaults, ForeignSerialNumberOnEveryFrame) {
     SimFaults faults;
     faults.foreignSerialFrames = true;

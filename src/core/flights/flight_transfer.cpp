@@ -1,39 +1,75 @@
 #include "flights/flight_transfer.h"
 
-#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "link/format_text.h"
 #include "link/messages.h"
+#include "records/atomic_file.h"
 
 namespace {
 
 constexpr std::uint32_t PROGRESS_UNIT = 1024;  // bytes per progress step of a file
 constexpr mode_t IGC_FILE_MODE = 0644;
+constexpr const char* TEXT_START_LOST = "transfer incomplete: the start of the file did not arrive";
+
+// The temporary file being written, for RemoveDownloadTemporary: a fixed buffer, changed only
+// while the flag is clear, so that a signal handler finds a whole path or none.
+char signalTempPath[PATH_MAX];
+volatile std::sig_atomic_t signalTempSet = 0;
+
+void MarkTemporary(const std::filesystem::path& path) {
+    signalTempSet = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const std::string& text = path.native();
+    if (text.size() >= sizeof signalTempPath) return;
+    std::memcpy(signalTempPath, text.c_str(), text.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    signalTempSet = 1;
+}
+
+void UnmarkTemporary() {
+    signalTempSet = 0;
+}
+
+// The temporary files of downloads are hidden: "." + the flight's name.
+bool IsDownloadTemporaryName(std::string_view name) {
+    return name.size() > 1 && name.front() == '.';
+}
 
 // A hidden, unique file next to the destination, so that the rename at the end stays within one
-// folder and a broken transfer never touches an earlier copy.
+// folder and a broken transfer never touches an earlier copy. Its name carries our process id,
+// so that a later download can tell it from the leftover of a killed one.
 std::FILE* CreateTempFile(const std::filesystem::path& folder, const std::string& name,
                           std::filesystem::path& tempPath) {
-    std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    std::filesystem::path path;
+    const int fd = CreateTemporaryFile(folder / ("." + name), path);
     if (fd < 0) return nullptr;
     std::FILE* file = fchmod(fd, IGC_FILE_MODE) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!file) {
         close(fd);
-        unlink(pattern.c_str());
+        unlink(path.c_str());
         return nullptr;
     }
-    tempPath = pattern;
+    tempPath = path;
+    MarkTemporary(tempPath);
     return file;
 }
 
 }  // namespace
+
+void RemoveDownloadTemporary() {
+    if (signalTempSet) ::unlink(signalTempPath);
+}
 
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -57,6 +93,13 @@ void FlightTransfer::RequestFileList() {
 }
 
 bool FlightTransfer::RequestFile(std::uint32_t index) {
+    if (!igcFolder_.empty()) RemoveWriteLeftovers(igcFolder_, IsDownloadTemporaryName);
+    requestedIndex_ = index;
+    fileStarted_ = false;
+    fileRetries_ = 0;
+    fileShortfall_.clear();
+    destinationName_.clear();
+    destinationPath_.clear();
     CUartConnection& link = controller_.Link();
     return link.Request(GET_FILE, link.RecorderSerial(), index, 0, ACK, ANY_P1) != nullptr;
 }
@@ -124,11 +167,23 @@ void FlightTransfer::FileListEnd() {
     out.AddDebugLine("Recv message FILE_LIST CMD_END");
     controller_.SendAck();
     out.AddDebugLine("End of file list !!!");
+    // The count announced at the start tells whether a frame of entries was lost on the line.
+    const bool whole = listLoading_ && entriesReceived_ == listTotal_;
+    const std::string shortfall =
+        listLoading_ ? FormatText("list incomplete: %u of %u entries", entriesReceived_, listTotal_)
+                     : "list incomplete: its start did not arrive";
     listTotal_ = 0;
     entriesReceived_ = 0;
     listLoading_ = false;
+    if (!whole && listRetries_ < TRANSFER_RETRIES)
+        return AskAgain(listRetries_, FILE_LIST, 0, shortfall);
+    listRetries_ = 0;
+    listShortfall_ = whole ? "" : shortfall;
     controller_.SetFileListReceived(true);
     EndLoading(true);
+    if (whole) return;
+    out.ShowStatus(PANE_LAST_OPERATION, shortfall);
+    out.ShowMessageBox(shortfall);
 }
 
 void FlightTransfer::FileStart(const sMessage& message) {
@@ -137,6 +192,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
         FieldText(reinterpret_cast<const char*>(message.payload), message.size);
     out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_START FileName=%s\n", name.c_str()));
     controller_.SendAck();
+    fileStarted_ = true;
 
     // A new answer replaces one that never reached its end.
     if (output_) {
@@ -194,26 +250,44 @@ void FlightTransfer::FileEnd() {
     ConnectionListener& out = controller_.Listener();
     out.AddDebugLine("Recv message GET_FILE CMD_END FileName");
     controller_.SendAck();
+    const bool started = std::exchange(fileStarted_, false);
+    // Only a file we asked for is asked for again, and only until it came or was given up.
+    const bool mayAskAgain = requestedIndex_ && fileRetries_ < TRANSFER_RETRIES;
+    if (!started && requestedIndex_) {
+        // Its start was lost on the line, so its pieces had nowhere to go.
+        if (mayAskAgain) return AskAgain(fileRetries_, GET_FILE, *requestedIndex_, TEXT_START_LOST);
+        EndRequest();
+        fileShortfall_ = TEXT_START_LOST;
+        out.ShowStatus(PANE_LAST_OPERATION, TEXT_START_LOST);
+        out.ShowMessageBox(TEXT_START_LOST);
+        out.Beep();
+        listener_.FileTransferEnded(destinationName_, {}, TransferOutcome::Incomplete);
+        return;
+    }
     if (!output_) {
+        EndRequest();
         listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
     // Fewer or more bytes than announced: a piece went missing on the line.
-    const bool complete = bytesWritten_ == expectedSize_;
-    bool kept = CloseFile();
-    out.AddDebugLine("End of file transfer");
-    out.SelectLastDebugLine();
-    EndLoading(true);
-    dataMessages_ = 0;
-    bytesWritten_ = 0;
+    if (bytesWritten_ != expectedSize_) {
+        const std::string shortfall =
+            FormatText("transfer incomplete: %u of %u bytes", bytesWritten_, expectedSize_);
+        if (!mayAskAgain) return KeepPartialFile(shortfall);
+        DiscardFile();
+        dataMessages_ = 0;
+        bytesWritten_ = 0;
+        return AskAgain(fileRetries_, GET_FILE, *requestedIndex_, shortfall);
+    }
+    bool kept = FinishWriting();
     // The new file is checked before it takes the flight's name, so that a failed download
     // never replaces an earlier copy that passes the seal; without one the failed file stays.
-    const bool valid = kept && complete && validator_(tempPath_);
+    const bool valid = kept && validator_(tempPath_);
     if (kept && !valid && EarlierCopyPasses()) {
         out.AddDebugLine(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
         RemoveTempFile();
     } else if (kept) {
-        kept = RenameTempFile();
+        kept = RenameTempFile(destinationPath_);
     }
     if (!kept) {
         ReportNotCreated(destinationPath_);
@@ -235,7 +309,57 @@ void FlightTransfer::FileEnd() {
                                 valid ? TransferOutcome::Validated : TransferOutcome::SealFailed);
 }
 
+bool FlightTransfer::FinishWriting() {
+    const bool kept = CloseFile();
+    ConnectionListener& out = controller_.Listener();
+    out.AddDebugLine("End of file transfer");
+    out.SelectLastDebugLine();
+    EndLoading(true);
+    dataMessages_ = 0;
+    bytesWritten_ = 0;
+    EndRequest();
+    return kept;
+}
+
+void FlightTransfer::KeepPartialFile(const std::string& shortfall) {
+    const std::string partialPath = destinationPath_ + std::string(PARTIAL_SUFFIX);
+    if (!FinishWriting() || !RenameTempFile(partialPath)) {
+        ReportNotCreated(partialPath);
+        listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
+        return;
+    }
+    fileShortfall_ = shortfall;
+    ConnectionListener& out = controller_.Listener();
+    out.ShowStatus(PANE_LAST_OPERATION,
+                   FormatText("%s %s", destinationName_.c_str(), shortfall.c_str()));
+    out.ShowMessageBox(FormatText("IGC file:\n\n%s\n\n%s", partialPath.c_str(), shortfall.c_str()));
+    out.Beep();
+    listener_.FileTransferEnded(destinationName_, partialPath, TransferOutcome::Incomplete);
+}
+
+void FlightTransfer::AskAgain(int& retries, std::uint8_t id, std::uint32_t index,
+                              const std::string& shortfall) {
+    ++retries;
+    controller_.Listener().AddDebugLine(
+        FormatText("%s: asking again (%d of %d)", shortfall.c_str(), retries, TRANSFER_RETRIES));
+    // Should the recorder not answer, the page is usable again meanwhile.
+    EndLoading(true);
+    // Sent without waiting, as this runs in the handler of the answer's end: the recorder's ACK
+    // of a GET_FILE is then dispatched like any frame, and ignored.
+    CUartConnection& link = controller_.Link();
+    link.Send(id, link.RecorderSerial(), index, 0);
+}
+
+void FlightTransfer::EndRequest() {
+    requestedIndex_.reset();
+    fileRetries_ = 0;
+}
+
 void FlightTransfer::ConnectionClosed() {
+    // Nothing of this connection is asked for again on the next one.
+    listRetries_ = 0;
+    EndRequest();
+    fileStarted_ = false;
     const bool receiving = output_ != nullptr;
     if (!receiving && !listLoading_) return;
     if (receiving) DiscardFile();
@@ -286,18 +410,20 @@ bool FlightTransfer::EarlierCopyPasses() const {
            validator_(destinationPath_);
 }
 
-bool FlightTransfer::RenameTempFile() {
+bool FlightTransfer::RenameTempFile(const std::string& path) {
     std::error_code error;
-    std::filesystem::rename(tempPath_, destinationPath_, error);
+    std::filesystem::rename(tempPath_, path, error);
     if (error) {
         RemoveTempFile();
         return false;
     }
+    UnmarkTemporary();
     tempPath_.clear();
     return true;
 }
 
 void FlightTransfer::RemoveTempFile() {
+    UnmarkTemporary();
     std::error_code error;
     std::filesystem::remove(tempPath_, error);
     tempPath_.clear();

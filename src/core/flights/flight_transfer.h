@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "flights/file_entry.h"
@@ -16,7 +17,13 @@ enum class TransferOutcome {
     SealFailed,
     NotStored,    // the file could not be created or written; nothing was kept
     Interrupted,  // the connection ended while the file was coming in
+    Incomplete,   // still short after asking again; kept only as "<name>.partial", if at all
 };
+
+// A list or file that came short is asked for again this many times before it is reported.
+inline constexpr int TRANSFER_RETRIES = 3;
+// The name a file that stayed incomplete is kept under, beside the flight's own name.
+inline constexpr std::string_view PARTIAL_SUFFIX = ".partial";
 
 // The flights list and its progress display (the Flights page, or `vtm`).
 class FlightListListener {
@@ -55,7 +62,8 @@ public:
 
     // FILE_LIST, sent without waiting; the list arrives through HandleFileList.
     void RequestFileList();
-    // GET_FILE for the entry's index; true when the recorder acknowledged it.
+    // GET_FILE for the entry's index; true when the recorder acknowledged it. Temporary files
+    // that killed downloads left in the folder go first.
     bool RequestFile(std::uint32_t index);
 
     void HandleFileList(const sMessage& message) override;
@@ -64,6 +72,12 @@ public:
 
     bool IsListLoading() const { return listLoading_; }
     bool IsReceivingFile() const { return output_ != nullptr; }
+    // How the last list fell short, as the user was told ("list incomplete: 36 of 40
+    // entries"); empty when it came whole.
+    const std::string& ListShortfall() const { return listShortfall_; }
+    // How the last file fell short ("transfer incomplete: 67496 of 68520 bytes"), when it ended
+    // as TransferOutcome::Incomplete.
+    const std::string& FileShortfall() const { return fileShortfall_; }
 
 private:
     void FileListStart(const sMessage& message);
@@ -75,14 +89,23 @@ private:
 
     void BeginLoading();
     void EndLoading(bool downloadEnabled);
+    // The answer ended short: it is asked for again; `retries` counts how often in a row.
+    void AskAgain(int& retries, std::uint8_t id, std::uint32_t index, const std::string& shortfall);
+    // The file asked for has come, or was given up: nothing is asked for again.
+    void EndRequest();
+    // The end of writing a file: closed, the page usable again; false when the temporary file
+    // could not be completed (it is then gone).
+    bool FinishWriting();
+    // A file that stayed short is kept as "<name>.partial" and reported.
+    void KeepPartialFile(const std::string& shortfall);
     void ReportNotCreated(const std::string& path);
     // Flushes and closes the temporary file; false (and the temporary file gone) when any of
     // that failed.
     bool CloseFile();
     // A file of the flight's name is already in the folder and passes the seal check.
     bool EarlierCopyPasses() const;
-    // The temporary file takes the flight's name; false (and it gone) when it cannot.
-    bool RenameTempFile();
+    // The temporary file takes the name `path`; false (and it gone) when it cannot.
+    bool RenameTempFile(const std::string& path);
     void RemoveTempFile();
     void DiscardFile();
 
@@ -94,6 +117,14 @@ private:
     bool listLoading_ = false;
     std::uint32_t listTotal_ = 0;
     std::uint32_t entriesReceived_ = 0;
+    int listRetries_ = 0;
+    std::string listShortfall_;
+
+    // The file asked for last, whether its CMD_START came, and how often it was asked again.
+    std::optional<std::uint32_t> requestedIndex_;
+    bool fileStarted_ = false;
+    int fileRetries_ = 0;
+    std::string fileShortfall_;
 
     std::FILE* output_ = nullptr;
     bool writeFailed_ = false;
@@ -107,3 +138,7 @@ private:
 
 // True when a received name can only mean a file directly inside the IGC folder.
 bool IsPlainFileName(std::string_view name);
+
+// Removes the temporary file of the download going on, if any. Async-signal-safe: for a
+// handler of the signals that end the program.
+void RemoveDownloadTemporary();

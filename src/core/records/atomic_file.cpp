@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <system_error>
@@ -35,26 +36,31 @@ constexpr std::string_view TEMP_INFIX = ".tmp.";
 // As the kernel gives up on a chain of links.
 constexpr int MAX_LINK_DEPTH = 40;
 
-// The process id of a temporary name "<name>.tmp.<pid>.<n>" of `name`, or 0 when `fileName`
-// is not one.
-pid_t TemporaryNamePid(std::string_view fileName, std::string_view name) {
-    if (!fileName.starts_with(name)) return 0;
-    fileName.remove_prefix(name.size());
-    if (!fileName.starts_with(TEMP_INFIX)) return 0;
-    fileName.remove_prefix(TEMP_INFIX.size());
+template <typename Number>
+bool IsWholeNumber(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+struct TemporaryName {
+    std::string_view name;  // of the file it was to replace
+    pid_t pid;
+};
+
+// The parts of a temporary name "<name>.tmp.<pid>.<n>", or nothing when `fileName` is not one.
+std::optional<TemporaryName> ParseTemporaryName(std::string_view fileName) {
+    const std::size_t counterDot = fileName.rfind('.');
+    if (counterDot == std::string_view::npos || counterDot == 0) return std::nullopt;
+    const std::size_t pidDot = fileName.rfind('.', counterDot - 1);
+    if (pidDot == std::string_view::npos) return std::nullopt;
+    unsigned counter = 0;
     pid_t pid = 0;
-    const auto [afterPid, pidError] =
-        std::from_chars(fileName.data(), fileName.data() + fileName.size(), pid);
-    if (pidError != std::errc() || pid <= 0 || afterPid == fileName.data() + fileName.size() ||
-        *afterPid != '.')
-        return 0;
-    const std::string_view counter(afterPid + 1, fileName.data() + fileName.size() - afterPid - 1);
-    unsigned n = 0;
-    const auto [end, counterError] =
-        std::from_chars(counter.data(), counter.data() + counter.size(), n);
-    if (counterError != std::errc() || counter.empty() || end != counter.data() + counter.size())
-        return 0;
-    return pid;
+    if (!IsWholeNumber(fileName.substr(counterDot + 1), counter) ||
+        !IsWholeNumber(fileName.substr(pidDot + 1, counterDot - pidDot - 1), pid) || pid <= 0)
+        return std::nullopt;
+    const std::string_view head = fileName.substr(0, pidDot + 1);
+    if (!head.ends_with(TEMP_INFIX)) return std::nullopt;
+    return TemporaryName{head.substr(0, head.size() - TEMP_INFIX.size()), pid};
 }
 
 bool ProcessRuns(pid_t pid) {
@@ -109,17 +115,8 @@ bool SyncFolder(const std::filesystem::path& folder) {
 bool WriteFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes) {
     // A user who keeps the file elsewhere behind a link keeps the link.
     const std::filesystem::path path = LinkTarget(linkOrFile);
-    // Unique within the process by the counter and across processes by the pid; O_EXCL guards
-    // against a leftover of a crashed run.
-    static std::atomic<unsigned> counter{0};
     std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path;
-        temp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    int fd = CreateTemporaryFile(path, temp);
     if (fd < 0) return false;
 
     // A replaced file keeps its permissions where the file system has them (a FAT drive
@@ -146,18 +143,37 @@ bool WriteFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
     return true;
 }
 
+int CreateTemporaryFile(const std::filesystem::path& path, std::filesystem::path& temp) {
+    // Unique within the process by the counter and across processes by the pid; O_EXCL guards
+    // against a leftover of a crashed run.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path;
+        temp +=
+            std::string(TEMP_INFIX) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 void RemoveWriteLeftovers(const std::filesystem::path& folder,
-                          std::initializer_list<std::string_view> names) {
+                          const std::function<bool(std::string_view name)>& ours) {
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string fileName = entry->path().filename().string();
-        for (const std::string_view name : names) {
-            const pid_t pid = TemporaryNamePid(fileName, name);
-            if (pid == 0 || ProcessRuns(pid)) continue;
-            std::error_code removeError;
-            if (entry->is_regular_file(removeError))
-                std::filesystem::remove(entry->path(), removeError);
-        }
+        const std::optional<TemporaryName> temporary = ParseTemporaryName(fileName);
+        if (!temporary || !ours(temporary->name) || ProcessRuns(temporary->pid)) continue;
+        std::error_code removeError;
+        if (entry->is_regular_file(removeError))
+            std::filesystem::remove(entry->path(), removeError);
     }
+}
+
+void RemoveWriteLeftovers(const std::filesystem::path& folder,
+                          std::initializer_list<std::string_view> names) {
+    RemoveWriteLeftovers(folder, [names](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    });
 }

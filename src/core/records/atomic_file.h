@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe replacement of the files we own.
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -22,9 +23,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // missing file leads to that file's name.
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
-// Removes from `folder` the temporary files that writes of the files `names` left behind when
-// their process ended before the rename; those of running processes stay. Other files are never
-// touched.
+// Creates "<path>.tmp.<pid>.<n>", new, for writing (O_CLOEXEC, mode 0666 less the umask): its
+// descriptor, and its path in `temp`; -1 with errno set when it cannot be created.
+int CreateTemporaryFile(const std::filesystem::path& path, std::filesystem::path& temp);
+
+// Removes from `folder` the temporary files of CreateTemporaryFile that were left behind when
+// their process ended before the rename, for the file names that `ours` accepts; those of
+// running processes stay. Other files are never touched.
+void RemoveWriteLeftovers(const std::filesystem::path& folder,
+                          const std::function<bool(std::string_view name)>& ours);
+// ... for the files `names`.
 void RemoveWriteLeftovers(const std::filesystem::path& folder,
                           std::initializer_list<std::string_view> names);
 

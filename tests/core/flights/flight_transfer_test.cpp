@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "core/link/fakes.h"
 #include "link/connection_controller.h"
+#include "support/ended_process.h"
 #include "support/folder_contents.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +52,8 @@ public:
     }
     void FileTransferEnded(const std::string& name, const std::string&,
                            TransferOutcome outcome) override {
-        static const char* const NAMES[] = {"validated", "seal failed", "not stored",
-                                            "interrupted"};
+        static const char* const NAMES[] = {"validated", "seal failed", "not stored", "interrupted",
+                                            "incomplete"};
         ended.push_back(name + " " + NAMES[static_cast<int>(outcome)]);
     }
 
@@ -114,6 +116,32 @@ protected:
             transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, {data.data() + at, n}));
         }
         transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    }
+
+    // The recorder takes every GET_FILE; what it sends then is up to the test.
+    void AcknowledgeFileRequests() {
+        wire_.recorder = [this](const sMessage& m) {
+            log().push_back("write:" + std::to_string(m.id));
+            if (m.id == GET_FILE) wire_.Arrive(FrameBytes(SERIAL, ACK, SERIAL, 0));
+        };
+    }
+    // The file indexes of the GET_FILE requests written so far.
+    std::vector<std::uint32_t> FileRequests() const {
+        std::vector<std::uint32_t> indexes;
+        for (const auto& w : wire_.written)
+            if (w.frame.id == GET_FILE) indexes.push_back(w.frame.p2);
+        return indexes;
+    }
+    std::size_t ListRequests() const {
+        const auto ids = wire_.WrittenIds();
+        return static_cast<std::size_t>(std::count(ids.begin(), ids.end(), FILE_LIST));
+    }
+    // A list that announces `total` entries and brings those of `indexes`.
+    void ReceiveList(std::uint32_t total, std::initializer_list<std::uint32_t> indexes) {
+        transfer_.HandleFileList(Frame(FILE_LIST, CMD_START, total));
+        transfer_.HandleFileList(Frame(
+            FILE_LIST, CMD_NORMAL, static_cast<std::uint32_t>(indexes.size()), Entries(indexes)));
+        transfer_.HandleFileList(Frame(FILE_LIST, CMD_END, 0));
     }
 
     static fs::path MakeRoot() {
@@ -294,7 +322,6 @@ TEST_F(FlightTransferTest, FailedDownloadNeverReplacesAnEarlierCopyThatPassesThe
     };
     const Case cases[] = {
         {"seal fails", "good1", bad, 3, "good1", "H.IGC seal failed"},
-        {"piece missing", "good1", good, 2000, "good1", "H.IGC seal failed"},
         {"no earlier copy", nullptr, bad, 3, "bad", "H.IGC seal failed"},
         {"earlier copy fails too", "bad1", bad, 3, "bad", "H.IGC seal failed"},
         {"good download", "good1", good, 5, "good2", "H.IGC validated"},
@@ -318,6 +345,173 @@ TEST_F(FlightTransferTest, FailedDownloadNeverReplacesAnEarlierCopyThatPassesThe
             << c.what;
         EXPECT_EQ(listener_.EventsStartingWith("box:").size(), failed ? 1u : 0u) << c.what;
     }
+}
+
+TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
+    // The frame with entry 2 was lost each time.
+    for (int retry = 1; retry <= TRANSFER_RETRIES; ++retry) {
+        ReceiveList(3, {0, 1});
+        EXPECT_EQ(ListRequests(), static_cast<std::size_t>(retry));
+        EXPECT_FALSE(controller_.FileListReceived());
+        EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");  // usable meanwhile
+    }
+    ReceiveList(3, {0, 1});
+    EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES));
+    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_EQ(list_.rows.size(), 2u);  // what came is shown
+    EXPECT_EQ(transfer_.ListShortfall(), "list incomplete: 2 of 3 entries");
+    EXPECT_EQ(listener_.EventsStartingWith("pane1:").back(), "list incomplete: 2 of 3 entries");
+    EXPECT_EQ(listener_.EventsStartingWith("box:"),
+              std::vector<std::string>{"list incomplete: 2 of 3 entries"});
+
+    // The next request has its own retries; a list without its start is short too.
+    controller_.SetFileListReceived(false);
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({0})));
+    transfer_.HandleFileList(Frame(FILE_LIST, CMD_END, 0));
+    EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES + 1));
+    EXPECT_EQ(
+        listener_.EventsStartingWith("debug:list incomplete: its start did not arrive").size(), 1u);
+    ReceiveList(3, {0, 1, 2});
+    EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES + 1));
+    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_TRUE(transfer_.ListShortfall().empty());
+    EXPECT_EQ(list_.rows.size(), 3u);
+    EXPECT_EQ(listener_.EventsStartingWith("box:").size(), 1u);
+}
+
+TEST_F(FlightTransferTest, FileThatEndsShortIsAskedForAgain) {
+    AcknowledgeFileRequests();
+    const std::vector<std::uint8_t> data = Data(1000);
+    const std::vector<std::uint8_t> shortData(data.begin(), data.begin() + 600);
+    std::ofstream(igc_ / "S.IGC", std::ios::binary) << "earlier";
+    ASSERT_TRUE(transfer_.RequestFile(7));
+
+    // Short twice, a third time without its start, then whole.
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("S.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, shortData));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(FileRequests(), (std::vector<std::uint32_t>{7, 7}));
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"S.IGC"});  // nothing kept of it
+    EXPECT_EQ(ReadAll(igc_ / "S.IGC"), "earlier");
+    EXPECT_EQ(listener_.EventsStartingWith("debug:transfer incomplete: "),
+              std::vector<std::string>{"600 of 1000 bytes: asking again (1 of 3)"});
+    EXPECT_TRUE(list_.ended.empty());
+
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("S.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, shortData));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, data));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(FileRequests(), (std::vector<std::uint32_t>{7, 7, 7, 7}));
+    EXPECT_TRUE(list_.ended.empty());
+
+    ReceiveFile("S.IGC", data);
+    EXPECT_EQ(FileRequests().size(), 4u);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"S.IGC validated"});
+    EXPECT_TRUE(ReadAll(igc_ / "S.IGC") == std::string(data.begin(), data.end()));
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"S.IGC"});
+    EXPECT_TRUE(listener_.EventsStartingWith("box:").empty());
+}
+
+TEST_F(FlightTransferTest, FileThatStaysShortIsKeptOnlyAsPartial) {
+    AcknowledgeFileRequests();
+    sealValid_ = false;
+    const std::vector<std::uint8_t> data = Data(900);
+    std::ofstream(igc_ / "P.IGC", std::ios::binary) << "earlier";
+    ASSERT_TRUE(transfer_.RequestFile(2));
+    for (int answer = 0; answer <= TRANSFER_RETRIES; ++answer) {
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("P.IGC")));
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, data));
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    }
+    EXPECT_EQ(FileRequests().size(), 1u + TRANSFER_RETRIES);
+    EXPECT_EQ(FolderNames(igc_), (std::vector<std::string>{"P.IGC", "P.IGC.partial"}));
+    EXPECT_EQ(ReadAll(igc_ / "P.IGC"), "earlier");
+    EXPECT_TRUE(ReadAll(igc_ / "P.IGC.partial") == std::string(data.begin(), data.end()));
+    EXPECT_TRUE(validated_.empty());  // a transfer error, not a seal to judge
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"P.IGC incomplete"});
+    EXPECT_EQ(transfer_.FileShortfall(), "transfer incomplete: 900 of 1000 bytes");
+    const std::vector<std::string> tail(log().end() - 3, log().end());
+    const std::vector<std::string> expected = {
+        "pane1:P.IGC transfer incomplete: 900 of 1000 bytes",
+        "box:IGC file:\n\n" + (igc_ / "P.IGC.partial").string() +
+            "\n\ntransfer incomplete: 900 of 1000 bytes",
+        "beep",
+    };
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");
+
+    // A file never asked for is not asked for again: kept as partial at once.
+    list_.ended.clear();
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("Q.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, data));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(FileRequests().size(), 1u + TRANSFER_RETRIES);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"Q.IGC incomplete"});
+}
+
+TEST_F(FlightTransferTest, AFileWhoseStartNeverArrivesIsReported) {
+    AcknowledgeFileRequests();
+    ASSERT_TRUE(transfer_.RequestFile(0));
+    for (int answer = 0; answer <= TRANSFER_RETRIES; ++answer) {
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(10)));
+        transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    }
+    EXPECT_EQ(FileRequests().size(), 1u + TRANSFER_RETRIES);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{" incomplete"});
+    EXPECT_EQ(
+        listener_.EventsStartingWith("box:"),
+        std::vector<std::string>{"transfer incomplete: the start of the file did not arrive"});
+    EXPECT_TRUE(FolderNames(igc_).empty());
+}
+
+TEST_F(FlightTransferTest, ADisconnectEndsTheRetries) {
+    AcknowledgeFileRequests();
+    ASSERT_TRUE(transfer_.RequestFile(1));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 3000, Name("R.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    ReceiveList(3, {0});
+    ASSERT_EQ(FileRequests().size(), 2u);
+    ASSERT_EQ(ListRequests(), 1u);
+    transfer_.ConnectionClosed();
+
+    // A short answer on the next connection asks for nothing of the last one.
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 3000, Name("R.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(FileRequests().size(), 2u);
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"R.IGC incomplete"});
+    for (int answer = 0; answer <= TRANSFER_RETRIES; ++answer) ReceiveList(3, {0});
+    EXPECT_EQ(ListRequests(), 1u + TRANSFER_RETRIES);
+}
+
+TEST_F(FlightTransferTest, TemporaryFilesOfKilledDownloadsAreSweptAtTheNextOne) {
+    const std::string dead = EndedProcessId();
+    ASSERT_NE(dead, "-1");
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> kept = {
+        ".B.IGC.tmp." + alive + ".0",  // a download going on
+        "C.IGC",
+        "C.IGC.tmp." + dead + ".0",  // not one of a download's
+    };
+    for (const std::string& name : {".A.IGC.tmp." + dead + ".3", kept[0], kept[1], kept[2]})
+        std::ofstream(igc_ / name) << "x";
+    transfer_.RequestFile(0);
+    EXPECT_EQ(FolderNames(igc_), kept);
+}
+
+TEST_F(FlightTransferTest, TheTemporaryFileCanBeRemovedByASignalHandler) {
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 3000, Name("T.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(100)));
+    const std::vector<std::string> names = FolderNames(igc_);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with(".T.IGC.tmp." + std::to_string(::getpid()) + "."));
+    RemoveDownloadTemporary();
+    EXPECT_TRUE(FolderNames(igc_).empty());
+
+    // Once the file has its name, the handler has nothing to remove.
+    ReceiveFile("U.IGC", Data(100));
+    RemoveDownloadTemporary();
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"U.IGC"});
 }
 
 TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {

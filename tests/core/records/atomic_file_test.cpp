@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "support/ended_process.h"
 
 namespace fs = std::filesystem;
 
@@ -84,23 +85,20 @@ TEST_F(AtomicFileTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
 }
 
 TEST_F(AtomicFileTest, LeftoversOfEndedWritesAreRemovedOthersStay) {
-    const pid_t ended = ::fork();
-    if (ended == 0) ::_exit(0);
-    ASSERT_GT(ended, 0);
-    ::waitpid(ended, nullptr, 0);
-    const std::string dead = std::to_string(ended);
+    const std::string dead = EndedProcessId();
+    ASSERT_NE(dead, "-1");
     const std::string alive = std::to_string(::getpid());
 
     const std::set<std::string> removed = {"tasks.xml.tmp." + dead + ".0",
                                            "VtmCfg.xml.tmp." + dead + ".17"};
     const std::set<std::string> kept = {
         "tasks.xml",
-        "tasks.xml.tmp." + alive + ".0",          // a write in progress
-        "other.xml.tmp." + dead + ".0",           // not one of ours
-        "tasks.xml.tmp." + dead + ".0.bak",       // not our pattern
-        "tasks.xml.tmp." + dead,                  // not our pattern
-        "tasks.xml.tmp.x.0",                      // not our pattern
-        "tasks.xml.unreadable-20261215-200000",   // kept for the user
+        "tasks.xml.tmp." + alive + ".0",         // a write in progress
+        "other.xml.tmp." + dead + ".0",          // not one of ours
+        "tasks.xml.tmp." + dead + ".0.bak",      // not our pattern
+        "tasks.xml.tmp." + dead,                 // not our pattern
+        "tasks.xml.tmp.x.0",                     // not our pattern
+        "tasks.xml.unreadable-20261215-200000",  // kept for the user
     };
     for (const auto& set : {removed, kept}) {
         for (const std::string& name : set) std::ofstream(dir_ / name) << "x";
