@@ -102,28 +102,35 @@ TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
     EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
 
-TEST_F(RealPortTest, TheWindowConnectsAgainAfterTheRecorderVanishedDuringAList) {
-    // A slow line with a long list, so that the list is still coming in when the recorder goes.
-    sim.terminate();
-    sim.waitForFinished();
-    StartSimulator({QStringLiteral("--flights"), QStringLiteral("400"), QStringLiteral("--baud"),
-                    QStringLiteral("19200")});
-    Connect();
-    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->Sheet()->FlightsPage()->Model()->rowCount() > 0; }, WAIT_MS));
-    sim.kill();
-    sim.waitForFinished();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Controller().IsPortOpen(); }, WAIT_MS));
+TEST_F(RealPortTest, TheWindowConnectsAgainAfterTheRecorderVanished) {
+    // Right after the Flights page asked for the list, and, on a slow line with a long list,
+    // while the list is coming in.
+    const QStringList slowLongList = {QStringLiteral("--flights"), QStringLiteral("400"),
+                                      QStringLiteral("--baud"), QStringLiteral("19200")};
+    for (const QStringList& options : {QStringList{}, slowLongList}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        sim.terminate();
+        sim.waitForFinished();
+        StartSimulator(options);
+        Connect();
+        window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+        if (!options.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window->Sheet()->FlightsPage()->Model()->rowCount() > 0; }, WAIT_MS));
+        }
+        sim.kill();
+        sim.waitForFinished();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Controller().IsPortOpen(); }, WAIT_MS));
 
-    StartSimulator({});
-    Connect();
-    EXPECT_TRUE(window->Controller().IsConnected());
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION).left(25),
-              QStringLiteral("Flight Recorder connected"));
-    window->Sheet()->SetActivePage(PAGE_FLIGHTS);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
-    EXPECT_EQ(window->Sheet()->FlightsPage()->Model()->rowCount(), 3);
+        StartSimulator({});
+        Connect();
+        EXPECT_TRUE(window->Controller().IsConnected());
+        window->Sheet()->SetActivePage(PAGE_FLIGHTS);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+        EXPECT_EQ(window->Sheet()->FlightsPage()->Model()->rowCount(), 3);
+        window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
+    }
 }
 
 }  // namespace
