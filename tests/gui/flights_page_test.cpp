@@ -276,9 +276,9 @@ TEST_F(FlightsPageTest, DisconnectStopsTheQueueAndDropsThePartialFile) {
     EXPECT_FALSE(Page().Progress()->isVisible());
 }
 
-TEST_F(FlightsPageTest, BrokenDownloadKeepsTheGoodCopyAndSaysFailed) {
+TEST_F(FlightsPageTest, ADownloadThatStaysShortKeepsTheGoodCopyAndSaysIncomplete) {
     SimFaults faults;
-    faults.crcErrorAt = 12;  // a piece of the file is spoilt on the line
+    faults.crcErrorEachAnswer = 6;  // the same piece is spoilt on the line every time
     Open(DefaultFlights(SIM_DEFAULT_SERIAL), faults);
     fs::create_directories(Igc());
     std::ofstream(Igc() / Name(0), std::ios::binary) << Bytes(0);
@@ -287,12 +287,17 @@ TEST_F(FlightsPageTest, BrokenDownloadKeepsTheGoodCopyAndSaysFailed) {
     SelectRows({2});
     Page().DownloadButton()->click();
     DeliverAll();
-    const QString path = QString::fromStdString((Igc() / Name(0)).string());
-    EXPECT_EQ(dialogs.warnings, QStringList{"IGC file:\n\n" + path + "\n\nvalidating FAILED !"});
+    const std::string partial = Name(0) + ".partial";
+    const QString shortfall = QStringLiteral("transfer incomplete: %1 of %2 bytes")
+                                  .arg(Bytes(0).size() - MAX_PAYLOAD)
+                                  .arg(Bytes(0).size());
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{"IGC file:\n\n" + QString::fromStdString((Igc() / partial).string()) +
+                          "\n\n" + shortfall});
     EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
-              QString::fromStdString(Name(0)) + " validating FAILED !");
+              QString::fromStdString(Name(0)) + " " + shortfall);
     EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
-    EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(0)});
+    EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(0), partial}));
 }
 
 TEST_F(FlightsPageTest, SavedColumnWidthsAreUsed) {

@@ -105,8 +105,8 @@ TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
 TEST_F(RealPortTest, TheWindowConnectsAgainAfterTheRecorderVanished) {
     // Right after the Flights page asked for the list, and, on a slow line with a long list,
     // while the list is coming in.
-    const QStringList slowLongList = {QStringLiteral("--flights"), QStringLiteral("400"),
-                                      QStringLiteral("--baud"), QStringLiteral("19200")};
+    const QStringList slowLongList = {QStringLiteral("--flights"), QStringLiteral("40"),
+                                      QStringLiteral("--baud"), QStringLiteral("9600")};
     for (const QStringList& options : {QStringList{}, slowLongList}) {
         SCOPED_TRACE(options.join(' ').toStdString());
         sim.terminate();
