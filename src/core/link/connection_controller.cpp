@@ -73,6 +73,7 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
     if (rate != BAUD_RATE_TEXTS.end())
         port_.Setup(static_cast<std::uint32_t>(std::stoul(baudText)));
     portOpen_ = true;
+    ForgetReceivedBytes();
 
     const sMessage* reply =
         link_.Request(CONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3, CONNECTED, CONNECTED_P1);
@@ -161,11 +162,20 @@ void ConnectionController::CloseConnection() {
     port_.Close();
     portOpen_ = false;
     link_.SetState(LINK_IDLE);
+    ForgetReceivedBytes();
     if (transferHandler_) transferHandler_->ConnectionClosed();
     listener_.ShowDeviceInfo(nullptr);
     listener_.ClearFlightList();
     fileListReceived_ = false;
     listener_.SwitchToStatusPage();
+}
+
+void ConnectionController::ForgetReceivedBytes() {
+    // A recorder that vanished mid-frame leaves the start of a frame in the parser, which would
+    // swallow the next recorder's replies as its payload, and maybe whole frames in the ring,
+    // which the next request would take for its reply.
+    link_.Parser().Reset();
+    link_.Queue().Clear();
 }
 
 bool ConnectionController::OnDataArrived() {

@@ -90,6 +90,8 @@ private:
     bool OpenPort(const std::string& portName, std::string& reason);
     // The end of Disconnect once the recorder has been told: the port closed, the pages cleared.
     void CloseConnection();
+    // Drops what a previous connection left half received or not yet dispatched.
+    void ForgetReceivedBytes();
     void HandleDeviceInfo(const sMessage& message);
     void HandleDeviceConfig(const sMessage& message);
     void HandleDeclaration(const sMessage& message, char letter);

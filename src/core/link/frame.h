@@ -78,6 +78,7 @@ public:
     const sMessage& Pop();
     bool IsEmpty() const { return readIndex_ == writeIndex_; }
     bool IsFull() const { return Next(writeIndex_) == readIndex_; }
+    void Clear() { readIndex_ = writeIndex_; }
 
 private:
     std::uint8_t Next(std::uint8_t index) const {

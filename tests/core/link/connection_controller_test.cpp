@@ -410,6 +410,33 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
     EXPECT_EQ(wire.written.size(), 1u);
 }
 
+TEST_F(ControllerTest, ConnectAfterTheRecorderVanishedMidTransferIsAnswered) {
+    const auto fileFrame = FrameBytes(SN, GET_FILE, CMD_NORMAL, 0, 0, Payload(1000));
+    const auto listFrame = FrameBytes(SN, FILE_LIST, CMD_NORMAL, 0, 0, Payload(212));
+    struct Case {
+        const char* left;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // The start of a frame: without a reset it takes the next replies for its payload.
+        {"half a frame", {fileFrame.begin(), fileFrame.begin() + 100}},
+        // A frame behind the one dispatched: without a reset it is taken for the reply.
+        {"a frame in the ring", Concat(listFrame, listFrame)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        ConnectAndForget();
+        Deliver(c.bytes);
+        wire.lostAtMs = wire.nowMs;
+        controller.ConnectionLost();
+        wire.lostAtMs.reset();
+
+        AnswerConnectFrom(1);
+        EXPECT_TRUE(controller.Connect("ttyUSB0", "115200"));
+        controller.Disconnect();
+    }
+}
+
 TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
     ConnectAndForget();
     RecordingTransfer transfer;
