@@ -14,7 +14,8 @@ namespace {
 
 void BM_OpenFlightViewToFirstPaint(benchmark::State& state) {
     const QString path = QString::fromStdString(FlightFile().string());
-    QtDialogs dialogs;
+    SyncedFile noStore;
+    QtDialogs dialogs(noStore);
     const SealKeys keys = BuiltInSealKeys();
     for (auto _ : state) {
         CFlightViewDlg* view = OpenFlightView(nullptr, path, keys, dialogs);

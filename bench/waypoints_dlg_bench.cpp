@@ -60,20 +60,20 @@ WaypointStore& Store(std::size_t* bytes = nullptr) {
 }
 
 // The dialog never saves here: nothing imports or deletes.
-const std::filesystem::path& UnusedStorePath() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "vtm_waypoints_bench_unused.xml";
-    return path;
+SyncedFile& UnusedStoreFile() {
+    static SyncedFile file(std::filesystem::temp_directory_path() /
+                           "vtm_waypoints_bench_unused.xml");
+    return file;
 }
 
 void BM_OpenWaypointsDialog(benchmark::State& state) {
     std::size_t storeBytes = 0;
     WaypointStore& store = Store(&storeBytes);
-    QtDialogs dialogs;
+    QtDialogs dialogs(UnusedStoreFile());
     std::size_t dialogBytes = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
-        CWaypointsDlg dialog(nullptr, store, UnusedStorePath(), dialogs);
+        CWaypointsDlg dialog(nullptr, store, UnusedStoreFile(), dialogs);
         dialog.show();
         QApplication::processEvents();
         dialogBytes = std::max(dialogBytes, HeapInUse() - before);
@@ -92,9 +92,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
         "Hill A", "Hill ", "Hill", "Hil",  "Hi",    "H",      ""};
     std::size_t storeBytes = 0;
     WaypointStore& store = Store(&storeBytes);
-    QtDialogs dialogs;
+    QtDialogs dialogs(UnusedStoreFile());
     const std::size_t before = HeapInUse();
-    CWaypointsDlg dialog(nullptr, store, UnusedStorePath(), dialogs);
+    CWaypointsDlg dialog(nullptr, store, UnusedStoreFile(), dialogs);
     dialog.show();
     QApplication::processEvents();
     std::size_t step = 0;

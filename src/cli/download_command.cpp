@@ -121,8 +121,9 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightLis
             std::printf("%s FAILED\n", ended.path.c_str());
             return EXIT_SEAL_FAILED;
         case TransferOutcome::NotStored:
-            std::printf("%s not stored: %s\n", name.c_str(),
-                        session.Listener().LastMessageBox().c_str());
+            std::printf("%s not stored: %s: %s\n", name.c_str(),
+                        session.Listener().LastMessageBox().c_str(),
+                        session.Listener().LastReason().c_str());
             return EXIT_NOT_DOWNLOADED;
         case TransferOutcome::Incomplete:
             if (ended.path.empty()) {

@@ -12,6 +12,7 @@
 #include "editing/compact_points.h"
 #include "editing/point_actions.h"
 #include "editing/point_list.h"
+#include "file_lock_wait.h"
 #include "flight_commands.h"
 #include "records/atomic_file.h"
 #include "records/data_folders.h"
@@ -127,6 +128,9 @@ int RunSettings(const std::vector<std::string>& args) {
 
     if (!a.put) {
         session.Disconnect();
+        // The file may be the window's own, which it writes under the same lock.
+        const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
+        if (!lock) return EXIT_BAD_USE;
         if (WriteSettingsFile(a.file, config) != 1) {
             std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, a.file.c_str(),
                          std::strerror(errno));
@@ -211,6 +215,8 @@ int RunDeclaration(const std::vector<std::string>& args) {
 
     if (!a.put) {
         session.Disconnect();
+        const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
+        if (!lock) return EXIT_BAD_USE;
         if (WriteDeclarationFile(decl, a.file) != 1) {
             std::fprintf(stderr, "vtm %s: cannot write %s or %s: %s\n", COMMAND, a.file.c_str(),
                          HeaderTextPath(a.file).c_str(), std::strerror(errno));

@@ -12,6 +12,7 @@
 #include "cli_options.h"
 #include "command.h"
 #include "editing/task_list.h"
+#include "file_lock_wait.h"
 #include "records/coordinates.h"
 #include "records/cup_import.h"
 #include "records/data_folders.h"
@@ -87,6 +88,10 @@ int RunImportCup(const std::vector<std::string>& args) {
     const std::filesystem::path storePath = StorePath("import-cup");
     if (storePath.empty()) return EXIT_FAILED;
 
+    // Held from the load to the save: a second import or the window waits, and so keeps what
+    // this one adds.
+    const std::optional<FileLock> lock = LockForCommand("import-cup", storePath);
+    if (!lock) return EXIT_FAILED;
     WaypointStore store;
     // A first import starts from an empty store; so does one after an unreadable store file,
     // which is moved aside first so that the save below cannot replace it.
@@ -189,9 +194,16 @@ extern const CliCommand IMPORT_CUP_COMMAND = {
     "Usage: vtm import-cup FILE.cup [--tasks]\n\n"
     "Appends the waypoints of FILE.cup to the store (tasks.xml in the data folder,\n"
     "$XDG_DATA_HOME/Ventamira/VtmConnect) and prints the counts. The file's tasks are added\n"
-    "too with --tasks. Lines without a name or a possible position, and lines longer than\n"
-    "64 KB, are skipped and counted. Exit status: 0 done, 1 a file could not be read or\n"
-    "written, or holds NUL bytes or no readable waypoint (the store is unchanged), 2 bad use.\n",
+    "too with --tasks. Lines without a name or a possible position, and lines longer than
+"
+    "64 KB, are skipped and counted. The store is locked from its reading to its writing: a
+"
+    "second import, or the window's save, waits for this one (up to 30 s) and keeps what it
+"
+    "added. Exit status: 0 done, 1 a file could not be read or written or stayed locked, or
+"
+    "holds NUL bytes or no readable waypoint (the store is unchanged), 2 bad use.
+",
     RunImportCup,
 };
 

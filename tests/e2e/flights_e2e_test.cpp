@@ -305,7 +305,7 @@ TEST(FlightsEndToEnd, HostileNamesWriteNothingOutsideTheFolder) {
     for (const std::string& name : refused) {
         const std::string line = (name.empty() ? "(no name)" : name) +
                                  " not stored: Error while creating file " + igc.string() + "/" +
-                                 name;
+                                 name + ": not a plain file name";
         EXPECT_NE(std::find(results.begin(), results.end(), line), results.end()) << line << "\n"
                                                                                   << result.out;
     }

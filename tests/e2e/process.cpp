@@ -41,13 +41,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
     return pid;
 }
 
-}  // namespace
-
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    ProcessResult result;
-    int outFd = -1, errFd = -1;
-    const pid_t pid = Spawn(program, args, outFd, errFd);
-    if (pid < 0) return result;
+// Collects both outputs to their end and waits for the program's exit.
+void Collect(pid_t pid, int outFd, int errFd, ProcessResult& result) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
@@ -68,7 +63,57 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    ProcessResult result;
+    int outFd = -1, errFd = -1;
+    const pid_t pid = Spawn(program, args, outFd, errFd);
+    if (pid >= 0) Collect(pid, outFd, errFd, result);
     return result;
+}
+
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args) {
+    pid_ = Spawn(program, args, outFd_, errFd_);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (pid_ >= 0) {
+        kill(pid_, SIGKILL);
+        Finish();
+    }
+    if (outFd_ >= 0) close(outFd_);
+    if (errFd_ >= 0) close(errFd_);
+}
+
+bool BackgroundProgram::WaitForError(const std::string& text) {
+    char c;
+    while (result_.err.find(text) == std::string::npos) {
+        if (pid_ < 0 || read(errFd_, &c, 1) != 1) return false;
+        result_.err += c;
+    }
+    return true;
+}
+
+ProcessResult BackgroundProgram::Finish() {
+    if (pid_ >= 0) {
+        Collect(pid_, outFd_, errFd_, result_);
+        outFd_ = errFd_ = -1;
+    }
+    pid_ = -1;
+    return result_;
+}
+
+int BackgroundProgram::SignalAndWait(int signal) {
+    int status = 0;
+    if (pid_ < 0) return status;
+    kill(pid_, signal);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
 }
 
 SimulatorProcess::SimulatorProcess(const std::vector<std::string>& args) {
@@ -85,24 +130,4 @@ SimulatorProcess::~SimulatorProcess() {
     waitpid(pid_, nullptr, 0);
     close(outFd_);
     close(errFd_);
-}
-
-BackgroundProgram::BackgroundProgram(const std::string& program,
-                                     const std::vector<std::string>& args) {
-    pid_ = Spawn(program, args, outFd_, errFd_);
-}
-
-BackgroundProgram::~BackgroundProgram() {
-    if (pid_ > 0) SignalAndWait(SIGKILL);
-    if (outFd_ >= 0) close(outFd_);
-    if (errFd_ >= 0) close(errFd_);
-}
-
-int BackgroundProgram::SignalAndWait(int signal) {
-    int status = 0;
-    if (pid_ <= 0) return status;
-    kill(pid_, signal);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
 }

@@ -15,6 +15,29 @@ struct ProcessResult {
 // Runs `program` with `args` to its end, capturing both output streams.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
+// A program running in the background: its error output can be awaited while it runs.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // Reads its error output until `text` appears; false when it ended without writing it.
+    bool WaitForError(const std::string& text);
+    // Waits for its end; both outputs whole.
+    ProcessResult Finish();
+    bool Started() const { return pid_ >= 0; }
+    // Sends `signal` and waits for the program's end, leaving its output unread; its wait status.
+    int SignalAndWait(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    ProcessResult result_;
+};
+
 // The simulator, running in the background on its own pseudo-terminal until destroyed.
 class SimulatorProcess {
 public:
@@ -31,22 +54,4 @@ private:
     int outFd_ = -1;  // kept open so the simulator's writes never meet a closed pipe
     int errFd_ = -1;
     std::string path_;
-};
-
-// A program running in the background, its output kept unread, until it ends or is signalled.
-class BackgroundProgram {
-public:
-    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
-    ~BackgroundProgram();
-    BackgroundProgram(const BackgroundProgram&) = delete;
-    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    // Sends `signal` and waits for the program's end; its wait status.
-    int SignalAndWait(int signal);
-
-private:
-    pid_t pid_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
 };

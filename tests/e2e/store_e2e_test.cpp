@@ -1,6 +1,8 @@
 // `vtm import-cup` and `vtm waypoints` on a data folder of their own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +142,41 @@ TEST(StoreEndToEnd, FilesThatAreNoCupOrNoRegularFileLeaveTheStoreAlone) {
     result = RunProgram(VTM_CLI_PROGRAM, {"validate", fifo.string()});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, fifo.string() + " FAILED (cannot be read: not a regular file)\n");
+
+    std::filesystem::remove_all(base);
+    saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+// Two writers of the store at once: the second waits for the first and adds to what it wrote.
+TEST(StoreEndToEnd, AnImportWaitsForAnotherWriterAndKeepsItsChange) {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("vtm_store_e2e_locked_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    const auto data = base / "Ventamira/VtmConnect";
+    std::filesystem::create_directories(data);
+    const char* saved = ::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("XDG_DATA_HOME", base.c_str(), 1);
+
+    // The other writer, as the window or another vtm holds it: flock on the lock file beside.
+    const int lock = ::open((data / "tasks.xml.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    BackgroundProgram import(VTM_CLI_PROGRAM, {"import-cup", DATA + "newer_form.cup"});
+    const bool waited = import.WaitForError("waiting for another program to finish with");
+    EXPECT_TRUE(waited) << import.Finish().err;
+    if (waited) {
+        // The other writer's save lands while the import waits.
+        std::filesystem::copy_file(DATA + "tasks_store.xml", data / "tasks.xml");
+    }
+    ::close(lock);
+    const ProcessResult imported = import.Finish();
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+
+    const ProcessResult listed = RunProgram(VTM_CLI_PROGRAM, {"waypoints"});
+    for (const char* name : {"Alpha", "Charlie-twenty-chars",
+                             "M\xC3\xBCnchen S\xC3\xBC"
+                             "d"})
+        EXPECT_NE(listed.out.find(name), std::string::npos) << name << " in\n" << listed.out;
 
     std::filesystem::remove_all(base);
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");

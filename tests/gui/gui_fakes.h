@@ -67,6 +67,14 @@ public:
         (warning ? warnings : messages).append(text);
         return takeOffer;
     }
+    // Answers with the next of `conflictAnswers` (Cancel when none is left).
+    FileConflictAnswer AskFileConflict(QWidget*, const QString& text) override {
+        conflicts.append(text);
+        if (conflictAnswers.empty()) return FileConflictAnswer::Cancel;
+        const FileConflictAnswer answer = conflictAnswers.front();
+        conflictAnswers.pop_front();
+        return answer;
+    }
 
     bool answerYes = true;
     QString pickedFile;
@@ -88,6 +96,8 @@ public:
     std::vector<std::string> searches;
     std::function<void(sTaskPoint&)> zoneEdit;
     int zoneEdits = 0;
+    std::deque<FileConflictAnswer> conflictAnswers;
+    QStringList conflicts;  // the texts of the file conflicts asked about
 };
 
 // Milliseconds shared by the link and the simulated recorder; only waits move it.

@@ -30,6 +30,8 @@
 #include "flights/opt_page_utils.h"
 #include "gui_fakes.h"
 #include "records/atomic_file.h"
+#include "records/declaration.h"
+#include "records/vtm_config.h"
 #include "window_fixture.h"
 
 namespace {
@@ -368,6 +370,36 @@ TEST_F(ClosingTest, TheNextStartLoadsWhatTheCloseBoxWrote) {
     EXPECT_STREQ(app->Declaration('A').pilotName, "Anna");
     EXPECT_STREQ(app->Declaration('B').gliderType, "Discus");
     EXPECT_EQ(window->Sheet()->SettingsPage()->Config().igcDaysCopy, 9);
+}
+
+// `vtm settings get` and `vtm declaration get` write the window's files while it is open.
+TEST_F(ClosingTest, TheCloseKeepsFilesAnotherProgramWroteMeanwhile) {
+    Open();
+    const std::filesystem::path settings = app->Folders().settings / "VtmCfg.xml";
+    const std::filesystem::path taskA = app->Folders().tasks / "TaskA.xml";
+    const std::filesystem::path taskB = app->Folders().tasks / "TaskB.xml";
+    VtmConfig config = NewVtmConfig();
+    config.igcDaysCopy = 9;
+    ASSERT_EQ(WriteSettingsFile(settings, config), 1);
+    sDecl decl{};
+    std::strcpy(decl.pilotName, "Anna");
+    ASSERT_EQ(WriteDeclarationFile(decl, taskA), 1);
+    ASSERT_EQ(WriteDeclarationFile(decl, taskB), 1);
+    // Task B was edited here too: that one is the user's to decide (Cancel).
+    window->Sheet()
+        ->TaskPage('B')
+        ->HeaderEdit(HEADER_GLIDER_TYPE)
+        ->setText(QStringLiteral("Discus"));
+
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(ReadWholeFile(settings), SettingsFileText(config));
+    EXPECT_EQ(ReadWholeFile(taskA), DeclarationFileText(decl));
+    EXPECT_EQ(ReadWholeFile(taskB), DeclarationFileText(decl));
+    EXPECT_EQ(window->Sheet()->SettingsPage()->Config().igcDaysCopy, 9);
+    EXPECT_STREQ(app->Declaration('A').pilotName, "Anna");
+    ASSERT_EQ(dialogs.conflicts.size(), 1) << dialogs.conflicts.join("|").toStdString();
+    EXPECT_TRUE(dialogs.conflicts[0].startsWith("TaskB.xml was changed by another program"));
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
 
 TEST_F(ClosingTest, AnsweringNoKeepsTheWindowOpenAndWritesNothing) {

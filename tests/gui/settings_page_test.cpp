@@ -176,12 +176,17 @@ TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
     EXPECT_EQ(Page().Config().stopMinimumHeight, 9999);
 }
 
+// A file the user made read-only is left as it is, whoever runs the program.
 TEST_F(SettingsWindowTest, ASaveThatCannotWriteSaysWhy) {
     Open();
-    EXPECT_FALSE(Page().SaveSettings(DataHome().toStdString() + "/missing/folder/VtmCfg.xml"));
-    EXPECT_EQ(dialogs.warnings, QStringList{QStringLiteral(
-                                    "Error while saving settings file VtmCfg.xml\n"
-                                    "No such file or directory")});
+    ASSERT_TRUE(Page().SaveSettings());
+    const std::filesystem::path file = app->Folders().settings / SETTINGS_FILE_NAME;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    qobject_cast<QLineEdit*>(Page().Control(2041))->setText(QStringLiteral("9"));
+    EXPECT_FALSE(Page().SaveSettings());
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{QStringLiteral("Error while saving settings file VtmCfg.xml\n"
+                                         "Permission denied")});
 }
 
 }  // namespace

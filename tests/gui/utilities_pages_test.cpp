@@ -132,10 +132,14 @@ TEST_F(DebuggingPageTest, WithoutAFileNothingIsOnAndNothingIsSaid) {
 
 TEST_F(DebuggingPageTest, ASaveThatCannotWriteSaysWhy) {
     Open({"vtmconnect", "debug"});
-    EXPECT_FALSE(Page().SaveDebugOptions(DataHome().toStdString() + "/missing/VtmDebug.txt"));
-    EXPECT_EQ(dialogs.warnings, QStringList{QStringLiteral(
-                                    "Error while saving debug options file VtmDebug.txt\n"
-                                    "No such file or directory")});
+    ASSERT_TRUE(Page().SaveDebugOptions());
+    const std::filesystem::path file = app->Folders().debug / DEBUG_OPTIONS_FILE_NAME;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    Page().Options()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(Page().SaveDebugOptions());
+    EXPECT_EQ(dialogs.warnings,
+              QStringList{QStringLiteral("Error while saving debug options file VtmDebug.txt\n"
+                                         "Permission denied")});
 }
 
 }  // namespace

@@ -18,10 +18,13 @@
 
 #include "app/main_dlg.h"
 #include "app/vtm_connect_app.h"
+#include "editing/tasks_list.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoints_dlg.h"
 #include "editing/wpt_editor.h"
 #include "gui_fakes.h"
+#include "records/atomic_file.h"
+#include "records/data_folders.h"
 #include "records/field_text.h"
 
 namespace {
@@ -45,6 +48,24 @@ std::unique_ptr<__CUPWaypoint> Waypoint(const char* name, float latitude = 0, fl
     return w;
 }
 
+// The main window over `app`, its link on the in-process simulator.
+struct WindowOnSimulator {
+    WindowOnSimulator(CVtmConnectApp& app, DialogInterface& dialogs)
+        : window(app, dialogs, Binding()) {}
+    LinkBinding Binding() {
+        LinkBinding binding;
+        binding.link = &link;
+        binding.port = &port;
+        binding.listPorts = [] { return std::vector<std::string>{}; };
+        return binding;
+    }
+
+    TestClock clock;
+    SimPort port{clock};
+    TestClockLink link{clock};
+    CMainDlg window;
+};
+
 class WaypointsDlgTest : public ::testing::Test {
 protected:
     void Fill(std::initializer_list<const char*> names) {
@@ -52,7 +73,10 @@ protected:
     }
 
     CWaypointsDlg& Open(const std::string& search = {}, bool selection = false) {
-        dialog = std::make_unique<CWaypointsDlg>(nullptr, store, StorePath(), dialogs);
+        // As the program reads the store at start-up.
+        storeFile = SyncedFile(StorePath());
+        storeFile.MarkSynced(StoreFileText(store));
+        dialog = std::make_unique<CWaypointsDlg>(nullptr, store, storeFile, dialogs);
         dialog->SetSelectionMode(selection);
         dialog->SetInitialSearch(search);
         dialog->show();
@@ -92,6 +116,7 @@ protected:
 
     QTemporaryDir dir;
     WaypointStore store;
+    SyncedFile storeFile;
     FakeDialogs dialogs;
     std::unique_ptr<CWaypointsDlg> dialog;
 };
@@ -253,7 +278,8 @@ TEST_F(WaypointsDlgTest, DeleteAllAsksFirst) {
     EXPECT_TRUE(dialogs.warnings.isEmpty());
 
     // A store that cannot be saved is said to be so, not left for the exit to lose.
-    CWaypointsDlg unsaved(nullptr, store, Dir() / "missing" / STORE_FILE_NAME, dialogs);
+    SyncedFile nowhere(Dir() / "missing" / STORE_FILE_NAME);
+    CWaypointsDlg unsaved(nullptr, store, nowhere, dialogs);
     unsaved.findChild<QPushButton*>("control1038")->click();
     ASSERT_EQ(dialogs.warnings.size(), 1);
     EXPECT_TRUE(
@@ -347,14 +373,8 @@ TEST_F(WaypointsDlgTest, EditWaypointsMenuSavesTheStoreAfterOk) {
     QTemporaryDir data;
     CVtmConnectApp app({"vtmconnect"}, data.path());
     app.Store().waypoints.push_back(Waypoint("Hill Top"));
-    TestClock clock;
-    SimPort port(clock);
-    TestClockLink link(clock);
-    LinkBinding binding;
-    binding.link = &link;
-    binding.port = &port;
-    binding.listPorts = [] { return std::vector<std::string>{}; };
-    CMainDlg window(app, dialogs, binding);
+    WindowOnSimulator onSim(app, dialogs);
+    CMainDlg& window = onSim.window;
     const std::filesystem::path saved = app.Folders().data / STORE_FILE_NAME;
     ASSERT_TRUE(window.MenuAction(ID_WAYPOINTS)->isEnabled());
 
@@ -367,6 +387,68 @@ TEST_F(WaypointsDlgTest, EditWaypointsMenuSavesTheStoreAfterOk) {
     WaypointStore store;
     ASSERT_EQ(LoadStore(store, saved), 1);
     EXPECT_EQ(store.waypoints.size(), 1u);
+}
+
+// Another program (`vtm import-cup`) saves the store while the window is open.
+TEST_F(WaypointsDlgTest, OkWithoutEditsReloadsAStoreAnotherProgramChanged) {
+    QTemporaryDir data;
+    const std::filesystem::path path =
+        CreateDataFolders(data.path().toStdString()).data / STORE_FILE_NAME;
+    WaypointStore first;
+    first.waypoints.push_back(Waypoint("Hill Top"));
+    ASSERT_EQ(SaveStore(first, path), 1);
+    CVtmConnectApp app({"vtmconnect"}, data.path());
+    WindowOnSimulator onSim(app, dialogs);
+    CMainDlg& window = onSim.window;
+
+    WaypointStore theirs;
+    for (const char* name : {"Hill Top", "Valley", "Ridge"})
+        theirs.waypoints.push_back(Waypoint(name));
+    ASSERT_EQ(SaveStore(theirs, path), 1);
+    WhenModal<CWaypointsDlg>([](CWaypointsDlg& waypoints) { waypoints.accept(); });
+    window.MenuAction(ID_WAYPOINTS)->trigger();
+    EXPECT_EQ(ReadWholeFile(path), StoreFileText(theirs));
+    EXPECT_EQ(app.Store().waypoints.size(), 3u);
+
+    // Again through the tasks list, now with a task.
+    theirs.tasks.push_back(std::make_unique<sDecl>());
+    ASSERT_EQ(SaveStore(theirs, path), 1);
+    WhenModal<CTasksList>([](CTasksList& tasks) { tasks.accept(); });
+    window.MenuAction(ID_TASKS)->trigger();
+    EXPECT_EQ(ReadWholeFile(path), StoreFileText(theirs));
+    EXPECT_EQ(app.Store().tasks.size(), 1u);
+    EXPECT_TRUE(dialogs.conflicts.isEmpty());
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(WaypointsDlgTest, UnsavedChangesMeetingAnotherProgramsChangeAreTheUsersChoice) {
+    struct Case {
+        FileConflictAnswer answer;
+        QStringList shown;  // the dialog's list afterwards
+        bool fileIsTheirs;  // else mine: no waypoint after Delete all
+    };
+    for (const Case& c : {Case{FileConflictAnswer::ReloadAndLoseMine, {"Ridge"}, true},
+                          Case{FileConflictAnswer::KeepMineAndOverwrite, {}, false},
+                          Case{FileConflictAnswer::Cancel, {}, true}}) {
+        SCOPED_TRACE(int(c.answer));
+        std::filesystem::remove(StorePath());
+        store = {};
+        Fill({"Hill Top", "Valley"});
+        Open();
+        WaypointStore theirs;
+        theirs.waypoints.push_back(Waypoint("Ridge"));
+        ASSERT_EQ(SaveStore(theirs, StorePath()), 1);
+        dialogs.conflicts.clear();
+        dialogs.conflictAnswers = {c.answer};
+        Click(1038);  // Delete all, which saves
+        ASSERT_EQ(dialogs.conflicts.size(), 1);
+        EXPECT_TRUE(
+            dialogs.conflicts[0].startsWith("tasks.xml was changed by another program (at "));
+        EXPECT_EQ(Names(), c.shown);
+        EXPECT_EQ(ReadWholeFile(StorePath()),
+                  c.fileIsTheirs ? StoreFileText(theirs) : StoreFileText({}));
+    }
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
 }
 
 }  // namespace

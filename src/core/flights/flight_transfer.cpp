@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -56,8 +57,10 @@ std::FILE* CreateTempFile(const std::filesystem::path& folder, const std::string
     if (fd < 0) return nullptr;
     std::FILE* file = fchmod(fd, IGC_FILE_MODE) == 0 ? fdopen(fd, "wb") : nullptr;
     if (!file) {
+        const int error = errno;
         close(fd);
         unlink(path.c_str());
+        errno = error;
         return nullptr;
     }
     tempPath = path;
@@ -202,7 +205,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
                                     TransferOutcome::Interrupted);
     }
     destinationName_ = name;
-    writeFailed_ = false;
+    writeError_ = 0;
     if (igcFolder_.empty()) {
         // Listing flights stores none: without a folder a file has nowhere to go.
         destinationPath_.clear();
@@ -211,9 +214,13 @@ void FlightTransfer::FileStart(const sMessage& message) {
     }
     // Formed as text, so that a hostile name shows as received in the error line.
     destinationPath_ = igcFolder_.string() + "/" + name;
-    if (IsPlainFileName(name)) output_ = CreateTempFile(igcFolder_, name, tempPath_);
+    if (!IsPlainFileName(name)) {
+        ReportNotCreated(destinationPath_, "not a plain file name");
+        return;
+    }
+    output_ = CreateTempFile(igcFolder_, name, tempPath_);
     if (!output_) {
-        ReportNotCreated(destinationPath_);
+        ReportNotCreated(destinationPath_, std::strerror(errno));
         return;
     }
     BeginLoading();
@@ -231,9 +238,8 @@ void FlightTransfer::FileData(const sMessage& message) {
     controller_.SendAck();
     if (!output_) return;
     bytesWritten_ += message.size;
-    if (std::fwrite(message.payload, 1, message.size, output_) != message.size) {
-        writeFailed_ = true;
-    }
+    if (std::fwrite(message.payload, 1, message.size, output_) != message.size && writeError_ == 0)
+        writeError_ = errno;
     out.AddDebugLine("File transfer");
     out.SelectLastDebugLine();
     ++dataMessages_;
@@ -290,7 +296,7 @@ void FlightTransfer::FileEnd() {
         kept = RenameTempFile(destinationPath_);
     }
     if (!kept) {
-        ReportNotCreated(destinationPath_);
+        ReportNotCreated(destinationPath_, std::strerror(writeError_));
         listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
@@ -324,7 +330,7 @@ bool FlightTransfer::FinishWriting() {
 void FlightTransfer::KeepPartialFile(const std::string& shortfall) {
     const std::string partialPath = destinationPath_ + std::string(PARTIAL_SUFFIX);
     if (!FinishWriting() || !RenameTempFile(partialPath)) {
-        ReportNotCreated(partialPath);
+        ReportNotCreated(partialPath, std::strerror(writeError_));
         listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
@@ -389,19 +395,20 @@ void FlightTransfer::EndLoading(bool downloadEnabled) {
     listener_.SetProgressPosition(0);
 }
 
-void FlightTransfer::ReportNotCreated(const std::string& path) {
+void FlightTransfer::ReportNotCreated(const std::string& path, const std::string& reason) {
     const std::string text = FormatText("Error while creating file %s", path.c_str());
-    controller_.Listener().AddDebugLine(text);
-    controller_.Listener().ShowMessageBox(text);
+    controller_.Listener().AddDebugLine(text + ": " + reason);
+    controller_.Listener().ShowFailureBox(text, reason);
 }
 
 bool FlightTransfer::CloseFile() {
     std::FILE* file = output_;
     output_ = nullptr;
-    bool ok = !writeFailed_ && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) RemoveTempFile();
-    return ok;
+    if (writeError_ == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+        writeError_ = errno;
+    if (std::fclose(file) != 0 && writeError_ == 0) writeError_ = errno;
+    if (writeError_ != 0) RemoveTempFile();
+    return writeError_ == 0;
 }
 
 bool FlightTransfer::EarlierCopyPasses() const {
@@ -411,9 +418,14 @@ bool FlightTransfer::EarlierCopyPasses() const {
 }
 
 bool FlightTransfer::RenameTempFile(const std::string& path) {
+    // A copy the user made read-only stays, as every file of ours does.
     std::error_code error;
-    std::filesystem::rename(tempPath_, path, error);
+    if (IsReadOnlyFile(path))
+        error = std::make_error_code(std::errc::permission_denied);
+    else
+        std::filesystem::rename(tempPath_, path, error);
     if (error) {
+        writeError_ = error.value();
         RemoveTempFile();
         return false;
     }

@@ -98,7 +98,8 @@ private:
     bool FinishWriting();
     // A file that stayed short is kept as "<name>.partial" and reported.
     void KeepPartialFile(const std::string& shortfall);
-    void ReportNotCreated(const std::string& path);
+    // "Error while creating file PATH" with the reason beneath it.
+    void ReportNotCreated(const std::string& path, const std::string& reason);
     // Flushes and closes the temporary file; false (and the temporary file gone) when any of
     // that failed.
     bool CloseFile();
@@ -127,7 +128,7 @@ private:
     std::string fileShortfall_;
 
     std::FILE* output_ = nullptr;
-    bool writeFailed_ = false;
+    int writeError_ = 0;  // errno of the first failure to write the file; 0 while none
     std::filesystem::path tempPath_;
     std::string destinationPath_;
     std::string destinationName_;

@@ -92,6 +92,12 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
     std::filesystem::path target = path;
     for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
@@ -115,6 +121,10 @@ bool SyncFolder(const std::filesystem::path& folder) {
 bool WriteFileAtomically(const std::filesystem::path& linkOrFile, std::string_view bytes) {
     // A user who keeps the file elsewhere behind a link keeps the link.
     const std::filesystem::path path = LinkTarget(linkOrFile);
+    if (IsReadOnlyFile(path)) {
+        errno = EACCES;
+        return false;
+    }
     std::filesystem::path temp;
     int fd = CreateTemporaryFile(path, temp);
     if (fd < 0) return false;

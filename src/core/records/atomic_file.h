@@ -15,9 +15,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // Replaces `path` with `bytes`: a temporary file "<name>.tmp.<pid>.<n>" in the same folder is
 // written, flushed to the device and renamed over the target, so a crash or a full disk leaves
 // either the old or the new file, never a torn one. When `path` is a symbolic link the file it
-// leads to is replaced and the link stays. False on any failure, with the old file untouched
-// and errno set.
+// leads to is replaced and the link stays. A read-only file is refused (EACCES), although the
+// rename could replace it. False on any failure, with the old file untouched and errno set.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether `path` is a file without any write permission: the user made it read-only, and a
+// replacement by rename (or by root, whom the kernel lets write anything) must not undo that.
+bool IsReadOnlyFile(const std::filesystem::path& path);
 
 // The file a chain of symbolic links leads to; `path` itself when it is no link. A link to a
 // missing file leads to that file's name.

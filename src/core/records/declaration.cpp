@@ -342,7 +342,7 @@ std::string HeaderText(const sDecl& decl) {
     return text;
 }
 
-int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
+std::string DeclarationFileText(const sDecl& decl) {
     XmlDocument doc;
     doc.AddElement("Tasks");
     doc.GoInto();
@@ -381,6 +381,10 @@ int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
 
     std::string text(XML_DECLARATION_UTF8);
     text += doc.DocumentText();
-    if (!WriteFileAtomically(path, text)) return -1;
+    return text;
+}
+
+int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
+    if (!WriteFileAtomically(path, DeclarationFileText(decl))) return -1;
     return WriteFileAtomically(HeaderTextPath(path), HeaderText(decl)) ? 1 : -1;
 }

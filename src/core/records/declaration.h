@@ -180,6 +180,9 @@ struct DeclarationProblem {
 // The first such value among the date and the named points of the slots in use.
 std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl);
 
+// The declaration file's text.
+std::string DeclarationFileText(const sDecl& decl);
+
 // Writes the declaration file and then its IGC header text file next to it, each replaced
 // atomically. 1 when both were written, -1 when either was not (errno tells why).
 int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path);

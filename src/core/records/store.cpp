@@ -208,7 +208,7 @@ std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRes
            rescue.problem + "); " + kept + " and the program starts with an empty store.";
 }
 
-int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
+std::string StoreFileText(const WaypointStore& store) {
     std::string text(XML_DECLARATION_STORE);
     text.reserve(text.size() + store.waypoints.size() * WAYPOINT_TEXT_ESTIMATE);
     text += "<Tasks>\r\n";
@@ -240,5 +240,9 @@ int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
     }
     text += tasks.DocumentText();
     text += "</Tasks>\r\n";
-    return WriteFileAtomically(path, text) ? 1 : -1;
+    return text;
+}
+
+int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
+    return WriteFileAtomically(path, StoreFileText(store)) ? 1 : -1;
 }

@@ -92,6 +92,10 @@ StoreRescue OpenStore(WaypointStore& store, const std::filesystem::path& path, s
 // The one-line message that tells the user of a rescue; empty when there was none.
 std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRescue& rescue);
 
+// The store file's text: each waypoint name once (the first of that name; no empty names),
+// then the tasks.
+std::string StoreFileText(const WaypointStore& store);
+
 // Replaces the store file atomically: each waypoint name once (the first of that name; no
 // empty names), then the tasks. 1 when written, -1 when the new file could not be written
 // (the old one is left as it was).

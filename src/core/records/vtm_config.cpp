@@ -221,7 +221,7 @@ std::vector<FieldProblem> SettingsFileValueProblems(std::string_view text) {
     return problems;
 }
 
-int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
+std::string SettingsFileText(const VtmConfig& config) {
     XmlDocument doc;
     doc.AddElement("Ventamira");
     doc.GoInto();
@@ -234,5 +234,9 @@ int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config
     }
     std::string text(XML_DECLARATION_UTF8);
     text += doc.DocumentText();
-    return WriteFileAtomically(path, text) ? 1 : -1;
+    return text;
+}
+
+int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
+    return WriteFileAtomically(path, SettingsFileText(config)) ? 1 : -1;
 }

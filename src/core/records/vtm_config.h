@@ -96,6 +96,9 @@ const ValueRange& SettingsFieldRange(std::size_t offset);
 // such a value modulo the field's width.
 std::vector<FieldProblem> SettingsFileValueProblems(std::string_view text);
 
+// The settings file's text.
+std::string SettingsFileText(const VtmConfig& config);
+
 // Replaces the file atomically. 1 when written, -1 when not (an existing file stays as it was;
 // errno tells why).
 int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config);

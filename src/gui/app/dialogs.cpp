@@ -57,7 +57,7 @@ bool QtDialogs::OpenUrl(const QString& url) {
 
 WaypointChoice QtDialogs::ChooseWaypoint(QWidget* parent, WaypointStore& store,
                                          const std::string& search) {
-    return ChooseWaypointInDialog(parent, store, storePath_, *this, search);
+    return ChooseWaypointInDialog(parent, store, *storeFile_, *this, search);
 }
 
 bool QtDialogs::EditZone(QWidget* parent, sTaskPoint& point) {
@@ -71,4 +71,18 @@ bool QtDialogs::ShowMessageOffering(QWidget* parent, const QString& text, const 
     const QPushButton* offered = box.addButton(offer, QMessageBox::ActionRole);
     box.exec();
     return box.clickedButton() == offered;
+}
+
+FileConflictAnswer QtDialogs::AskFileConflict(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::NoButton, parent);
+    const QPushButton* reload =
+        box.addButton(QStringLiteral("Reload and lose mine"), QMessageBox::DestructiveRole);
+    const QPushButton* overwrite =
+        box.addButton(QStringLiteral("Keep mine and overwrite"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    box.exec();
+    if (box.clickedButton() == reload) return FileConflictAnswer::ReloadAndLoseMine;
+    if (box.clickedButton() == overwrite) return FileConflictAnswer::KeepMineAndOverwrite;
+    return FileConflictAnswer::Cancel;
 }

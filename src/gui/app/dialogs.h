@@ -3,13 +3,16 @@
 // that tests answer them instead of a user.
 
 #include <QString>
-#include <filesystem>
 #include <string>
 
 #include "editing/point_actions.h"
 #include "records/export.h"
+#include "records/synced_file.h"
 
 class QWidget;
+
+// The user's choice when a file changed on disk while the window held unsaved changes to it.
+enum class FileConflictAnswer { ReloadAndLoseMine, KeepMineAndOverwrite, Cancel };
 
 class DialogInterface {
 public:
@@ -44,13 +47,15 @@ public:
     // the user presses that one.
     virtual bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
                                      bool warning) = 0;
+    // `text` tells of another program's change to a file that the window also changed.
+    virtual FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) = 0;
 };
 
 // The real dialogs of the desktop.
 class QtDialogs : public DialogInterface {
 public:
     // The store file the waypoints dialog saves after an import or Delete all.
-    explicit QtDialogs(std::filesystem::path storePath = {}) : storePath_(std::move(storePath)) {}
+    explicit QtDialogs(SyncedFile& storeFile) : storeFile_(&storeFile) {}
 
     void ShowMessage(QWidget* parent, const QString& text) override;
     void ShowWarning(QWidget* parent, const QString& text) override;
@@ -67,7 +72,8 @@ public:
     bool EditZone(QWidget* parent, sTaskPoint& point) override;
     bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
                              bool warning) override;
+    FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) override;
 
 private:
-    std::filesystem::path storePath_;
+    SyncedFile* storeFile_;
 };

@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
 
     CVtmConnectApp app(QApplication::arguments(),
                        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QtDialogs dialogs(app.Folders().data / STORE_FILE_NAME);
+    QtDialogs dialogs(app.StoreFile());
     CMainDlg window(app, dialogs);
     window.show();
     if (app.ConnectAtStart())

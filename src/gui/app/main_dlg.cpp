@@ -23,6 +23,7 @@
 #include "app/export_to_drive.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
+#include "app/owned_file_save.h"
 #include "app/sheet_page.h"
 #include "app/vtm_connect_app.h"
 #include "app/window_fit.h"
@@ -269,6 +270,7 @@ void CMainDlg::BuildSheet() {
     layout->addWidget(sheet_);
     setCentralWidget(central);
     for (int i = 0; i < sheet_->PageCount(); ++i) sheet_->Page(i)->SetHost(this);
+    for (const char letter : {'A', 'B'}) sheet_->TaskPage(letter)->TakeShownAsRead();
     connect(sheet_, &COptionsDlg::PageChanged, this,
             [this] { ApplyTransferButtons(IsConnected()); });
     // Visiting every page from the last to the first runs each one's activation once.
@@ -656,21 +658,17 @@ void CMainDlg::OnTasks() {
 }
 
 void CMainDlg::OnWaypoints() {
-    CWaypointsDlg waypoints(this, app_.Store(), app_.Folders().data / STORE_FILE_NAME, dialogs_);
+    CWaypointsDlg waypoints(this, app_.Store(), app_.StoreFile(), dialogs_);
     if (waypoints.exec() == QDialog::Accepted) SaveEditedStore();
 }
 
 void CMainDlg::SaveEditedStore() {
-    if (SaveStore(app_.Store(), app_.Folders().data / STORE_FILE_NAME) == 1) return;
-    const int error = errno;
-    ShowWarning(QStringLiteral("Error while saving waypoints and tasks file %1\n")
-                    .arg(QLatin1String(STORE_FILE_NAME)),
-                error);
+    SaveOwnedStore(this, dialogs_, app_.Store(), app_.StoreFile());
 }
 
 void CMainDlg::SaveLocalFiles() {
     // Failures are reported by the savers; closing and exporting go on.
-    sheet_->SettingsPage()->SaveSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
+    sheet_->SettingsPage()->SaveSettings();
     sheet_->TaskPage('A')->SaveDeclaration();
     sheet_->TaskPage('B')->SaveDeclaration();
 }

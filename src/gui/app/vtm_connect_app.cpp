@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "app/owned_file_save.h"
+
 namespace {
 
 constexpr int VERSION_TEXT_LENGTH = 3;
@@ -39,11 +41,22 @@ void CVtmConnectApp::CreateFolders(const QString& dataLocation) {
 void CVtmConnectApp::LoadRecords() {
     // Missing or unreadable files leave the store empty and the records zero-filled; a store
     // file that cannot be loaded is moved aside first, so that no later save replaces it.
-    const std::filesystem::path storePath = folders_.data / STORE_FILE_NAME;
-    storeWarning_ = QString::fromLocal8Bit(
-        StoreRescueMessage(storePath, OpenStore(store_, storePath, std::time(nullptr))));
-    ReadDeclarationFile(taskA_, DeclarationPath('A'));
-    ReadDeclarationFile(taskB_, DeclarationPath('B'));
+    storeFile_ = SyncedFile(folders_.data / STORE_FILE_NAME);
+    ReadOwnedFile(
+        storeFile_,
+        [this] {
+            storeWarning_ = QString::fromLocal8Bit(StoreRescueMessage(
+                storeFile_.Path(), OpenStore(store_, storeFile_.Path(), std::time(nullptr))));
+        },
+        [this] { return StoreFileText(store_); });
+    for (const char letter : {'A', 'B'}) {
+        SyncedFile& file = DeclarationFile(letter);
+        file = SyncedFile(DeclarationPath(letter));
+        sDecl& decl = Declaration(letter);
+        ReadOwnedFile(
+            file, [&] { ReadDeclarationFile(decl, file.Path()); },
+            [&] { return DeclarationFileText(decl); });
+    }
 }
 
 std::filesystem::path CVtmConnectApp::DeclarationPath(char letter) const {

@@ -9,6 +9,7 @@
 #include "records/data_folders.h"
 #include "records/declaration.h"
 #include "records/store.h"
+#include "records/synced_file.h"
 
 inline constexpr char PROFILE_ORGANIZATION[] = "Ventamira VTM Connect";
 inline constexpr char PROFILE_APPLICATION[] = "VtmConnect";
@@ -49,12 +50,15 @@ public:
     QSettings& Profile() { return profile_; }
 
     WaypointStore& Store() { return store_; }
+    // The store file as the program last read or wrote it.
+    SyncedFile& StoreFile() { return storeFile_; }
     // What the user must be told about the store file found at start-up; empty when all went
     // well.
     const QString& StoreWarning() const { return storeWarning_; }
     // 'A' or 'B'.
     sDecl& Declaration(char letter) { return letter == 'B' ? taskB_ : taskA_; }
     std::filesystem::path DeclarationPath(char letter) const;
+    SyncedFile& DeclarationFile(char letter) { return letter == 'B' ? taskBFile_ : taskAFile_; }
 
 private:
     void CreateFolders(const QString& dataLocation);
@@ -70,7 +74,10 @@ private:
     QStringList filesToValidate_;
     QSettings profile_;
     WaypointStore store_;
+    SyncedFile storeFile_;
     QString storeWarning_;
     sDecl taskA_{};
     sDecl taskB_{};
+    SyncedFile taskAFile_;
+    SyncedFile taskBFile_;
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "app/dialogs.h"
+#include "app/owned_file_save.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "editing/compact_points.h"
@@ -227,13 +228,33 @@ void COptPage_TaskA::CompactPoints() {
 bool COptPage_TaskA::SaveDeclaration() {
     if (!decl_ || !host_) return false;
     StoreHeader();
-    if (WriteDeclarationFile(*decl_, host_->App().DeclarationPath(letter_)) == 1) return true;
-    const int error = errno;
-    host_->ShowWarning(QStringLiteral("Error while saving declaration file %1\n")
-                           .arg(QLatin1String(letter_ == 'B' ? TASK_B_FILE_NAME
-                                                             : TASK_A_FILE_NAME)),
-                       error);
-    return false;
+    SyncedFile& file = host_->App().DeclarationFile(letter_);
+    const SaveOutcome outcome = SaveOwnedFile(
+        this, host_->Dialogs(),
+        {.file = file,
+         .failureText =
+             QStringLiteral("Error while saving declaration file %1\n")
+                 .arg(QLatin1String(letter_ == 'B' ? TASK_B_FILE_NAME : TASK_A_FILE_NAME)),
+         .text = [this] { return DeclarationFileText(*decl_); },
+         // The header text file goes with the declaration, as it always has.
+         .write =
+             [this, &file](const std::string&) {
+                 return WriteDeclarationFile(*decl_, file.Path()) == 1;
+             },
+         .reload =
+             [this, &file](std::string&) {
+                 *decl_ = {};
+                 ReadDeclarationFile(*decl_, file.Path());
+                 Refresh();
+                 return true;
+             }});
+    return outcome == SaveOutcome::Saved;
+}
+
+void COptPage_TaskA::TakeShownAsRead() {
+    if (!decl_ || !host_) return;
+    StoreHeader();
+    host_->App().DeclarationFile(letter_).SetBaseline(DeclarationFileText(*decl_));
 }
 
 void COptPage_TaskA::OnKillActive() {

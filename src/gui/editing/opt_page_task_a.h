@@ -59,6 +59,9 @@ public:
     void CompactPoints();
     // StoreHeader, then the declaration file; false after the warning has been shown.
     bool SaveDeclaration();
+    // The record as the page shows it (default zones, the date picker's date) is the record as
+    // read: showing it is no change that a save must ask about.
+    void TakeShownAsRead();
 
     TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
     void OnKillActive() override;

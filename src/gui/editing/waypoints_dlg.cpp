@@ -11,11 +11,10 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
 
 #include "app/busy_cursor.h"
 #include "app/dialogs.h"
+#include "app/owned_file_save.h"
 #include "editing/icon_button.h"
 #include "editing/record_table.h"
 #include "editing/waypoint_list_model.h"
@@ -41,9 +40,9 @@ QPushButton* TextButton(QWidget* parent, int id, const char* text) {
 
 }  // namespace
 
-CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesystem::path storePath,
+CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, SyncedFile& storeFile,
                              DialogInterface& dialogs)
-    : QDialog(parent), store_(store), storePath_(std::move(storePath)), dialogs_(dialogs) {
+    : QDialog(parent), store_(store), storeFile_(storeFile), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Waypoints"));
 
     search_ = new QLineEdit(this);
@@ -235,17 +234,8 @@ void CWaypointsDlg::OnDoubleClick(const QModelIndex& index) {
 }
 
 void CWaypointsDlg::Save() {
-    int error = 0;
-    {
-        // A national database takes a moment to write.
-        BusyCursor busy;
-        if (SaveStore(store_, storePath_) == 1) return;
-        error = errno;
-    }
-    // The changes live on in memory, but nothing saves them at exit: say so now.
-    dialogs_.ShowWarning(this, QString::fromLatin1(STORE_SAVE_FAILED)
-                                   .arg(QLatin1String(STORE_FILE_NAME),
-                                        QString::fromLocal8Bit(std::strerror(error))));
+    // A failed save leaves the changes in memory, but nothing saves them at exit: it is shown.
+    SaveOwnedStore(this, dialogs_, store_, storeFile_);
 }
 
 void CWaypointsDlg::accept() {
@@ -253,10 +243,9 @@ void CWaypointsDlg::accept() {
     QDialog::accept();
 }
 
-WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store,
-                                      const std::filesystem::path& storePath,
+WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store, SyncedFile& storeFile,
                                       DialogInterface& dialogs, const std::string& search) {
-    CWaypointsDlg dialog(parent, store, storePath, dialogs);
+    CWaypointsDlg dialog(parent, store, storeFile, dialogs);
     dialog.SetSelectionMode(true);
     dialog.SetInitialSearch(search);
     WaypointChoice choice;

@@ -4,11 +4,11 @@
 // a waypoint; in selection mode (the point actions) it chooses one.
 
 #include <QDialog>
-#include <filesystem>
 #include <string>
 
 #include "editing/point_actions.h"
 #include "records/store.h"
+#include "records/synced_file.h"
 
 class DialogInterface;
 class QLineEdit;
@@ -22,14 +22,13 @@ inline constexpr char IMPORT_LOADED_MESSAGE[] = "Succesfuly loaded %1 waypoints"
 inline constexpr char IMPORT_TASKS_QUESTION[] =
     "loaded file contains %1 tasks definitions. Load it too ?";
 inline constexpr char IMPORT_TASKS_CAPTION[] = "Confirm";
-inline constexpr char STORE_SAVE_FAILED[] = "Error while saving waypoints and tasks file %1\n%2";
 inline constexpr char IMPORT_FILTER[] = "CUP file (*.CUP *.cup);;Text Files (*.txt);;All Files (*)";
 
 class CWaypointsDlg : public QDialog {
     Q_OBJECT
 public:
-    // Changes go into `store` at once; an import and Delete all save it to `storePath`.
-    CWaypointsDlg(QWidget* parent, WaypointStore& store, std::filesystem::path storePath,
+    // Changes go into `store` at once; an import and Delete all save it to `storeFile`.
+    CWaypointsDlg(QWidget* parent, WaypointStore& store, SyncedFile& storeFile,
                   DialogInterface& dialogs);
 
     // Before exec: selection mode, and the name (Latin-1, at most 20 characters) whose first
@@ -65,7 +64,7 @@ private:
     void Save();
 
     WaypointStore& store_;
-    std::filesystem::path storePath_;
+    SyncedFile& storeFile_;
     DialogInterface& dialogs_;
     bool selectionMode_ = false;
     std::string initialSearch_;
@@ -77,6 +76,5 @@ private:
 };
 
 // The waypoints dialog in selection mode, as the point actions ask for a waypoint.
-WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store,
-                                      const std::filesystem::path& storePath,
+WaypointChoice ChooseWaypointInDialog(QWidget* parent, WaypointStore& store, SyncedFile& storeFile,
                                       DialogInterface& dialogs, const std::string& search);

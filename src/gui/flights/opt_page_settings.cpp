@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "app/dialogs.h"
+#include "app/owned_file_save.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
 #include "link/connection_controller.h"
+#include "records/atomic_file.h"
 #include "ui_opt_page_settings.h"
 
 namespace {
@@ -95,27 +97,36 @@ COptPage_Settings::COptPage_Settings(QWidget* parent)
         list->setCurrentIndex(NO_BAUD_SELECTION);
     }
 
-    connect(ui_->control2009, &QPushButton::clicked, this, [this] {
-        if (host_) SaveSettings(host_->App().Folders().settings / SETTINGS_FILE_NAME);
-    });
+    connect(ui_->control2009, &QPushButton::clicked, this, [this] { SaveSettings(); });
 }
 
 COptPage_Settings::~COptPage_Settings() = default;
 
 void COptPage_Settings::ReadSettings(const std::filesystem::path& path) {
-    ReadSettingsFile(path, config_);
+    file_ = SyncedFile(path);
+    ReadOwnedFile(
+        file_, [this] { ReadSettingsFile(file_.Path(), config_); },
+        [this] { return SettingsFileText(config_); });
     Fill();
 }
 
-bool COptPage_Settings::SaveSettings(const std::filesystem::path& path) {
-    if (!Collect()) return false;
-    if (WriteSettingsFile(path, config_) == 1) return true;
-    const int error = errno;
-    if (host_)
-        host_->ShowWarning(QStringLiteral("Error while saving settings file %1\n")
-                               .arg(QLatin1String(SETTINGS_FILE_NAME)),
-                           error);
-    return false;
+bool COptPage_Settings::SaveSettings() {
+    if (!Collect() || !host_) return false;
+    const SaveOutcome outcome = SaveOwnedFile(
+        this, host_->Dialogs(),
+        {.file = file_,
+         .failureText = QStringLiteral("Error while saving settings file %1\n")
+                            .arg(QLatin1String(SETTINGS_FILE_NAME)),
+         .text = [this] { return SettingsFileText(config_); },
+         .write =
+             [this](const std::string& text) { return WriteFileAtomically(file_.Path(), text); },
+         .reload =
+             [this](std::string&) {
+                 ReadSettingsFile(file_.Path(), config_);
+                 Fill();
+                 return true;
+             }});
+    return outcome == SaveOutcome::Saved;
 }
 
 void COptPage_Settings::ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {

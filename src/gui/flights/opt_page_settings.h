@@ -11,6 +11,7 @@
 #include "app/sheet_page.h"
 #include "flights/settings_form.h"
 #include "link/messages.h"
+#include "records/synced_file.h"
 #include "records/vtm_config.h"
 
 namespace Ui {
@@ -26,11 +27,12 @@ public:
 
     VtmConfig& Config() { return config_; }
     // Start-up: a missing or unreadable file leaves the record as it is; either way the controls
-    // show the record from then on.
+    // show the record from then on, and the file is the one SaveSettings writes.
     void ReadSettings(const std::filesystem::path& path);
-    // Collects, then writes the file. False after the warning with the system's reason, or
-    // after Collect's warning (the file then keeps the last collected record).
-    bool SaveSettings(const std::filesystem::path& path);
+    // Collects (false after Collect's warning: the file keeps the last collected record), then
+    // writes the file unless another program changed it meanwhile (it is then reloaded, or the
+    // user chooses). False when nothing was written.
+    bool SaveSettings();
     // A record from the recorder: all its bytes replace the page's, and the controls show it.
     void ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
 
@@ -55,4 +57,5 @@ private:
 
     std::unique_ptr<Ui::SettingsPage> ui_;
     VtmConfig config_;
+    SyncedFile file_;
 };

@@ -4,10 +4,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
-#include <cerrno>
-
+#include "app/owned_file_save.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
+#include "records/atomic_file.h"
 #include "records/debug_options.h"
 #include "ui_opt_page_utils.h"
 
@@ -39,9 +39,7 @@ COptPage_Utils::COptPage_Utils(QWidget* parent)
     checks->setFixedHeight(OPTION_ROWS * rowHeight + 2 * checks->frameWidth() +
                            checks->horizontalScrollBar()->sizeHint().height());
 
-    connect(ui_->control2009, &QPushButton::clicked, this, [this] {
-        if (host_) SaveDebugOptions(host_->App().Folders().debug / DEBUG_OPTIONS_FILE_NAME);
-    });
+    connect(ui_->control2009, &QPushButton::clicked, this, [this] { SaveDebugOptions(); });
 }
 
 COptPage_Utils::~COptPage_Utils() = default;
@@ -71,9 +69,15 @@ void COptPage_Utils::SelectLastLine() {
 }
 
 void COptPage_Utils::ReadDebugOptions(const std::filesystem::path& path) {
+    file_ = SyncedFile(path);
     // Without a file no option is on; that is no failure worth a message.
-    mask_ = 0;
-    ReadDebugOptionsFile(path, mask_);
+    ReadOwnedFile(
+        file_,
+        [this] {
+            mask_ = 0;
+            ReadDebugOptionsFile(file_.Path(), mask_);
+        },
+        [this] { return DebugOptionsText(mask_); });
     ShowMask();
 }
 
@@ -85,19 +89,29 @@ void COptPage_Utils::ShowMask() {
     }
 }
 
-bool COptPage_Utils::SaveDebugOptions(const std::filesystem::path& path) {
+bool COptPage_Utils::SaveDebugOptions() {
     std::uint32_t mask = 0;
     for (int row = 0; row < options_->rowCount(); ++row) {
         const QStandardItem* item = options_->item(row);
         if (item->checkState() == Qt::Checked) mask |= 1u << item->data(BIT_ROLE).toInt();
     }
     mask_ = mask;
-    if (WriteDebugOptionsFile(path, mask_) == 1) return true;
+    if (!host_) return false;
     // A file that silently fails to appear would only show up later as a failed export.
-    const int error = errno;
-    if (host_)
-        host_->ShowWarning(QStringLiteral("Error while saving debug options file %1\n")
-                               .arg(QLatin1String(DEBUG_OPTIONS_FILE_NAME)),
-                           error);
-    return false;
+    const SaveOutcome outcome = SaveOwnedFile(
+        this, host_->Dialogs(),
+        {.file = file_,
+         .failureText = QStringLiteral("Error while saving debug options file %1\n")
+                            .arg(QLatin1String(DEBUG_OPTIONS_FILE_NAME)),
+         .text = [this] { return DebugOptionsText(mask_); },
+         .write =
+             [this](const std::string& text) { return WriteFileAtomically(file_.Path(), text); },
+         .reload =
+             [this](std::string&) {
+                 mask_ = 0;
+                 ReadDebugOptionsFile(file_.Path(), mask_);
+                 ShowMask();
+                 return true;
+             }});
+    return outcome == SaveOutcome::Saved;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/sheet_page.h"
+#include "records/synced_file.h"
 
 class QListView;
 class QStandardItemModel;
@@ -31,10 +32,12 @@ public:
     // The check list: one entry per debug option, its bit number as the entry's data.
     QStandardItemModel* Options() const { return options_; }
     std::uint32_t Mask() const { return mask_; }
-    // Start-up: the mask from the file (0 when there is none) and the check list from the mask.
+    // Start-up: the mask from the file (0 when there is none) and the check list from the mask;
+    // the file is the one SaveDebugOptions writes.
     void ReadDebugOptions(const std::filesystem::path& path);
-    // The mask from the check list, then the file; false after the warning with the reason.
-    bool SaveDebugOptions(const std::filesystem::path& path);
+    // The mask from the check list, then the file unless another program changed it meanwhile
+    // (it is then reloaded, or the user chooses). False when nothing was written.
+    bool SaveDebugOptions();
 
 private:
     void ShowMask();
@@ -43,4 +46,5 @@ private:
     QStringListModel* lines_ = nullptr;
     QStandardItemModel* options_ = nullptr;
     std::uint32_t mask_ = 0;
+    SyncedFile file_;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/link/fakes.h"
+#include "core/records/temp_folder.h"
 #include "link/connection_controller.h"
 #include "support/ended_process.h"
 #include "support/folder_contents.h"
@@ -547,8 +548,8 @@ TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
         const std::vector<std::string> expected = {
             "debug:Recv message GEt_FILE CMD_START FileName=" + name + "\n",
             "write:100",
-            "debug:" + error,
-            "box:" + error,
+            "debug:" + error + ": not a plain file name",
+            "box:" + error + "|not a plain file name",
             "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=100\n",
             "write:100",
             "debug:Recv message GET_FILE CMD_END FileName",
@@ -563,19 +564,46 @@ TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
     EXPECT_FALSE(fs::exists("/tmp/abs.igc"));
 }
 
+// The system's reason stands beneath the text, whatever the failure.
 TEST_F(FlightTransferTest, FolderThatCannotTakeTheFile) {
     fs::remove(igc_);
     ReceiveFile("C.IGC", Data(10));
     EXPECT_EQ(listener_.EventsStartingWith("box:"),
-              std::vector<std::string>{"Error while creating file " + igc_.string() + "/C.IGC"});
+              std::vector<std::string>{"Error while creating file " + igc_.string() +
+                                       "/C.IGC|No such file or directory"});
     EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
+}
+
+TEST_F(FlightTransferTest, AFullDiskIsReportedWithItsReasonAndLeavesNothing) {
+    {
+        FileSizeLimit limit(1000);  // fails as a full disk does, with its own reason
+        ReceiveFile("F.IGC", Data(5000));
+    }
+    EXPECT_EQ(listener_.EventsStartingWith("box:"),
+              std::vector<std::string>{"Error while creating file " + igc_.string() +
+                                       "/F.IGC|File too large"});
+    EXPECT_TRUE(FolderNames(igc_).empty());
+    EXPECT_EQ(list_.ended, std::vector<std::string>{"F.IGC not stored"});
+}
+
+// As every file of ours: a copy the user made read-only is refused, not replaced.
+TEST_F(FlightTransferTest, AReadOnlyCopyIsNotReplaced) {
+    std::ofstream(igc_ / "R.IGC", std::ios::binary) << "old copy";
+    fs::permissions(igc_ / "R.IGC", fs::perms::owner_read | fs::perms::group_read);
+    ReceiveFile("R.IGC", Data(100));
+    EXPECT_EQ(listener_.EventsStartingWith("box:"),
+              std::vector<std::string>{"Error while creating file " + igc_.string() +
+                                       "/R.IGC|Permission denied"});
+    EXPECT_EQ(ReadAll(igc_ / "R.IGC"), "old copy");
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"R.IGC"});
 }
 
 TEST_F(FlightTransferTest, FileThatCannotTakeItsNameAtTheEndIsNotKept) {
     fs::create_directories(igc_ / "G.IGC" / "occupied");  // the name is taken by a folder
     ReceiveFile("G.IGC", Data(100));
     EXPECT_EQ(listener_.EventsStartingWith("box:"),
-              std::vector<std::string>{"Error while creating file " + igc_.string() + "/G.IGC"});
+              std::vector<std::string>{"Error while creating file " + igc_.string() +
+                                       "/G.IGC|Is a directory"});
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"G.IGC"});
     EXPECT_TRUE(fs::is_directory(igc_ / "G.IGC"));
     EXPECT_TRUE(listener_.EventsStartingWith("pane1:").empty());  // no seal result

@@ -112,4 +112,22 @@ TEST_F(AtomicFileTest, LeftoversOfEndedWritesAreRemovedOthersStay) {
     RemoveWriteLeftovers(dir_ / "missing", {"tasks.xml"});
 }
 
+// The kernel lets root write anything and a rename replaces any file, so the mode bits are
+// looked at: a file the user made read-only stays, whoever runs the program.
+TEST_F(AtomicFileTest, AReadOnlyFileIsRefusedAndKept) {
+    fs::create_directories(dir_ / "elsewhere");
+    const fs::path file = dir_ / "elsewhere" / "VtmCfg.xml";
+    ASSERT_TRUE(WriteFileAtomically(file, "mine"));
+    fs::create_symlink("elsewhere/VtmCfg.xml", dir_ / "link.xml");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const fs::path& path : {file, dir_ / "link.xml"}) {
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomically(path, "new")) << path;
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(ReadWholeFile(file), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "elsewhere"), fs::directory_iterator()),
+              1);
+}
+
 }  // namespace

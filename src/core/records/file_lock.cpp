@@ -1,0 +1,70 @@
+#include "records/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "records/atomic_file.h"
+
+namespace {
+
+constexpr char LOCK_SUFFIX[] = ".lock";
+
+// flock, restarted when a signal interrupts it.
+int TryLock(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+std::filesystem::path LockFilePath(const std::filesystem::path& file) {
+    std::filesystem::path lock = LinkTarget(file);
+    lock += LOCK_SUFFIX;
+    return lock;
+}
+
+std::optional<FileLock> FileLock::Take(const std::filesystem::path& file, const LockWait& wait,
+                                       std::string& error) {
+    const std::filesystem::path lockPath = LockFilePath(file);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A folder that takes no lock file takes no new version of the file either.
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::chrono::milliseconds waited{0};
+    while (TryLock(fd) != 0) {
+        if (errno != EWOULDBLOCK) {
+            error = "cannot lock " + lockPath.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (waited >= wait.timeout) {
+            error = "another program is still writing " + file.string() + " (waited " +
+                    std::to_string(waited.count() / 1000) + " s); try again later";
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (waited.count() == 0 && wait.onWait) wait.onWait();
+        if (wait.sleep)
+            wait.sleep(wait.pause);
+        else
+            std::this_thread::sleep_for(wait.pause);
+        waited += wait.pause;
+    }
+    return FileLock(fd);
+}
+
+FileLock::~FileLock() {
+    // Closing the only descriptor of the open file releases its lock.
+    if (fd_ >= 0) ::close(fd_);
+}
