@@ -194,16 +194,11 @@ extern const CliCommand IMPORT_CUP_COMMAND = {
     "Usage: vtm import-cup FILE.cup [--tasks]\n\n"
     "Appends the waypoints of FILE.cup to the store (tasks.xml in the data folder,\n"
     "$XDG_DATA_HOME/Ventamira/VtmConnect) and prints the counts. The file's tasks are added\n"
-    "too with --tasks. Lines without a name or a possible position, and lines longer than
-"
-    "64 KB, are skipped and counted. The store is locked from its reading to its writing: a
-"
-    "second import, or the window's save, waits for this one (up to 30 s) and keeps what it
-"
-    "added. Exit status: 0 done, 1 a file could not be read or written or stayed locked, or
-"
-    "holds NUL bytes or no readable waypoint (the store is unchanged), 2 bad use.
-",
+    "too with --tasks. Lines without a name or a possible position, and lines longer than\n"
+    "64 KB, are skipped and counted. The store is locked from its reading to its writing: a\n"
+    "second import, or the window's save, waits for this one (up to 30 s) and keeps what it\n"
+    "added. Exit status: 0 done, 1 a file could not be read or written or stayed locked, or\n"
+    "holds NUL bytes or no readable waypoint (the store is unchanged), 2 bad use.\n",
     RunImportCup,
 };
 
