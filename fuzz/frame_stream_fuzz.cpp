@@ -67,10 +67,12 @@ public:
     void SetProgressText(const std::string&) override {}
     void EnableSheet(bool) override {}
     void EnableDownloadButton(bool) override {}
-    void FileTransferEnded(const std::string& name, const std::string&,
+    // The name a stored file has: the flight's own, or "NAME.partial" for one that stayed short.
+    void FileTransferEnded(const std::string&, const std::string& path,
                            TransferOutcome outcome) override {
-        if (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed)
-            names.insert(name);
+        if (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed ||
+            outcome == TransferOutcome::Incomplete)
+            names.insert(fs::path(path).filename().string());
     }
 };
 
