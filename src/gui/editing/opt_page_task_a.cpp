@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cerrno>
 
 #include "app/dialogs.h"
 #include "app/owned_file_save.h"

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <cstring>
 
 #include "app/dialogs.h"
