@@ -119,7 +119,7 @@ WaypointStore MakeStore(int waypoints) {
     WaypointStore store;
     std::mt19937 random(11);
     for (int i = 0; i < waypoints; ++i) {
-        auto waypoint = std::make_unique<__CUPWaypoint>();
+        auto waypoint = std::make_unique<CUPWaypoint>();
         SetFieldText(waypoint->name, WaypointName(i));
         waypoint->latitude = 40.0f + static_cast<float>(random() % 2000000) / 100000.0f;
         waypoint->longitude = static_cast<float>(random() % 3000000) / 100000.0f;

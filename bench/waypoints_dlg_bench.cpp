@@ -38,7 +38,7 @@ WaypointStore MakeStore(std::size_t& bytes) {
     WaypointStore store;
     std::mt19937 random(5);
     for (int i = 0; i < WAYPOINTS; ++i) {
-        auto w = std::make_unique<__CUPWaypoint>();
+        auto w = std::make_unique<CUPWaypoint>();
         *w = {};
         SetFieldText(w->name, std::string(PLACES[random() % PLACES.size()]) +
                                   KINDS[random() % KINDS.size()] + std::to_string(i));

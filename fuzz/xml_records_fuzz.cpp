@@ -72,7 +72,7 @@ void Store(const std::filesystem::path& input) {
     FUZZ_CHECK(second.tasks.size() == third.tasks.size());
     for (std::size_t i = 0; i < second.waypoints.size(); ++i) {
         FUZZ_CHECK(std::memcmp(second.waypoints[i].get(), third.waypoints[i].get(),
-                               sizeof(__CUPWaypoint)) == 0);
+                               sizeof(CUPWaypoint)) == 0);
     }
     for (std::size_t i = 0; i < second.tasks.size(); ++i) {
         FUZZ_CHECK(std::memcmp(second.tasks[i].get(), third.tasks[i].get(), sizeof(sDecl)) == 0);

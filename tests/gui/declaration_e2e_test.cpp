@@ -77,10 +77,10 @@ TEST_F(DeclarationEndToEnd, ATaskBuiltInTheEditorIsUploadedAndReadBackByVtm) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(link); }, WAIT_MS));
 
     app = std::make_unique<CVtmConnectApp>(QStringList{"vtmconnect", "--port", link}, dir.path());
-    for (const __CUPWaypoint& w : {Waypoint("Leszno", 51.8439f, 16.5247f),
-                                   Waypoint("Kalisz", 51.7656f, 18.0938f),
-                                   Waypoint("Poznan", 52.4064f, 16.9252f)})
-        app->Store().waypoints.push_back(std::make_unique<__CUPWaypoint>(w));
+    for (const CUPWaypoint& w :
+         {Waypoint("Leszno", 51.8439f, 16.5247f), Waypoint("Kalisz", 51.7656f, 18.0938f),
+          Waypoint("Poznan", 52.4064f, 16.9252f)})
+        app->Store().waypoints.push_back(std::make_unique<CUPWaypoint>(w));
     LinkBinding binding;
     binding.listPorts = [] { return std::vector<std::string>{}; };
     window = std::make_unique<CMainDlg>(*app, dialogs, binding);

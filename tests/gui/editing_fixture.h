@@ -42,8 +42,8 @@ void WhenOpen(std::function<void(T&)> act, int turnsLeft = 20) {
     });
 }
 
-inline __CUPWaypoint Waypoint(const char* name, float latitude, float longitude) {
-    __CUPWaypoint waypoint{};
+inline CUPWaypoint Waypoint(const char* name, float latitude, float longitude) {
+    CUPWaypoint waypoint{};
     SetFieldText(waypoint.name, name);
     waypoint.latitude = latitude;
     waypoint.longitude = longitude;
@@ -61,9 +61,10 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         MakeApp();
-        for (const __CUPWaypoint& w : {Waypoint("Alpha", 50.0f, 20.0f), Waypoint("Bravo", 50.0f, 21.0f),
-                                       Waypoint("Charlie", 49.0f, 20.0f)})
-            app->Store().waypoints.push_back(std::make_unique<__CUPWaypoint>(w));
+        for (const CUPWaypoint& w :
+             {Waypoint("Alpha", 50.0f, 20.0f), Waypoint("Bravo", 50.0f, 21.0f),
+              Waypoint("Charlie", 49.0f, 20.0f)})
+            app->Store().waypoints.push_back(std::make_unique<CUPWaypoint>(w));
     }
 
     COptPage_TaskA& Page(char letter) { return *window->Sheet()->TaskPage(letter); }

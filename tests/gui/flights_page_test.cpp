@@ -97,7 +97,7 @@ TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
     ASSERT_EQ(Model().columnCount(), 11);
     for (int c = 0; c < 11; ++c) {
         EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(),
-                  QString::fromLatin1(FLIGHT_COLUMNS[c].header));
+                  QString::fromLatin1(FLIGHT_COLUMNS[c].title));
         EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
     }
     EXPECT_FALSE(Page().Progress()->isVisible());

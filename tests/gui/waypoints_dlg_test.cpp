@@ -39,8 +39,8 @@ void WhenModal(std::function<void(T&)> answer) {
     });
 }
 
-std::unique_ptr<__CUPWaypoint> Waypoint(const char* name, float latitude = 0, float longitude = 0) {
-    auto w = std::make_unique<__CUPWaypoint>();
+std::unique_ptr<CUPWaypoint> Waypoint(const char* name, float latitude = 0, float longitude = 0) {
+    auto w = std::make_unique<CUPWaypoint>();
     *w = {};
     SetFieldText(w->name, name);
     w->latitude = latitude;
@@ -324,7 +324,7 @@ TEST_F(WaypointsDlgTest, EditorShowsAndReadsMaskedCoordinates) {
 }
 
 TEST_F(WaypointsDlgTest, EditorRefusesImpossibleValuesAtTheirFields) {
-    __CUPWaypoint record{};
+    CUPWaypoint record{};
     CWptEditor editor(nullptr, record, dialogs);
     editor.show();
     auto* name = editor.findChild<QLineEdit*>("control2017");

@@ -32,14 +32,14 @@ PointActionResult Changed(int row) {
     return {false, true, row};
 }
 
-const __CUPWaypoint* Chosen(const WaypointChoice& choice, const WaypointList& waypoints) {
+const CUPWaypoint* Chosen(const WaypointChoice& choice, const WaypointList& waypoints) {
     if (!choice.accepted || choice.index < 0) return nullptr;
     const auto index = static_cast<std::size_t>(choice.index);
     return index < waypoints.size() ? waypoints[index].get() : nullptr;
 }
 
 // The waypoint's position and name; the slot's zone and the bytes that go with it stay.
-void PutWaypoint(sTaskPoint& point, const __CUPWaypoint& waypoint) {
+void PutWaypoint(sTaskPoint& point, const CUPWaypoint& waypoint) {
     unsigned char zone[ZONE_BYTES];
     auto* bytes = reinterpret_cast<unsigned char*>(&point);
     std::memcpy(zone, bytes + ZONE_OFFSET, ZONE_BYTES);
@@ -95,7 +95,7 @@ PointActionResult AddPointWaypoint(sDecl& decl, int selectedRow, const WaypointL
         return Refused();
     const WaypointChoice choice = choose(std::string());
     if (!choice.accepted) return Refused();
-    const __CUPWaypoint* waypoint = Chosen(choice, waypoints);
+    const CUPWaypoint* waypoint = Chosen(choice, waypoints);
     if (waypoint == nullptr) return Unchanged();
 
     const std::size_t slot = static_cast<std::size_t>(selectedRow) + 1;
@@ -126,7 +126,7 @@ PointActionResult EditPointWaypoint(sDecl& decl, int row, const WaypointList& wa
     const std::size_t turnPoints = ListedTurnPoints(decl);
     if (row < 0 || static_cast<std::size_t>(row) > turnPoints + 3) return Refused();
     const sTaskPoint& point = decl.points[row];
-    const __CUPWaypoint* waypoint = Chosen(choose(FieldText(point.name)), waypoints);
+    const CUPWaypoint* waypoint = Chosen(choose(FieldText(point.name)), waypoints);
     if (waypoint == nullptr) return Unchanged();
 
     if (row == static_cast<int>(TAKE_OFF)) {

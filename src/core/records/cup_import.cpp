@@ -157,13 +157,13 @@ Columns ColumnsFromHeader(const CupFields& header) {
 }
 
 // The waypoint of a line, or null when it has no name or no possible position.
-std::unique_ptr<__CUPWaypoint> MakeWaypoint(const CupFields& fields, const Columns& columns) {
+std::unique_ptr<CUPWaypoint> MakeWaypoint(const CupFields& fields, const Columns& columns) {
     const ParsedCoordinate latitude = ParseCupLatitude(fields[columns.latitude]);
     const ParsedCoordinate longitude = ParseCupLongitude(fields[columns.longitude]);
     if (fields[columns.name].empty() || !latitude.problem.empty() || !longitude.problem.empty()) {
         return nullptr;
     }
-    auto waypoint = std::make_unique<__CUPWaypoint>();
+    auto waypoint = std::make_unique<CUPWaypoint>();
     SetFieldText(waypoint->name, fields[columns.name]);
     SetFieldText(waypoint->code, fields[columns.code]);
     SetFieldText(waypoint->country, fields[columns.country]);
@@ -187,8 +187,7 @@ std::unique_ptr<sDecl> MakeTask(const CupFields& fields, const WaypointIndex& in
     std::size_t stored = 0;
     for (std::size_t i = 1; i < fields.Size() && stored < MAX_DECL_POINTS; ++i) {
         // Waypoint names were cut to their field when imported; a task names them in full.
-        const __CUPWaypoint* waypoint =
-            index.Find(fields[i].substr(0, sizeof(__CUPWaypoint::name)));
+        const CUPWaypoint* waypoint = index.Find(fields[i].substr(0, sizeof(CUPWaypoint::name)));
         if (waypoint != nullptr) task->points[stored++] = TaskPointFrom(*waypoint);
     }
     task->count = TurnPointCount(stored);
@@ -295,7 +294,7 @@ private:
         if (line.find_first_not_of(" \t") == std::string_view::npos) return;
         fields_.Split(line);
         if (fields_.Commas() > columns_.commaLimit) return;
-        std::unique_ptr<__CUPWaypoint> waypoint = MakeWaypoint(fields_, columns_);
+        std::unique_ptr<CUPWaypoint> waypoint = MakeWaypoint(fields_, columns_);
         if (!waypoint) {
             ++report_.impossibleWaypoints;
             return;

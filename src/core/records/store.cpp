@@ -30,7 +30,7 @@ std::string_view FieldView(const char (&field)[N]) {
 // One empty "Point" element in the document's text form (attributes in this order, values
 // escaped, CR LF). Written straight into the text: a tree of a large store's waypoints would
 // cost far more than the text itself.
-void AppendWaypointElement(std::string& out, const __CUPWaypoint& waypoint) {
+void AppendWaypointElement(std::string& out, const CUPWaypoint& waypoint) {
     const std::string latitude = FormatFixed6(waypoint.latitude);
     const std::string longitude = FormatFixed6(waypoint.longitude);
     const std::pair<std::string_view, std::string_view> attributes[] = {
@@ -72,8 +72,8 @@ std::string Attribute(const pugi::xml_node& node, std::string_view name) {
     return std::string(AttributeText(node, name, decoded));
 }
 
-std::unique_ptr<__CUPWaypoint> ReadWaypointElement(const pugi::xml_node& point) {
-    auto waypoint = std::make_unique<__CUPWaypoint>();
+std::unique_ptr<CUPWaypoint> ReadWaypointElement(const pugi::xml_node& point) {
+    auto waypoint = std::make_unique<CUPWaypoint>();
     std::string decoded;
     const auto text = [&](const char* name) { return AttributeText(point, name, decoded); };
     SetFieldText(waypoint->name, text("Name"));
@@ -94,7 +94,7 @@ std::unique_ptr<sDecl> ReadTaskElement(const pugi::xml_node& element, const Wayp
     std::size_t stored = 0;
     for (pugi::xml_node point = element.child("Point"); point;
          point = point.next_sibling("Point")) {
-        const __CUPWaypoint* waypoint = index.Find(AttributeText(point, "Name", decoded));
+        const CUPWaypoint* waypoint = index.Find(AttributeText(point, "Name", decoded));
         if (waypoint == nullptr || stored == MAX_DECL_POINTS) continue;
         task->points[stored] = TaskPointFrom(*waypoint);
         if (const pugi::xml_node zone = point.child("ObsZone")) {
@@ -109,11 +109,11 @@ std::unique_ptr<sDecl> ReadTaskElement(const pugi::xml_node& element, const Wayp
 
 }  // namespace
 
-std::string_view WaypointName(const __CUPWaypoint& waypoint) {
+std::string_view WaypointName(const CUPWaypoint& waypoint) {
     return FieldView(waypoint.name);
 }
 
-__CUPWaypoint* FindWaypoint(const WaypointList& list, std::string_view name) {
+CUPWaypoint* FindWaypoint(const WaypointList& list, std::string_view name) {
     for (const auto& waypoint : list) {
         if (WaypointName(*waypoint) == name) return waypoint.get();
     }
@@ -125,16 +125,16 @@ WaypointIndex::WaypointIndex(const WaypointList& list) {
     for (const auto& waypoint : list) Add(*waypoint);
 }
 
-void WaypointIndex::Add(__CUPWaypoint& waypoint) {
+void WaypointIndex::Add(CUPWaypoint& waypoint) {
     byName_.emplace(WaypointName(waypoint), &waypoint);
 }
 
-__CUPWaypoint* WaypointIndex::Find(std::string_view name) const {
+CUPWaypoint* WaypointIndex::Find(std::string_view name) const {
     const auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : found->second;
 }
 
-sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint) {
+sTaskPoint TaskPointFrom(const CUPWaypoint& waypoint) {
     sTaskPoint point;
     static_assert(sizeof point <= sizeof waypoint);
     std::memcpy(&point, &waypoint, sizeof point);

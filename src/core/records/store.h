@@ -19,7 +19,7 @@ inline constexpr const char* STORE_FILE_NAME = "tasks.xml";
 // A waypoint. Its first 60 bytes have the layout of a task point with an empty zone, so a
 // point is made by copying them and then setting the zone. Texts are NUL-padded Latin-1; a
 // text as long as its field has no terminator.
-struct __CUPWaypoint {
+struct CUPWaypoint {
     float longitude;  // degrees, east positive
     float latitude;   // degrees, north positive
     char name[20];
@@ -29,17 +29,17 @@ struct __CUPWaypoint {
     char elevation[16];  // as supplied, unit included ("504.0m")
     char description[128];
 };
-static_assert(sizeof(__CUPWaypoint) == 268);
-static_assert(offsetof(__CUPWaypoint, longitude) == offsetof(sTaskPoint, longitude));
-static_assert(offsetof(__CUPWaypoint, latitude) == offsetof(sTaskPoint, latitude));
-static_assert(offsetof(__CUPWaypoint, name) == offsetof(sTaskPoint, name));
-static_assert(offsetof(__CUPWaypoint, zero) == 28);
-static_assert(offsetof(__CUPWaypoint, code) == 60);
-static_assert(offsetof(__CUPWaypoint, country) == 92);
-static_assert(offsetof(__CUPWaypoint, elevation) == 124);
-static_assert(offsetof(__CUPWaypoint, description) == 140);
+static_assert(sizeof(CUPWaypoint) == 268);
+static_assert(offsetof(CUPWaypoint, longitude) == offsetof(sTaskPoint, longitude));
+static_assert(offsetof(CUPWaypoint, latitude) == offsetof(sTaskPoint, latitude));
+static_assert(offsetof(CUPWaypoint, name) == offsetof(sTaskPoint, name));
+static_assert(offsetof(CUPWaypoint, zero) == 28);
+static_assert(offsetof(CUPWaypoint, code) == 60);
+static_assert(offsetof(CUPWaypoint, country) == 92);
+static_assert(offsetof(CUPWaypoint, elevation) == 124);
+static_assert(offsetof(CUPWaypoint, description) == 140);
 
-using WaypointList = std::vector<std::unique_ptr<__CUPWaypoint>>;
+using WaypointList = std::vector<std::unique_ptr<CUPWaypoint>>;
 using TaskList = std::vector<std::unique_ptr<sDecl>>;
 
 // Both lists keep insertion order. Waypoint names need not be unique and may be empty; a task
@@ -50,10 +50,10 @@ struct WaypointStore {
 };
 
 // The name of a waypoint (at most 20 bytes, without the padding).
-std::string_view WaypointName(const __CUPWaypoint& waypoint);
+std::string_view WaypointName(const CUPWaypoint& waypoint);
 
 // The first waypoint of `list` whose name equals `name` exactly, or null.
-__CUPWaypoint* FindWaypoint(const WaypointList& list, std::string_view name);
+CUPWaypoint* FindWaypoint(const WaypointList& list, std::string_view name);
 
 // FindWaypoint for many look-ups: a hash from name to the first waypoint of that name. The
 // waypoints must outlive the index; waypoints appended to the list are added with Add.
@@ -61,15 +61,15 @@ class WaypointIndex {
 public:
     explicit WaypointIndex(const WaypointList& list);
     // Keeps an earlier waypoint of the same name.
-    void Add(__CUPWaypoint& waypoint);
-    __CUPWaypoint* Find(std::string_view name) const;
+    void Add(CUPWaypoint& waypoint);
+    CUPWaypoint* Find(std::string_view name) const;
 
 private:
-    std::unordered_map<std::string_view, __CUPWaypoint*> byName_;
+    std::unordered_map<std::string_view, CUPWaypoint*> byName_;
 };
 
 // A task point made from a waypoint: its first 60 bytes, with an empty zone.
-sTaskPoint TaskPointFrom(const __CUPWaypoint& waypoint);
+sTaskPoint TaskPointFrom(const CUPWaypoint& waypoint);
 
 // Appends the waypoints and tasks of the store file to `store`. 1 when the file was loaded, -1
 // when there is no such file, 0 when it exists but cannot be read or is no store: nothing is

@@ -8,20 +8,20 @@
 #include <QUrl>
 
 #include "app/dlg_export.h"
+#include "base/message_title.h"
 #include "editing/obs_zone_edit.h"
 #include "editing/waypoints_dlg.h"
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, MessageTitle(), text);
 }
 
 void QtDialogs::ShowWarning(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::warning(parent, MessageTitle(), text);
 }
 
 void QtDialogs::ShowWarning(QWidget* parent, const QString& text, const QString& reason) {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, MessageTitle(), text, QMessageBox::Ok, parent);
     box.setInformativeText(reason);
     box.exec();
 }
@@ -66,8 +66,8 @@ bool QtDialogs::EditZone(QWidget* parent, sTaskPoint& point) {
 
 bool QtDialogs::ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
                                     bool warning) {
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
-                    QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, MessageTitle(), text,
+                    QMessageBox::Ok, parent);
     const QPushButton* offered = box.addButton(offer, QMessageBox::ActionRole);
     box.exec();
     return box.clickedButton() == offered;

@@ -10,8 +10,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VTMConnect"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vtmconnect.svg")));
+    CVtmConnectApp::SetUpQtApplication();
 
     CVtmConnectApp app(QApplication::arguments(),
                        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));

@@ -1,5 +1,7 @@
 #include "app/vtm_connect_app.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <ctime>
 
 #include "app/owned_file_save.h"
@@ -26,6 +28,10 @@ CVtmConnectApp::CVtmConnectApp(const QStringList& arguments, const QString& data
     }
     CreateFolders(dataLocation);
     LoadRecords();
+}
+
+void CVtmConnectApp::SetUpQtApplication() {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vtmconnect.svg")));
 }
 
 QString CVtmConnectApp::VersionText() {

@@ -32,6 +32,10 @@ public:
     CVtmConnectApp(const CVtmConnectApp&) = delete;
     CVtmConnectApp& operator=(const CVtmConnectApp&) = delete;
 
+    // What the whole Qt program shares: the window icon. It sets no application display name,
+    // which the platform would append to every window's caption.
+    static void SetUpQtApplication();
+
     // The first three characters of the build's product version ("1.3" of 1.3.0.0).
     static QString VersionText();
 

@@ -1,13 +1,13 @@
 #include "editing/point_list_widget.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "app/dialogs.h"
+#include "base/record_table.h"
 
 PointListModel::PointListModel(const PointColumnSpecs& columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(columns) {}
+    : TextTableModel(columns, HeaderAlignment::LikeColumn, parent) {}
 
 void PointListModel::SetRows(std::vector<PointRow> rows) {
     beginResetModel();
@@ -15,56 +15,11 @@ void PointListModel::SetRows(std::vector<PointRow> rows) {
     endResetModel();
 }
 
-QString PointListModel::Text(int row, int column) const {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= POINT_COLUMN_COUNT) return {};
-    const std::string& text = rows_[std::size_t(row)].cells[std::size_t(column)];
-    // Record texts are Latin-1 bytes (the degree sign is 0xB0).
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-int PointListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int PointListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : POINT_COLUMN_COUNT;
-}
-
-QVariant PointListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    switch (role) {
-        case Qt::DisplayRole:
-            return Text(index.row(), index.column());
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(columns_[std::size_t(index.column())].alignment |
-                                       Qt::AlignVCenter);
-        default:
-            return {};
-    }
-}
-
-QVariant PointListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= POINT_COLUMN_COUNT) return {};
-    const PointColumnSpec& column = columns_[std::size_t(section)];
-    if (role == Qt::DisplayRole) return QString::fromLatin1(column.header);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
-    return {};
-}
-
 CPointList::CPointList(const PointColumnSpecs& columns, QWidget* parent) : QTableView(parent) {
     model_ = new PointListModel(columns, this);
     setModel(model_);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpRecordTable(*this, 6);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(true);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < POINT_COLUMN_COUNT; ++c) setColumnWidth(c, columns[std::size_t(c)].width);
 }
 

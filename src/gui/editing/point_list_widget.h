@@ -3,45 +3,39 @@
 // `PointListRows`, and the four point actions started from the host's buttons, a double click
 // or the keyboard. Refused actions beep.
 
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <array>
 #include <vector>
 
+#include "base/text_table_model.h"
 #include "editing/point_actions.h"
 #include "editing/point_list.h"
 
 class DialogInterface;
 
-// How a host shows one column: header, alignment and the width before the first fill.
-struct PointColumnSpec {
-    const char* header;
-    Qt::Alignment alignment;
-    int width;
-};
-using PointColumnSpecs = std::array<PointColumnSpec, POINT_COLUMN_COUNT>;
+using PointColumnSpecs = std::array<TextColumn, POINT_COLUMN_COUNT>;
 
-class PointListModel : public QAbstractTableModel {
+class PointListModel : public TextTableModel {
     Q_OBJECT
 public:
+    // `columns` outlives the model.
     PointListModel(const PointColumnSpecs& columns, QObject* parent);
 
     void SetRows(std::vector<PointRow> rows);
-    QString Text(int row, int column) const;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    PointColumnSpecs columns_;
+    int RowCount() const override { return int(rows_.size()); }
+    QString CellText(int row, int column) const override {
+        return Latin1(rows_[std::size_t(row)].cells[std::size_t(column)]);
+    }
+
     std::vector<PointRow> rows_;
 };
 
 class CPointList : public QTableView {
     Q_OBJECT
 public:
+    // `columns` outlives the list.
     CPointList(const PointColumnSpecs& columns, QWidget* parent);
 
     // The record whose points the list shows and the actions change; it outlives the list.

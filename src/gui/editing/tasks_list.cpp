@@ -9,15 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/record_table.h"
 #include "editing/icon_button.h"
-#include "editing/record_table.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/task_list_model.h"
 #include "records/store.h"
-
-namespace {
-constexpr std::array<int, TASK_COLUMN_COUNT> INITIAL_WIDTHS = {40, 200, 80, 80, 270};
-}
 
 void CTaskTable::mouseDoubleClickEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint().y());
@@ -65,7 +61,7 @@ CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& d
     list_->setObjectName(QStringLiteral("control%1").arg(ID_LIST));
     list_->setModel(model_);
     SetUpRecordTable(*list_, 6);
-    for (int c = 0; c < TASK_COLUMN_COUNT; ++c) list_->setColumnWidth(c, INITIAL_WIDTHS[c]);
+    for (int c = 0; c < TASK_COLUMN_COUNT; ++c) list_->setColumnWidth(c, TASK_COLUMNS[c].width);
     connect(list_, &CTaskTable::EditTaskRequested, this, &CTasksList::OnEditTask);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -82,9 +78,9 @@ CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& d
     layout->addLayout(top);
     layout->addWidget(list_, 1);
     layout->addWidget(buttons);
-    resize(INITIAL_WIDTHS[0] + INITIAL_WIDTHS[1] + INITIAL_WIDTHS[2] + INITIAL_WIDTHS[3] +
-               INITIAL_WIDTHS[4] + 40,
-           360);
+    int width = 40;
+    for (const TextColumn& column : TASK_COLUMNS) width += column.width;
+    resize(width, 360);
 
     Fill();
 }

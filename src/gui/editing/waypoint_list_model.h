@@ -2,11 +2,11 @@
 // The waypoints dialog's list: a view over the store's waypoint list through the store indexes
 // a search leaves, formatted only for the rows the view asks for.
 
-#include <QAbstractTableModel>
 #include <array>
 #include <string_view>
 #include <vector>
 
+#include "base/text_table_model.h"
 #include "records/store.h"
 
 enum WaypointColumn : int {
@@ -18,29 +18,18 @@ enum WaypointColumn : int {
     WPT_COLUMN_COUNT,
 };
 
-struct WaypointColumnLook {
-    const char* header;
-    int width;  // pixels before the fill fits the columns
-    Qt::Alignment alignment;
-};
-inline constexpr std::array<WaypointColumnLook, WPT_COLUMN_COUNT> WAYPOINT_COLUMNS = {{
-    {"Name", 150, Qt::AlignLeft},
-    {"Code", 50, Qt::AlignHCenter},
-    {"Country", 70, Qt::AlignHCenter},
-    {"Latitude", 150, Qt::AlignHCenter},
-    {"Longitude", 150, Qt::AlignHCenter},
+inline constexpr std::array<TextColumn, WPT_COLUMN_COUNT> WAYPOINT_COLUMNS = {{
+    {"Name", Qt::AlignLeft, 150},
+    {"Code", Qt::AlignHCenter, 50},
+    {"Country", Qt::AlignHCenter, 70},
+    {"Latitude", Qt::AlignHCenter, 150},
+    {"Longitude", Qt::AlignHCenter, 150},
 }};
 
-class WaypointListModel : public QAbstractTableModel {
+class WaypointListModel : public TextTableModel {
     Q_OBJECT
 public:
     explicit WaypointListModel(const WaypointList& waypoints, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
     // Shows the waypoints whose name contains `filter` (Latin-1, case-sensitive), all when it
     // is empty. Call after every change of the waypoint list.
@@ -50,6 +39,9 @@ public:
     const std::vector<int>& Rows() const { return rows_; }
 
 private:
+    int RowCount() const override { return int(rows_.size()); }
+    QString CellText(int row, int column) const override;
+
     const WaypointList& waypoints_;
     std::vector<int> rows_;
 };

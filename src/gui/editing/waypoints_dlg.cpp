@@ -1,6 +1,5 @@
 #include "editing/waypoints_dlg.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,8 +14,9 @@
 #include "app/busy_cursor.h"
 #include "app/dialogs.h"
 #include "app/owned_file_save.h"
+#include "base/message_title.h"
+#include "base/record_table.h"
 #include "editing/icon_button.h"
-#include "editing/record_table.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoint_search.h"
 #include "editing/wpt_editor.h"
@@ -165,7 +165,7 @@ void CWaypointsDlg::OnEdit() {
 }
 
 void CWaypointsDlg::OnAdd() {
-    auto record = std::make_unique<__CUPWaypoint>();
+    auto record = std::make_unique<CUPWaypoint>();
     *record = {};
     CWptEditor editor(this, *record, dialogs_);
     if (editor.exec() != QDialog::Accepted) return;
@@ -216,9 +216,7 @@ void CWaypointsDlg::OnImport() {
 }
 
 void CWaypointsDlg::OnDeleteAll() {
-    if (!dialogs_.AskYesNo(this, QString::fromLatin1(DELETE_ALL_QUESTION),
-                           QApplication::applicationDisplayName()))
-        return;
+    if (!dialogs_.AskYesNo(this, QString::fromLatin1(DELETE_ALL_QUESTION), MessageTitle())) return;
     store_.waypoints.clear();
     store_.tasks.clear();
     Save();

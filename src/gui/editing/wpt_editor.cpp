@@ -72,7 +72,7 @@ QString MapHost() {
 
 }  // namespace
 
-CWptEditor::CWptEditor(QWidget* parent, __CUPWaypoint& record, DialogInterface& dialogs)
+CWptEditor::CWptEditor(QWidget* parent, CUPWaypoint& record, DialogInterface& dialogs)
     : QDialog(parent), record_(record), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Waypoint editor"));
 

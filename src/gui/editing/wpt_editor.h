@@ -18,7 +18,7 @@ class CWptEditor : public QDialog {
     Q_OBJECT
 public:
     // `dialogs` opens the map address.
-    CWptEditor(QWidget* parent, __CUPWaypoint& record, DialogInterface& dialogs);
+    CWptEditor(QWidget* parent, CUPWaypoint& record, DialogInterface& dialogs);
 
     // The map address of the position in the fields, with the profile's map host.
     QString MapAddressOfFields() const;
@@ -37,7 +37,7 @@ private:
     // Shows the warning mark with `problem` as its tip, or hides it when `problem` is empty.
     void MarkField(QLineEdit& field, const QString& problem);
 
-    __CUPWaypoint& record_;
+    CUPWaypoint& record_;
     DialogInterface& dialogs_;
     QLineEdit* name_;
     QLineEdit* latitude_;

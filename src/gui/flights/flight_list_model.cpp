@@ -7,39 +7,14 @@ constexpr char DOWNLOADED_TIP[] = "In the IGC folder";
 }  // namespace
 
 FlightListModel::FlightListModel(QObject* parent)
-    : QAbstractTableModel(parent), downloadedIcon_(QStringLiteral(":/icons/downloaded.svg")) {}
+    // The flights list leaves its titles centred.
+    : TextTableModel(FLIGHT_COLUMNS, HeaderAlignment::Centred, parent),
+      downloadedIcon_(QStringLiteral(":/icons/downloaded.svg")) {}
 
-int FlightListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int FlightListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FLIGHT_COLUMN_COUNT;
-}
-
-QVariant FlightListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Row& row = At(index.row());
-    switch (role) {
-        case Qt::DisplayRole:
-            return row.texts[index.column()];
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(FLIGHT_COLUMNS[index.column()].alignment | Qt::AlignVCenter);
-        case Qt::DecorationRole:
-            if (index.column() == COLUMN_ID && row.downloaded) return downloadedIcon_;
-            return {};
-        case Qt::ToolTipRole:
-            if (index.column() == COLUMN_ID && row.downloaded)
-                return QString::fromLatin1(DOWNLOADED_TIP);
-            return {};
-        default:
-            return {};
-    }
-}
-
-QVariant FlightListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= FLIGHT_COLUMN_COUNT) return {};
-    if (role == Qt::DisplayRole) return QString::fromLatin1(FLIGHT_COLUMNS[section].header);
+QVariant FlightListModel::CellData(int row, int column, int role) const {
+    if (column != COLUMN_ID || !At(row).downloaded) return {};
+    if (role == Qt::DecorationRole) return downloadedIcon_;
+    if (role == Qt::ToolTipRole) return QString::fromLatin1(DOWNLOADED_TIP);
     return {};
 }
 
@@ -54,9 +29,7 @@ void FlightListModel::InsertAtTop(const FlightRowTexts& texts, const sFileEntry&
                                   bool downloaded) {
     beginInsertRows({}, 0, 0);
     Row& row = rows_.emplace_back();
-    // Record texts are the recorder's single-byte texts.
-    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c)
-        row.texts[c] = QString::fromLatin1(texts[c].data(), qsizetype(texts[c].size()));
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) row.texts[c] = Latin1(texts[c]);
     row.entry = entry;
     row.downloaded = downloaded;
     endInsertRows();

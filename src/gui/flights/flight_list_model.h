@@ -1,57 +1,48 @@
 #pragma once
 // The flights list: one row per entry of the recorder's file list, the last arrived on top.
 
-#include <QAbstractTableModel>
 #include <QIcon>
 #include <QString>
 #include <array>
 #include <functional>
 #include <vector>
 
+#include "base/text_table_model.h"
 #include "flights/file_entry.h"
 
-// Header, width in pixels and alignment of each column.
-struct FlightColumnLook {
-    const char* header;
-    int width;
-    Qt::Alignment alignment;
-};
-inline constexpr std::array<FlightColumnLook, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
-    {"Id", 40, Qt::AlignRight},
-    {"File", 180, Qt::AlignLeft},
-    {"File size", 70, Qt::AlignRight},
-    {"Date", 100, Qt::AlignHCenter},
-    {"Pilot", 120, Qt::AlignLeft},
-    {"Take off", 80, Qt::AlignHCenter},
-    {"Landing", 80, Qt::AlignHCenter},
-    {"Duration", 80, Qt::AlignHCenter},
-    {"Task name", 180, Qt::AlignHCenter},
-    {"Wpt num", 80, Qt::AlignHCenter},
-    {"Distance", 80, Qt::AlignHCenter},
+inline constexpr std::array<TextColumn, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
+    {"Id", Qt::AlignRight, 40},
+    {"File", Qt::AlignLeft, 180},
+    {"File size", Qt::AlignRight, 70},
+    {"Date", Qt::AlignHCenter, 100},
+    {"Pilot", Qt::AlignLeft, 120},
+    {"Take off", Qt::AlignHCenter, 80},
+    {"Landing", Qt::AlignHCenter, 80},
+    {"Duration", Qt::AlignHCenter, 80},
+    {"Task name", Qt::AlignHCenter, 180},
+    {"Wpt num", Qt::AlignHCenter, 80},
+    {"Distance", Qt::AlignHCenter, 80},
 }};
 
-class FlightListModel : public QAbstractTableModel {
+class FlightListModel : public TextTableModel {
     Q_OBJECT
 public:
     explicit FlightListModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
     void Clear();
     // A new row 0.
     void InsertAtTop(const FlightRowTexts& texts, const sFileEntry& entry, bool downloaded);
 
     const sFileEntry& Entry(int row) const { return At(row).entry; }
-    QString Text(int row, int column) const { return At(row).texts[column]; }
     // The flight's file is in the IGC folder: the Id column shows a mark.
     bool IsDownloaded(int row) const { return At(row).downloaded; }
     void MarkDownloaded(const std::function<bool(const sFileEntry&)>& isDownloaded);
 
 private:
+    int RowCount() const override { return int(rows_.size()); }
+    QString CellText(int row, int column) const override { return At(row).texts[column]; }
+    QVariant CellData(int row, int column, int role) const override;
+
     struct Row {
         std::array<QString, FLIGHT_COLUMN_COUNT> texts;
         sFileEntry entry;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/page_host.h"
 #include "app/vtm_connect_app.h"
+#include "base/record_table.h"
 #include "flights/flight_list_model.h"
 #include "link/connection_controller.h"
 
@@ -37,16 +37,7 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("control%1").arg(ID_LIST));
     list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
-    list_->setAlternatingRowColors(false);
-    list_->verticalHeader()->hide();
-    // Fixed row heights keep a long list cheap to lay out.
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
-    list_->horizontalHeader()->setHighlightSections(false);
+    SetUpRecordTable(*list_, 6);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
 

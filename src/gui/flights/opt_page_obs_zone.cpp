@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 #include "app/page_host.h"
+#include "base/message_title.h"
 #include "link/connection_controller.h"
 #include "ui_opt_page_obs_zone.h"
 
@@ -35,8 +36,7 @@ void COptPage_ObsZone::OnSetActive() {
 }
 
 bool COptPage_ObsZone::Ask(const char* question) {
-    return host_->Dialogs().AskYesNo(this, QString::fromLatin1(question),
-                                     QApplication::applicationDisplayName());
+    return host_->Dialogs().AskYesNo(this, QString::fromLatin1(question), MessageTitle());
 }
 
 void COptPage_ObsZone::OnFactoryReset() {

@@ -16,7 +16,7 @@ WaypointList Store(std::initializer_list<const char*> names) {
     WaypointList list;
     float latitude = 45;
     for (const char* name : names) {
-        auto w = std::make_unique<__CUPWaypoint>();
+        auto w = std::make_unique<CUPWaypoint>();
         *w = {};
         SetFieldText(w->name, name);
         w->latitude = latitude++;

@@ -12,7 +12,7 @@ namespace {
 WaypointList Named(std::initializer_list<const char*> names) {
     WaypointList list;
     for (const char* name : names) {
-        auto w = std::make_unique<__CUPWaypoint>();
+        auto w = std::make_unique<CUPWaypoint>();
         *w = {};
         SetFieldText(w->name, name);
         list.push_back(std::move(w));

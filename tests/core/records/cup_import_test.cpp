@@ -31,7 +31,7 @@ protected:
 TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
     ASSERT_EQ(ImportCupFile(Data("ridge_tasks.cup"), store_, tasks_), 4);
     ASSERT_EQ(store_.waypoints.size(), 4u);
-    const __CUPWaypoint& lesko = *store_.waypoints[0];
+    const CUPWaypoint& lesko = *store_.waypoints[0];
     EXPECT_EQ(FieldText(lesko.name), "Lesko");
     EXPECT_EQ(FieldText(lesko.code), "LES");
     EXPECT_EQ(FieldText(lesko.country), "PL");
@@ -90,7 +90,7 @@ TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
 
 TEST_F(CupImportTest, NewerUtf8FormTakesFieldsByHeaderName) {
     ASSERT_EQ(ImportCupFile(Data("newer_form.cup"), store_, tasks_), 2);
-    const __CUPWaypoint& munich = *store_.waypoints[0];
+    const CUPWaypoint& munich = *store_.waypoints[0];
     EXPECT_EQ(FieldText(munich.name),
               "M\xFCnchen S\xFC"
               "d");
@@ -185,7 +185,7 @@ TEST_F(CupImportTest, QuotesProtectOnlyTheFieldsTheyOpenAndClose) {
         TaskList tasks;
         const std::string text = std::string("Title,Code,Country,Latitude\n") + c.line + "\n";
         ASSERT_EQ(ImportCupFile(Write(text), store, tasks), 1) << c.line;
-        const __CUPWaypoint& waypoint = *store.waypoints[0];
+        const CUPWaypoint& waypoint = *store.waypoints[0];
         EXPECT_EQ(FieldText(waypoint.name), c.name) << c.line;
         EXPECT_EQ(FieldText(waypoint.code), c.code) << c.line;
         EXPECT_FLOAT_EQ(waypoint.latitude, c.latitude) << c.line;
@@ -259,7 +259,7 @@ TEST_F(CupImportTest, FilesWithoutAReadableWaypointAreRefusedAndChangeNothing) {
          "it holds no readable waypoint line"},
         {"NUL bytes", png, "it holds NUL bytes: it is no CUP text"},
     };
-    store_.waypoints.push_back(std::make_unique<__CUPWaypoint>());
+    store_.waypoints.push_back(std::make_unique<CUPWaypoint>());
     for (const Case& c : cases) {
         CupImportReport report;
         EXPECT_EQ(ImportCupFile(Write(c.text), store_, tasks_, &report), -1) << c.label;

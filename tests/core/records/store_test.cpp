@@ -13,9 +13,9 @@ namespace {
 
 using StoreTest = TempFolderTest;
 
-__CUPWaypoint& AddWaypoint(WaypointStore& store, const char* name, float lat, float lon) {
-    store.waypoints.push_back(std::make_unique<__CUPWaypoint>());
-    __CUPWaypoint& waypoint = *store.waypoints.back();
+CUPWaypoint& AddWaypoint(WaypointStore& store, const char* name, float lat, float lon) {
+    store.waypoints.push_back(std::make_unique<CUPWaypoint>());
+    CUPWaypoint& waypoint = *store.waypoints.back();
     SetFieldText(waypoint.name, name);
     waypoint.latitude = lat;
     waypoint.longitude = lon;
@@ -35,7 +35,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 // The store that tasks_store.xml holds, with what the writer leaves out besides.
 WaypointStore GoldenStore() {
     WaypointStore store;
-    __CUPWaypoint& alpha = AddWaypoint(store, "Alpha", 52.25f, 20.5f);
+    CUPWaypoint& alpha = AddWaypoint(store, "Alpha", 52.25f, 20.5f);
     SetFieldText(alpha.code, "ALP");
     SetFieldText(alpha.elevation, "504.0m");
     SetFieldText(alpha.country, "PL");
@@ -43,7 +43,7 @@ WaypointStore GoldenStore() {
     AddWaypoint(store, "", 1.0f, 1.0f);         // no name: left out
     AddWaypoint(store, "Alpha", 10.0f, 10.0f);  // second of its name: left out
     AddWaypoint(store, "Bravo", -45.0f, -7.5f);
-    __CUPWaypoint& charlie = AddWaypoint(store, "Charlie-twenty-chars", 0.125f, -0.0625f);
+    CUPWaypoint& charlie = AddWaypoint(store, "Charlie-twenty-chars", 0.125f, -0.0625f);
     SetFieldText(charlie.code, "C20");
     SetFieldText(charlie.elevation, "1650ft");
     SetFieldText(charlie.country, "DE");
@@ -51,9 +51,9 @@ WaypointStore GoldenStore() {
 
     auto task = std::make_unique<sDecl>();
     SetFieldText(task->taskName, "Triangle 300");
-    const __CUPWaypoint* order[] = {store.waypoints[0].get(), store.waypoints[3].get(),
-                                    store.waypoints[4].get(), store.waypoints[0].get(),
-                                    store.waypoints[3].get()};
+    const CUPWaypoint* order[] = {store.waypoints[0].get(), store.waypoints[3].get(),
+                                  store.waypoints[4].get(), store.waypoints[0].get(),
+                                  store.waypoints[3].get()};
     for (std::size_t i = 0; i < std::size(order); ++i) task->points[i] = TaskPointFrom(*order[i]);
     task->count = 1;
     sObsZone& start = task->points[1].zone;

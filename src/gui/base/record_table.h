@@ -1,6 +1,6 @@
 #pragma once
-// The look the store's lists share: whole rows selected, several at a time, read only, a grid,
-// no row numbers and rows of one height.
+// The look the window's record lists share: whole rows selected, several at a time, read only, a
+// grid, no row numbers and rows of one height.
 
 class QTableView;
 

@@ -1,4 +1,4 @@
-#include "editing/record_table.h"
+#include "base/record_table.h"
 
 #include <QHeaderView>
 #include <QTableView>
