@@ -32,19 +32,14 @@ constexpr double BITS_PER_BYTE = 10;                                      // sta
 constexpr auto GIVE_UP_AFTER = std::chrono::seconds(120);
 
 // Times the data messages of the file: the first and the last progress text.
-class TimingList : public FlightListListener {
+class TimingList : public FakeListener {
 public:
     Clock::time_point firstData{}, lastData{};
     std::uint32_t firstBytes = 0, lastBytes = 0;
     bool ended = false;
     TransferOutcome outcome = TransferOutcome::NotStored;
 
-    void ClearRows() override {}
-    void InsertRowAtTop(const FlightRowTexts&, const sFileEntry&) override {}
-    void ShowProgress(bool) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void SetProgressText(const std::string& text) override {
+    void Advance(std::uint32_t, const std::string& text) override {
         const auto now = Clock::now();
         const auto bytes = static_cast<std::uint32_t>(std::stoul(text));  // bytes written so far
         if (firstBytes == 0) {
@@ -54,10 +49,7 @@ public:
         lastData = now;
         lastBytes = bytes;
     }
-    void EnableSheet(bool) override {}
-    void EnableDownloadButton(bool) override {}
-    void FileTransferEnded(const std::string&, const std::string&,
-                           TransferOutcome result) override {
+    void FileEnded(const std::string&, const std::string&, TransferOutcome result) override {
         ended = true;
         outcome = result;
     }
@@ -95,15 +87,14 @@ void BM_Download(benchmark::State& state) {
     QtSerialPort port;
     CVtmSerialConnection link;
     link.SetPort(&port);
-    FakeListener listener;
-    ConnectionController controller(link, port, listener);
     TimingList list;
-    FlightTransfer transfer(controller, list, folder,
+    ConnectionController controller(link, port, list, list);
+    FlightTransfer transfer(controller, folder,
                             [](const fs::path& path) { return ValidateIgcFile(path); });
     controller.SetTransferHandler(&transfer);
 
     bool ok = controller.Connect(server.Path(), std::to_string(baud)) &&
-              Pump(controller, port, [&] { return listener.deviceInfo.has_value(); });
+              Pump(controller, port, [&] { return list.deviceInfo.has_value(); });
     double wholeSeconds = 0;
     for (auto _ : state) {
         if (!ok) break;

@@ -26,7 +26,7 @@
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
@@ -163,16 +163,16 @@ public:
 
     // Downloads the top row; true when it ended validated.
     bool DownloadTopRow() {
-        window_->SetPaneText(PANE_LAST_OPERATION, QString());
+        window_->SetPaneText(StatusTopic::LastOperation, QString());
         Page().List()->selectRow(0);
         Page().DownloadButton()->click();
         const auto ended = [this] {
-            const QString text = window_->PaneText(PANE_LAST_OPERATION);
+            const QString text = window_->PaneText(StatusTopic::LastOperation);
             return text.contains(QStringLiteral("SUCCESFULLY")) ||
                    text.contains(QStringLiteral("FAILED"));
         };
         return RunUntil(ended, Page().Progress()) &&
-               window_->PaneText(PANE_LAST_OPERATION).contains(QStringLiteral("SUCCESFULLY"));
+               window_->PaneText(StatusTopic::LastOperation).contains(QStringLiteral("SUCCESFULLY"));
     }
 
 private:

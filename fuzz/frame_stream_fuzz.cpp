@@ -55,26 +55,30 @@ private:
 };
 
 // Keeps the names of the files the transfer reports as stored.
-class StoredNames : public FlightListListener {
+class StoredNames : public FakeListener {
 public:
     std::set<std::string> names;
 
-    void ClearRows() override {}
-    void InsertRowAtTop(const FlightRowTexts&, const sFileEntry&) override {}
-    void ShowProgress(bool) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPosition(int) override {}
-    void SetProgressText(const std::string&) override {}
-    void EnableSheet(bool) override {}
-    void EnableDownloadButton(bool) override {}
     // The name a stored file has: the flight's own, or "NAME.partial" for one that stayed short.
-    void FileTransferEnded(const std::string&, const std::string& path,
-                           TransferOutcome outcome) override {
+    void FileEnded(const std::string&, const std::string& path, TransferOutcome outcome) override {
         if (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed ||
             outcome == TransferOutcome::Incomplete)
             names.insert(fs::path(path).filename().string());
     }
 };
+
+void Request(ConnectionController& controller, std::uint8_t which) {
+    switch (which % 5) {
+        case 0:
+            return controller.RequestDeviceInfo();
+        case 1:
+            return controller.RequestFlightList();
+        case 2:
+            return controller.RequestSettings();
+        default:
+            return controller.RequestDeclaration(which % 5 == 3 ? 'A' : 'B');
+    }
+}
 
 std::vector<std::uint8_t> NextFrame(Input& in, std::uint8_t op, std::uint16_t serial) {
     const std::uint8_t selector = in.Byte();
@@ -110,11 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeWire wire;
     FakeLink link(wire);
     FakePort port(wire);
-    FakeListener listener;
-    ConnectionController controller(link, port, listener);
-    StoredNames flightList;
+    StoredNames listener;
+    ConnectionController controller(link, port, listener, listener);
     {
-        FlightTransfer transfer(controller, flightList, igc,
+        FlightTransfer transfer(controller, igc,
                                 [](const fs::path& path) { return ValidateIgcFile(path); });
         controller.SetTransferHandler(&transfer);
 
@@ -136,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (op & 1) ? NextFrame(in, op, link.SerialNumber()) : in.Bytes(op);
             if (bytes.empty()) continue;
             wire.Arrive(std::move(bytes));
-            // The frame may also be the answer to a request of ours: to CONNECT, or to the
-            // request of a page's download.
+            // The frame may also be the answer to a request of ours: to CONNECT, or to one of
+            // the recorder's requests.
             if (op == 0xFB && !controller.IsConnected())
                 controller.Connect("fuzz", std::string(DEFAULT_BAUD_RATE_TEXT));
-            if (op == 0xF9) controller.Download(static_cast<SheetPage>(in.Byte() % 7));
+            if (op == 0xF9) Request(controller, in.Byte());
             while (controller.OnDataArrived() || !wire.incoming.empty()) {
             }
             listener.events.clear();
@@ -154,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rootNames.size() == 1 && rootNames[0] == "IGC");
     for (const std::string& name : Names(igc)) {
         // Stored files only: an interrupted or refused answer leaves no temporary file behind.
-        FUZZ_CHECK(flightList.names.count(name) == 1);
+        FUZZ_CHECK(listener.names.count(name) == 1);
         FUZZ_CHECK(fs::is_regular_file(igc / name));
     }
     fs::remove_all(igc);

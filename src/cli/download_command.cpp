@@ -72,7 +72,7 @@ bool ChooseFolder(const CliOptions& options, fs::path& folder) {
 }
 
 // The flights named on the command line, by their Id (index + 1); false when one is unknown.
-bool SelectById(const std::vector<std::string>& ids, const std::vector<CliFlightList::Row>& rows,
+bool SelectById(const std::vector<std::string>& ids, const std::vector<ConsoleRecorder::Row>& rows,
                 std::vector<sFileEntry>& chosen) {
     for (const std::string& text : ids) {
         const auto id = ParseUnsigned(text);
@@ -90,20 +90,21 @@ bool SelectById(const std::vector<std::string>& ids, const std::vector<CliFlight
 }
 
 // Downloads one flight and prints its result line; the exit status it deserves.
-int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightList& list,
-                const sFileEntry& entry, bool& lineLost) {
+int DownloadOne(RecorderSession& session, FlightTransfer& transfer, const sFileEntry& entry,
+                bool& lineLost) {
+    ConsoleRecorder& recorder = session.Recorder();
     const std::string name = ShownName(EntryName(entry));
     const bool terminal = isatty(fileno(stdout));
     if (!terminal) std::printf("Downloading %s (%u bytes)\n", name.c_str(), entry.fileSize);
     std::fflush(stdout);
-    list.ended.reset();
-    list.label = name;
+    recorder.ended.reset();
+    recorder.DrawProgressOn(terminal ? stdout : nullptr, name);
     if (!transfer.RequestFile(entry.index)) {
         std::printf("%s not downloaded: the recorder did not take the request\n", name.c_str());
         return EXIT_NOT_DOWNLOADED;
     }
     const PumpResult pumped =
-        session.PumpUntil([&] { return list.ended.has_value(); }, REPLY_TIMEOUT_MS);
+        session.PumpUntil([&] { return recorder.ended.has_value(); }, REPLY_TIMEOUT_MS);
     if (pumped != PumpResult::Done) {
         lineLost = true;
         transfer.ConnectionClosed();  // drops the partial file
@@ -112,7 +113,7 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightLis
                                                    : "the recorder stopped sending");
         return EXIT_NOT_DOWNLOADED;
     }
-    const CliFlightList::Ended& ended = *list.ended;
+    const ConsoleRecorder::Ended& ended = *recorder.ended;
     switch (ended.outcome) {
         case TransferOutcome::Validated:
             std::printf("%s validated\n", ended.path.c_str());
@@ -122,8 +123,7 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, CliFlightLis
             return EXIT_SEAL_FAILED;
         case TransferOutcome::NotStored:
             std::printf("%s not stored: %s: %s\n", name.c_str(),
-                        session.Listener().LastMessageBox().c_str(),
-                        session.Listener().LastReason().c_str());
+                        recorder.LastError().c_str(), recorder.LastReason().c_str());
             return EXIT_NOT_DOWNLOADED;
         case TransferOutcome::Incomplete:
             if (ended.path.empty()) {
@@ -163,25 +163,26 @@ int RunDownload(const std::vector<std::string>& args) {
     if (!ChooseFolder(options, folder)) return EXIT_NOT_DOWNLOADED;
 
     RecorderSession session(recorder.verbose);
-    CliFlightList list(isatty(fileno(stdout)) ? stdout : nullptr);
-    FlightTransfer transfer(session.Controller(), list, folder,
+    const std::vector<ConsoleRecorder::Row>& rows = session.Recorder().rows;
+    session.Recorder().DrawProgressOn(isatty(fileno(stdout)) ? stdout : nullptr, "");
+    FlightTransfer transfer(session.Controller(), folder,
                             [&keys](const fs::path& path) { return ValidateIgcFile(path, keys); });
     session.Controller().SetTransferHandler(&transfer);
     RemoveTemporaryOnEndingSignals();
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
-    if (!FetchFlightList(COMMAND, session, transfer, list)) {
+    if (!FetchFlightList(COMMAND, session, transfer)) {
         session.Disconnect();
         return EXIT_NO_RECORDER;
     }
 
     std::vector<sFileEntry> chosen;
     if (!options.Positionals().empty()) {
-        if (!SelectById(options.Positionals(), list.rows, chosen)) {
+        if (!SelectById(options.Positionals(), rows, chosen)) {
             session.Disconnect();
             return EXIT_NOT_DOWNLOADED;
         }
     } else {
-        for (const CliFlightList::Row& row : list.rows) chosen.push_back(row.entry);
+        for (const ConsoleRecorder::Row& row : rows) chosen.push_back(row.entry);
     }
 
     // The flights that did come are downloaded all the same; the missing ones fail the command.
@@ -192,7 +193,7 @@ int RunDownload(const std::vector<std::string>& args) {
             std::printf("%s already downloaded\n", ShownName(EntryName(entry)).c_str());
             continue;
         }
-        exitCode = std::max(exitCode, DownloadOne(session, transfer, list, entry, lineLost));
+        exitCode = std::max(exitCode, DownloadOne(session, transfer, entry, lineLost));
         if (lineLost) break;
     }
     session.Disconnect();

@@ -1,12 +1,8 @@
 #include "flight_commands.h"
 
-#include <algorithm>
-
 #include "cli_options.h"
 
 namespace {
-
-constexpr int BAR_WIDTH = 30;
 
 // The session gives the program's own text with the reason behind it on a line of its own; the
 // user gets the line that says what to do.
@@ -16,39 +12,6 @@ std::string OneLineReason(const std::string& error) {
 }
 
 }  // namespace
-
-void CliFlightList::ShowProgress(bool visible) {
-    if (!terminal_) return;
-    if (visible_ && !visible) {
-        std::fprintf(terminal_, "\r\033[K");  // the bar gives way to the result line
-        std::fflush(terminal_);
-    }
-    visible_ = visible;
-    position_ = 0;
-    text_.clear();
-}
-
-void CliFlightList::SetProgressRange(int, int high) {
-    high_ = high;
-}
-
-void CliFlightList::SetProgressPosition(int position) {
-    position_ = position;
-}
-
-void CliFlightList::SetProgressText(const std::string& text) {
-    text_ = text;
-    Draw();
-}
-
-void CliFlightList::Draw() {
-    if (!terminal_ || !visible_) return;
-    const int filled = high_ > 0 ? std::clamp(position_ * BAR_WIDTH / high_, 0, BAR_WIDTH) : 0;
-    const std::string prefix = label.empty() ? "" : label + " ";
-    std::fprintf(terminal_, "\r%s[%s%s] %s", prefix.c_str(), std::string(filled, '#').c_str(),
-                 std::string(BAR_WIDTH - filled, '.').c_str(), text_.c_str());
-    std::fflush(terminal_);
-}
 
 bool TakeRecorderOptions(const char* command, const CliOptions& options, RecorderOptions& out) {
     const auto port = options.Value("--port");
@@ -81,11 +44,10 @@ bool ParseRecorderOptions(const char* command, const std::vector<std::string>& a
     return TakeRecorderOptions(command, options, out);
 }
 
-bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer,
-                     CliFlightList& list) {
+bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer) {
     ConnectionController& controller = session.Controller();
     controller.SetFileListReceived(false);
-    transfer.RequestFileList();
+    controller.RequestFlightList();
     // The recorder paces the list on our ACKs, so a quiet line means it has stopped.
     const PumpResult result =
         session.PumpUntil([&] { return controller.FileListReceived(); }, REPLY_TIMEOUT_MS);
@@ -98,6 +60,6 @@ bool FetchFlightList(const char* command, RecorderSession& session, FlightTransf
     std::fprintf(stderr, "vtm %s: %s\n", command,
                  result == PumpResult::LineDown ? "the recorder hung up"
                                                 : "the recorder did not send its file list");
-    list.rows.clear();
+    session.Recorder().rows.clear();
     return false;
 }

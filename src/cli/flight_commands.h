@@ -1,59 +1,12 @@
 #pragma once
-// What `vtm flights` and `vtm download` share: the recorder's list, collected in the order it
-// arrives, and the progress of a file on the terminal.
+// What the recorder commands share: their options, the connection, and for `vtm flights` and
+// `vtm download` the recorder's list.
 
-#include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "flights/flight_transfer.h"
 #include "recorder_session.h"
-
-class CliFlightList : public FlightListListener {
-public:
-    struct Row {
-        FlightRowTexts texts;
-        sFileEntry entry;
-    };
-    struct Ended {
-        std::string name;
-        std::string path;
-        TransferOutcome outcome;
-    };
-
-    // With a terminal the progress of a file is drawn as a bar on it.
-    explicit CliFlightList(std::FILE* terminal) : terminal_(terminal) {}
-
-    void ClearRows() override { rows.clear(); }
-    // The GUI list puts each row on top; here the rows keep the recorder's order.
-    void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) override {
-        rows.push_back({texts, entry});
-    }
-    void ShowProgress(bool visible) override;
-    void SetProgressRange(int low, int high) override;
-    void SetProgressPosition(int position) override;
-    void SetProgressText(const std::string& text) override;
-    void EnableSheet(bool) override {}
-    void EnableDownloadButton(bool) override {}
-    void FileTransferEnded(const std::string& name, const std::string& path,
-                           TransferOutcome outcome) override {
-        ended = Ended{name, path, outcome};
-    }
-
-    std::vector<Row> rows;
-    std::optional<Ended> ended;
-    std::string label;  // shown ahead of the bar
-
-private:
-    void Draw();
-
-    std::FILE* terminal_;
-    bool visible_ = false;
-    int high_ = 0;
-    int position_ = 0;
-    std::string text_;
-};
 
 // The options every recorder command takes besides its own.
 struct RecorderOptions {
@@ -77,8 +30,7 @@ bool ConnectRecorder(const char* command, RecorderSession& session, const Record
 
 // Asks for the file list and waits for all of it; false with the reason printed. A list that
 // stayed incomplete is kept and its shortfall printed (FlightTransfer::ListShortfall).
-bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer,
-                     CliFlightList& list);
+bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer);
 
 // Exit status of the recorder commands for a connection that failed.
 inline constexpr int EXIT_NO_RECORDER = 2;

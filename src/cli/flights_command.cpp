@@ -54,22 +54,22 @@ int RunFlights(const std::vector<std::string>& args) {
     if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_NO_RECORDER;
 
     RecorderSession session(recorder.verbose);
-    CliFlightList list(nullptr);
     // The list alone writes no file.
-    FlightTransfer transfer(session.Controller(), list, {}, [](const auto&) { return false; });
+    FlightTransfer transfer(session.Controller(), {}, [](const auto&) { return false; });
     session.Controller().SetTransferHandler(&transfer);
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
-    const bool listed = FetchFlightList(COMMAND, session, transfer, list);
+    const bool listed = FetchFlightList(COMMAND, session, transfer);
     session.Disconnect();
     if (!listed) return EXIT_NO_RECORDER;
     const int exitCode = transfer.ListShortfall().empty() ? 0 : EXIT_NO_RECORDER;
 
-    if (list.rows.empty()) {
+    const std::vector<ConsoleRecorder::Row>& received = session.Recorder().rows;
+    if (received.empty()) {
         if (exitCode == 0) std::printf("No flights on the recorder.\n");
         return exitCode;
     }
     std::vector<FlightRowTexts> rows;
-    for (const CliFlightList::Row& row : list.rows) {
+    for (const ConsoleRecorder::Row& row : received) {
         FlightRowTexts texts = row.texts;
         for (std::string& text : texts) text = Latin1ToUtf8(text);
         rows.push_back(texts);

@@ -17,7 +17,7 @@ int RunInfo(const std::vector<std::string>& args) {
 
     RecorderSession session(recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
-    const sDeviceInfo info = *session.Listener().DeviceInfo();
+    const sDeviceInfo info = *session.Recorder().DeviceInfo();
     session.Disconnect();
 
     const auto& labels = DeviceInfoLabels();

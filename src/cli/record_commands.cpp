@@ -83,10 +83,11 @@ bool FileUsable(const char* command, const std::string& file, const char* kind,
     return false;
 }
 
-// Sends the request of `page` and waits until `arrived` holds; false with the reason printed.
-bool FetchRecord(const char* command, RecorderSession& session, SheetPage page,
-                 const std::function<bool()>& arrived, const char* what) {
-    session.Controller().Download(page);
+// Sends `request` and waits until `arrived` holds; false with the reason printed.
+bool FetchRecord(const char* command, RecorderSession& session,
+                 const std::function<void()>& request, const std::function<bool()>& arrived,
+                 const char* what) {
+    request();
     const PumpResult result = session.PumpUntil(arrived, REPLY_TIMEOUT_MS);
     if (result == PumpResult::Done) return true;
     if (result == PumpResult::LineDown)
@@ -115,16 +116,17 @@ int RunSettings(const std::vector<std::string>& args) {
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
-    const ConsoleListener& listener = session.Listener();
+    ConnectionController& controller = session.Controller();
+    const ConsoleRecorder& recorder = session.Recorder();
     // A put starts from the recorder's own record too, so its reserved bytes go back unchanged.
     if (!FetchRecord(
-            COMMAND, session, PAGE_SETTINGS, [&] { return listener.DeviceConfig().has_value(); },
-            "its settings")) {
+            COMMAND, session, [&] { controller.RequestSettings(); },
+            [&] { return recorder.DeviceConfig().has_value(); }, "its settings")) {
         session.Disconnect();
         return EXIT_NO_RECORDER;
     }
     VtmConfig config;
-    std::memcpy(&config, listener.DeviceConfig()->data(), sizeof config);
+    std::memcpy(&config, recorder.DeviceConfig()->data(), sizeof config);
 
     if (!a.put) {
         session.Disconnect();
@@ -147,7 +149,7 @@ int RunSettings(const std::vector<std::string>& args) {
         return EXIT_BAD_USE;
     }
     const int result =
-        session.Controller().UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+        controller.SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
             reinterpret_cast<const std::uint8_t*>(&config), sizeof config));
     session.Disconnect();
     if (!UploadAccepted(COMMAND, result)) return EXIT_NO_RECORDER;
@@ -202,16 +204,17 @@ int RunDeclaration(const std::vector<std::string>& args) {
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
-    const ConsoleListener& listener = session.Listener();
+    ConnectionController& controller = session.Controller();
+    const ConsoleRecorder& recorder = session.Recorder();
     const char letter = a.letter;
     if (!FetchRecord(
-            COMMAND, session, letter == 'A' ? PAGE_TASK_A : PAGE_TASK_B,
-            [&] { return listener.Declaration(letter).has_value(); }, "the declaration")) {
+            COMMAND, session, [&] { controller.RequestDeclaration(letter); },
+            [&] { return recorder.Declaration(letter).has_value(); }, "the declaration")) {
         session.Disconnect();
         return EXIT_NO_RECORDER;
     }
     sDecl decl;
-    std::memcpy(&decl, listener.Declaration(letter)->data(), sizeof decl);
+    std::memcpy(&decl, recorder.Declaration(letter)->data(), sizeof decl);
 
     if (!a.put) {
         session.Disconnect();
@@ -237,7 +240,7 @@ int RunDeclaration(const std::vector<std::string>& args) {
         return EXIT_BAD_USE;
     }
     CompactPoints(decl);
-    const int result = session.Controller().UploadDeclaration(
+    const int result = controller.SendDeclaration(
         letter, std::span<const std::uint8_t, DECLARATION_SIZE>(
                     reinterpret_cast<const std::uint8_t*>(&decl), sizeof decl));
     session.Disconnect();

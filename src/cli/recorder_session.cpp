@@ -1,5 +1,6 @@
 #include "recorder_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr std::uint32_t IDLE_WAIT_MS = 50;  // one wait for bytes between empty reads
+constexpr std::size_t BAR_WIDTH = 30;
 
 void PrintVerbose(const char* kind, std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -17,31 +19,65 @@ void PrintVerbose(const char* kind, std::string text) {
 
 }  // namespace
 
-void ConsoleListener::ShowStatus(StatusPane pane, const std::string& text) {
-    if (verbose_) PrintVerbose(pane == PANE_CONNECTION ? "status" : "operation", text);
+void ConsoleRecorder::Status(StatusTopic topic, const std::string& text) {
+    if (verbose_) PrintVerbose(topic == StatusTopic::Connection ? "status" : "operation", text);
 }
 
-void ConsoleListener::AddDebugLine(const std::string& line) {
+void ConsoleRecorder::Trace(const std::string& line) {
     if (verbose_) PrintVerbose("debug", line);
 }
 
-void ConsoleListener::ShowMessageBox(const std::string& text) {
-    lastMessageBox_ = text;
-    lastReason_.clear();
+void ConsoleRecorder::Error(const std::string& text, const std::string& reason) {
+    lastError_ = text;
+    lastReason_ = reason;
     if (verbose_) PrintVerbose("message", text);
 }
 
-void ConsoleListener::ShowFailureBox(const std::string& text, const std::string& reason) {
-    ShowMessageBox(text);
-    lastReason_ = reason;
+void ConsoleRecorder::SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+    deviceConfig_.emplace();
+    std::copy(record.begin(), record.end(), deviceConfig_->begin());
 }
 
-void ConsoleListener::ShowDeviceInfo(const sDeviceInfo* info) {
-    if (info) deviceInfo_ = *info;
+void ConsoleRecorder::DeclarationReceived(char letter,
+                                          std::span<const std::uint8_t, DECLARATION_SIZE> record) {
+    auto& kept = letter == 'A' ? declarationA_ : declarationB_;
+    kept.emplace();
+    std::copy(record.begin(), record.end(), kept->begin());
+}
+
+void ConsoleRecorder::Begin(std::uint32_t total) {
+    drawing_ = terminal_ != nullptr;
+    total_ = total;
+    done_ = 0;
+    text_.clear();
+}
+
+void ConsoleRecorder::Advance(std::uint32_t done, const std::string& text) {
+    done_ = done;
+    text_ = text;
+    Draw();
+}
+
+void ConsoleRecorder::End() {
+    if (!drawing_) return;
+    drawing_ = false;
+    std::fprintf(terminal_, "\r\033[K");  // the bar gives way to the result line
+    std::fflush(terminal_);
+}
+
+void ConsoleRecorder::Draw() {
+    if (!drawing_) return;
+    const auto filled =
+        total_ > 0 ? std::min<std::uint64_t>(std::uint64_t(done_) * BAR_WIDTH / total_, BAR_WIDTH)
+                   : 0;
+    const std::string prefix = label_.empty() ? "" : label_ + " ";
+    std::fprintf(terminal_, "\r%s[%s%s] %s", prefix.c_str(), std::string(filled, '#').c_str(),
+                 std::string(BAR_WIDTH - filled, '.').c_str(), text_.c_str());
+    std::fflush(terminal_);
 }
 
 RecorderSession::RecorderSession(bool verbose)
-    : listener_(verbose), controller_(theLink, port_, listener_) {
+    : recorder_(verbose), controller_(theLink, port_, recorder_, recorder_) {
     theLink.SetPort(&port_);
     // Tests of the reply time-outs speed the link's clock up instead of waiting seconds.
     if (const char* rate = std::getenv("VTM_TEST_CLOCK_RATE")) theLink.SetClockRate(std::atoi(rate));
@@ -56,12 +92,12 @@ RecorderSession::~RecorderSession() {
 bool RecorderSession::Connect(const std::string& port, const std::string& baudText,
                               std::string& error) {
     if (!controller_.Connect(port, baudText)) {
-        error = listener_.LastMessageBox();
-        if (!listener_.LastReason().empty()) error += "\n" + listener_.LastReason();
+        error = recorder_.LastError();
+        if (!recorder_.LastReason().empty()) error += "\n" + recorder_.LastReason();
         return false;
     }
     const PumpResult result =
-        PumpUntil([this] { return listener_.DeviceInfo().has_value(); }, REPLY_TIMEOUT_MS);
+        PumpUntil([this] { return recorder_.DeviceInfo().has_value(); }, REPLY_TIMEOUT_MS);
     if (result != PumpResult::Done) {
         error = "the recorder did not send its device information";
         Disconnect();

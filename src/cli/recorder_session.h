@@ -1,6 +1,6 @@
 #pragma once
 // A connection to a recorder for one `vtm` command: the serial port, the link, the connection
-// controller and a console listener, and a loop that hands arrived bytes to the controller.
+// controller and what it reports, and a loop that hands arrived bytes to the controller.
 
 #include <algorithm>
 #include <array>
@@ -9,41 +9,65 @@
 #include <optional>
 #include <string>
 
+#include <cstdio>
+#include <vector>
+
+#include "flights/file_entry.h"
 #include "link/connection_controller.h"
-#include "link/connection_listener.h"
 #include "serial/qt_serial_port.h"
 
-// What the controller tells the user goes to stderr with --verbose; the command prints its own
-// results.
-class ConsoleListener : public ConnectionListener {
+// What the recorder sends and what the controller reports, for one command. Status texts and
+// debug lines go to stderr with --verbose; the command prints its own results from what is kept
+// here. The progress of a file is drawn as a bar on a terminal, when the command gives one.
+class ConsoleRecorder : public ProgressListener, public RecorderEvents {
 public:
-    explicit ConsoleListener(bool verbose) : verbose_(verbose) {}
+    struct Row {
+        FlightRowTexts texts;
+        sFileEntry entry;
+    };
+    struct Ended {
+        std::string name;
+        std::string path;
+        TransferOutcome outcome;
+    };
 
-    void ShowStatus(StatusPane pane, const std::string& text) override;
-    void AddDebugLine(const std::string& line) override;
-    void ShowMessageBox(const std::string& text) override;
-    void ShowFailureBox(const std::string& text, const std::string& reason) override;
-    void Beep() override {}
-    void EnterConnectedState() override {}
-    void EnterDisconnectedState(bool) override {}
-    void ShowDeviceInfo(const sDeviceInfo* info) override;
-    void SwitchToStatusPage() override {}
-    void DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override {
-        deviceConfig_.emplace();
-        std::copy(record.begin(), record.end(), deviceConfig_->begin());
+    explicit ConsoleRecorder(bool verbose) : verbose_(verbose) {}
+
+    // ProgressListener
+    void Status(StatusTopic topic, const std::string& text) override;
+    void Error(const std::string& text, const std::string& reason) override;
+    void Begin(std::uint32_t total) override;
+    void Advance(std::uint32_t done, const std::string& text) override;
+    void End() override;
+    void Trace(const std::string& line) override;
+
+    // RecorderEvents
+    void ConnectFailed(const std::string& text, const std::string& reason) override {
+        Error(text, reason);
     }
+    void DeviceInfoReceived(const sDeviceInfo& info) override { deviceInfo_ = info; }
+    void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override;
     void DeclarationReceived(char letter,
-                             std::span<const std::uint8_t, DECLARATION_SIZE> record) override {
-        auto& kept = letter == 'A' ? declarationA_ : declarationB_;
-        kept.emplace();
-        std::copy(record.begin(), record.end(), kept->begin());
+                             std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
+    // The rows keep the recorder's order.
+    void FlightListStarted() override { rows.clear(); }
+    void FlightListEntry(const sFileEntry& entry) override {
+        rows.push_back({FileEntryRowTexts(entry), entry});
     }
-    void ClearFlightList() override {}
-    void CloseApplication() override {}
+    void FileEnded(const std::string& name, const std::string& path,
+                   TransferOutcome outcome) override {
+        ended = Ended{name, path, outcome};
+    }
+
+    // The terminal the progress bar is drawn on (null: none), and the text ahead of the bar.
+    void DrawProgressOn(std::FILE* terminal, const std::string& label) {
+        terminal_ = terminal;
+        label_ = label;
+    }
 
     const std::optional<sDeviceInfo>& DeviceInfo() const { return deviceInfo_; }
-    const std::string& LastMessageBox() const { return lastMessageBox_; }
-    // The reason given beneath the last failure box (empty after a plain box).
+    // The last failure's text and the reason given beneath it (empty when none was).
+    const std::string& LastError() const { return lastError_; }
     const std::string& LastReason() const { return lastReason_; }
     // The records of the last GET_DEVICE_CONFIG / GET_DECL_A / GET_DECL_B answers.
     const std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>>& DeviceConfig() const {
@@ -54,14 +78,26 @@ public:
         return letter == 'A' ? declarationA_ : declarationB_;
     }
 
+    std::vector<Row> rows;
+    std::optional<Ended> ended;
+
 private:
+    void Draw();
+
     bool verbose_;
     std::optional<sDeviceInfo> deviceInfo_;
-    std::string lastMessageBox_;
+    std::string lastError_;
     std::string lastReason_;
     std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>> deviceConfig_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationA_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationB_;
+
+    std::FILE* terminal_ = nullptr;
+    std::string label_;
+    bool drawing_ = false;
+    std::uint32_t total_ = 0;
+    std::uint32_t done_ = 0;
+    std::string text_;
 };
 
 enum class PumpResult {
@@ -86,13 +122,13 @@ public:
     void Disconnect();
 
     ConnectionController& Controller() { return controller_; }
-    ConsoleListener& Listener() { return listener_; }
+    ConsoleRecorder& Recorder() { return recorder_; }
 
 private:
     bool LineDown();
 
     QtSerialPort port_;
-    ConsoleListener listener_;
+    ConsoleRecorder recorder_;
     ConnectionController controller_;
 };
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/dialogs.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 
 TEST(CaptionsTest, TheProgramSetsNoDisplayName) {
     const QString name = QCoreApplication::applicationName();
@@ -23,7 +23,8 @@ TEST(CaptionsTest, TheProgramSetsNoDisplayName) {
 }
 
 TEST(CaptionsTest, MessageBoxesAreTitledWithTheProgramsName) {
-    QtDialogs dialogs;
+    SyncedFile storeFile;
+    QtDialogs dialogs(storeFile);
     const std::function<void()> boxes[] = {
         [&] { dialogs.ShowMessage(nullptr, QStringLiteral("message")); },
         [&] { dialogs.ShowWarning(nullptr, QStringLiteral("warning")); },

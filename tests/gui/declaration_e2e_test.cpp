@@ -123,7 +123,7 @@ TEST_F(DeclarationEndToEnd, ATaskBuiltInTheEditorIsUploadedAndReadBackByVtm) {
     for (const auto& [field, text] : header) page.HeaderEdit(field)->setText(QString::fromLatin1(text));
 
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("Task A declaration uploaded to FR"));
     EXPECT_EQ(Record('A').count, 2);
 

@@ -16,7 +16,7 @@
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "editing/opt_page_task_a.h"
 #include "gui_fakes.h"
 #include "window_fixture.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/main_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
 #include "flightview/flight_view_dlg.h"

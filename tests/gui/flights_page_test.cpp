@@ -18,7 +18,7 @@
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
 #include "flights/opt_page_flight_list.h"
 #include "gui_fakes.h"
@@ -118,7 +118,7 @@ TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
     ASSERT_TRUE(DeliverOne());  // CMD_START
     EXPECT_TRUE(Busy());
     EXPECT_FALSE(Page().DownloadButton()->isEnabled());
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("IGC files count : 3"));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("IGC files count : 3"));
     ASSERT_TRUE(DeliverOne());  // the three entries
     EXPECT_EQ(Page().ProgressText()->text(), QStringLiteral("  3 /   3"));
     EXPECT_EQ(Page().Progress()->value(), 3);
@@ -169,7 +169,7 @@ TEST_F(FlightsPageTest, ListOfZeroFiles) {
     EXPECT_FALSE(Page().Progress()->isVisible());
     EXPECT_TRUE(window->Sheet()->isEnabled());
     EXPECT_TRUE(window->Controller().FileListReceived());
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("IGC files count : 0"));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("IGC files count : 0"));
 }
 
 TEST_F(FlightsPageTest, ButtonsWithoutASelectionAndTheFolder) {
@@ -198,7 +198,7 @@ TEST_F(FlightsPageTest, OneSelectedFlightDownloadsAsBefore) {
     DeliverAll();
     EXPECT_FALSE(Busy());
     EXPECT_EQ(ReadAll(Igc() / Name(1)), Bytes(1));
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QString::fromStdString(Name(1)) + " validated SUCCESFULLY !");
     EXPECT_EQ(dialogs.beeps, 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -230,7 +230,7 @@ TEST_F(FlightsPageTest, SeveralSelectedFlightsComeOneAfterAnother) {
     EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(0), Name(2)}));
     EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
     EXPECT_EQ(ReadAll(Igc() / Name(2)), Bytes(2));
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QString::fromStdString(Name(0)) + " validated SUCCESFULLY !");
     EXPECT_EQ(dialogs.beeps, 2);
     EXPECT_FALSE(Busy());
@@ -254,7 +254,7 @@ TEST_F(FlightsPageTest, DownloadNewFetchesWhatTheFolderLacks) {
     Page().DownloadNewButton()->click();
     DeliverAll();
     EXPECT_EQ(Sent(GET_FILE), 2);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("Every flight is already in the IGC folder"));
 }
 
@@ -294,7 +294,7 @@ TEST_F(FlightsPageTest, ADownloadThatStaysShortKeepsTheGoodCopyAndSaysIncomplete
     EXPECT_EQ(dialogs.warnings,
               QStringList{"IGC file:\n\n" + QString::fromStdString((Igc() / partial).string()) +
                           "\n\n" + shortfall});
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QString::fromStdString(Name(0)) + " " + shortfall);
     EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
     EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(0), partial}));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "base/dialog_interface.h"
 #include "link/serial_port.h"
 #include "serial/vtm_serial_connection.h"
 #include "sim/sim_recorder.h"

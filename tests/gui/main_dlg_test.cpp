@@ -22,7 +22,7 @@
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "editing/opt_page_task_a.h"
 #include "flights/flight_list_model.h"
 #include "flights/opt_page_fr_status.h"
@@ -70,9 +70,9 @@ TEST_F(MainDlgTest, StartsDisconnectedWithItsTitlesAndBoxes) {
     Open();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ventamira VTMConnect application v 1.3"));
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION),
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection),
               QStringLiteral("Ventamira VTMConnect application "));
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QString());
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QString());
     EXPECT_EQ(States(), AFTER_START);
 
     QComboBox* baud = Toolbar().BaudBox();
@@ -127,7 +127,7 @@ TEST_F(MainDlgTest, ConnectShowsTheRecorderAndDisconnectRestoresEveryControl) {
     COptPage_FRStatus* status = window->Sheet()->StatusPage();
     EXPECT_EQ(status->ValueText(1016), QString::fromLatin1(FieldText(info.recorderType, 50)));
     EXPECT_EQ(status->ValueText(1017), serial);
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION),
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection),
               QStringLiteral("Flight Recorder connected : serial number ") + serial);
 
     Trigger(TB_DISCONNECT);
@@ -135,7 +135,7 @@ TEST_F(MainDlgTest, ConnectShowsTheRecorderAndDisconnectRestoresEveryControl) {
     EXPECT_EQ(States(), AFTER_START);
     EXPECT_TRUE(Sent(DISCONNECT));
     EXPECT_FALSE(port->IsOpen());
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection), QStringLiteral("Disconnected..."));
     EXPECT_EQ(status->ValueText(1016), QStringLiteral("   not connected"));
     EXPECT_EQ(status->ValueText(1017), QString());
     EXPECT_EQ(window->Sheet()->ActiveIndex(), 0);
@@ -157,7 +157,7 @@ TEST_F(MainDlgTest, SilentRecorderIsReportedAsNotRespondingWithoutRealWaiting) {
     QCoreApplication::processEvents();
 
     const QString text = QStringLiteral("Flight Recorder not responding !!!");
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION), text);
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection), text);
     EXPECT_EQ(dialogs.warnings, QStringList{text});
     EXPECT_EQ(dialogs.beeps, 1);
     EXPECT_FALSE(port->IsOpen());
@@ -191,7 +191,7 @@ TEST_F(MainDlgTest, ConnectAndLongTextsLeaveTheWindowsSizeAlone) {
     const std::string detail = "build 311 of the long branch with every option turned on and more";
     std::memcpy(info.softwareVersionDetail, detail.c_str(), detail.size() + 1);
     window->Sheet()->StatusPage()->Fill(&info);
-    window->SetPaneText(PANE_LAST_OPERATION, QString::fromStdString(detail + ' ').repeated(4));
+    window->SetPaneText(StatusTopic::LastOperation, QString::fromStdString(detail + ' ').repeated(4));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), before);
     EXPECT_LE(window->minimumSizeHint().width(), 1000);
@@ -488,7 +488,7 @@ TEST_F(MainDlgTest, APortPathThatDoesNotExistIsToldInTheWarning) {
     EXPECT_EQ(dialogs.warnings,
               QStringList{QStringLiteral("ERROR openning COM port [%1 / 115200] ...").arg(missing)});
     EXPECT_EQ(dialogs.warningReasons, QStringList{QStringLiteral("No such device: ") + missing});
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION), dialogs.warnings.value(0));
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection), dialogs.warnings.value(0));
 }
 
 TEST_F(MainDlgTest, DownloadAndUploadFollowThePageShownAndSendOnlyWhatItOffers) {
@@ -644,7 +644,7 @@ TEST_F(MainDlgTest, UploadSendsTheDeclarationOfTheTaskPageShown) {
     window->Sheet()->SetActivePage(PAGE_TASK_B);
     window->Sheet()->TaskPage('B')->HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Z"));
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("Task B declaration uploaded to FR"));
     EXPECT_EQ(port->Recorder().Declaration('B')[offsetof(sDecl, pilotName)], 'Z');
 }

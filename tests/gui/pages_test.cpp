@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/about_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "flights/opt_page_fr_status.h"
 
 namespace {

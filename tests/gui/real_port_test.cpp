@@ -13,7 +13,7 @@
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
@@ -80,7 +80,7 @@ TEST_F(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
     EXPECT_GT(window->Sheet()->FlightsPage()->Model()->rowCount(), 0);
 
     window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection), QStringLiteral("Disconnected..."));
     EXPECT_EQ(Status()->ValueText(1016), NOT_CONNECTED);
 }
 
@@ -92,8 +92,8 @@ TEST_F(RealPortTest, ARecorderThatVanishesDisconnectsTheWindowAtOnce) {
 
     // The hang-up is an event: the window reacts without waiting for a reply time-out.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Controller().IsPortOpen(); }, WAIT_MS));
-    EXPECT_EQ(window->PaneText(PANE_CONNECTION), QStringLiteral("Disconnected..."));
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::Connection), QStringLiteral("Disconnected..."));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("Connection lost: the recorder's port has gone (unplugged?)"));
     EXPECT_EQ(Status()->ValueText(1016), NOT_CONNECTED);
     EXPECT_EQ(window->Sheet()->ActiveIndex(), PAGE_STATUS);

@@ -130,7 +130,7 @@ TEST_F(SettingsWindowTest, DownloadShowsTheRecordersSettingsAndUploadSendsTheEdi
     EXPECT_TRUE(Enabled(TB_UPLOAD));
     Trigger(TB_DOWNLOAD);
     DeliverData();
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("FR settings received."));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("FR settings received."));
     const auto& recorder = port->Recorder().Config();
     EXPECT_EQ(std::memcmp(&Page().Config(), recorder.data(), recorder.size()), 0);
     EXPECT_EQ(Shown(Page(), 2041), QString::number(recorder[offsetof(VtmConfig, igcDaysCopy)]));
@@ -138,7 +138,7 @@ TEST_F(SettingsWindowTest, DownloadShowsTheRecordersSettingsAndUploadSendsTheEdi
     Edit(Page(), 2041)->setText(QStringLiteral("3"));
     Edit(Page(), 2026)->setText(QStringLiteral("1200"));
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("Settings uploaded to FR"));
     EXPECT_EQ(recorder[offsetof(VtmConfig, igcDaysCopy)], 3);
     VtmConfig sent;
     std::memcpy(&sent, recorder.data(), sizeof sent);
@@ -149,7 +149,7 @@ TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
     Open();
     ConnectToSimulator();
     window->Sheet()->SetActivePage(PAGE_SETTINGS);
-    const QString before = window->PaneText(PANE_LAST_OPERATION);
+    const QString before = window->PaneText(StatusTopic::LastOperation);
     const auto& recorder = port->Recorder().Config();
     const std::vector<std::uint8_t> sent(recorder.begin(), recorder.end());
     Edit(Page(), 2026)->setText(QStringLiteral("999999"));
@@ -162,7 +162,7 @@ TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
     QLineEdit* height = Edit(Page(), 2026);
     EXPECT_FALSE(height->styleSheet().isEmpty());
     EXPECT_EQ(window->focusWidget(), height);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), before);
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), before);
     EXPECT_EQ(std::vector<std::uint8_t>(recorder.begin(), recorder.end()), sent);
     EXPECT_EQ(Page().Config().igcDaysCopy, NewVtmConfig().igcDaysCopy);
 
@@ -172,7 +172,7 @@ TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
     QTest::keyClick(height, Qt::Key_Backspace);
     EXPECT_TRUE(height->styleSheet().isEmpty());
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), QStringLiteral("Settings uploaded to FR"));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("Settings uploaded to FR"));
     EXPECT_EQ(Page().Config().stopMinimumHeight, 9999);
 }
 

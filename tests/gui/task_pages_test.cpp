@@ -295,7 +295,7 @@ TEST_F(TaskPagesTest, UploadSendsTheCompactedRecordAndADownloadIsShown) {
     window->Sheet()->SetActivePage(PAGE_TASK_A);
     Page('A').HeaderEdit(HEADER_PILOT)->setText(QStringLiteral("Anna"));
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION),
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("Task A declaration uploaded to FR"));
 
     EXPECT_EQ(decl.count, 2);
@@ -325,13 +325,13 @@ TEST_F(TaskPagesTest, APointOutsideTheGlobeIsShownAndNothingIsUploaded) {
     Open();
     ConnectToSimulator();
     window->Sheet()->SetActivePage(PAGE_TASK_A);
-    const QString before = window->PaneText(PANE_LAST_OPERATION);
+    const QString before = window->PaneText(StatusTopic::LastOperation);
     Trigger(TB_UPLOAD);
     EXPECT_EQ(dialogs.warnings,
               QStringList{QStringLiteral("\"Pole\" latitude must be a number from -90 to 90 "
                                          "degrees, not \"95.500000\"")});
     EXPECT_EQ(List().SelectedRow(), 2);
-    EXPECT_EQ(window->PaneText(PANE_LAST_OPERATION), before);
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), before);
     EXPECT_EQ(port->Recorder().Declaration('A'), (std::array<std::uint8_t, DECLARATION_SIZE>{}));
 }
 

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "app/main_dlg.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "editing/tasks_list.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoints_dlg.h"

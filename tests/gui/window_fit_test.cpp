@@ -1,6 +1,6 @@
 // The window's first place on screens of every size, and the window itself on a small one.
 
-#include "app/window_fit.h"
+#include "base/window_fit.h"
 
 #include <gtest/gtest.h>
 

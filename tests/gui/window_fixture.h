@@ -14,7 +14,7 @@
 
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 #include "gui_fakes.h"
 
 class WindowTest : public ::testing::Test {

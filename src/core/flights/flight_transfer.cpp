@@ -79,20 +79,14 @@ bool IsPlainFileName(std::string_view name) {
     return name.find_first_of("/\\") == std::string_view::npos;
 }
 
-FlightTransfer::FlightTransfer(ConnectionController& controller, FlightListListener& listener,
-                               std::filesystem::path igcFolder, IgcValidator validator)
+FlightTransfer::FlightTransfer(ConnectionController& controller, std::filesystem::path igcFolder,
+                               IgcValidator validator)
     : controller_(controller),
-      listener_(listener),
       igcFolder_(std::move(igcFolder)),
       validator_(std::move(validator)) {}
 
 FlightTransfer::~FlightTransfer() {
     DiscardFile();
-}
-
-void FlightTransfer::RequestFileList() {
-    CUartConnection& link = controller_.Link();
-    link.Send(FILE_LIST, link.RecorderSerial(), 0, 0);
 }
 
 bool FlightTransfer::RequestFile(std::uint32_t index) {
@@ -134,21 +128,20 @@ void FlightTransfer::HandleGetFile(const sMessage& message) {
 }
 
 void FlightTransfer::FileListStart(const sMessage& message) {
-    ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine(
+    ProgressListener& out = controller_.Progress();
+    out.Trace(
         FormatText("Recv message FILE_LIST CMD_START listSize=%d\n", static_cast<int>(message.p2)));
     listTotal_ = message.p2;
     controller_.SendAck();
-    listener_.ClearRows();
+    controller_.Events().FlightListStarted();
     listLoading_ = true;
-    BeginLoading();
-    listener_.SetProgressRange(0, static_cast<int>(listTotal_));
-    out.ShowStatus(PANE_LAST_OPERATION,
+    out.Begin(listTotal_);
+    out.Status(StatusTopic::LastOperation,
                    FormatText("IGC files count : %d", static_cast<int>(message.p2)));
 }
 
 void FlightTransfer::FileListEntries(const sMessage& message) {
-    controller_.Listener().AddDebugLine(FormatText(
+    controller_.Progress().Trace(FormatText(
         "Recv message FILE_LIST CMD_NORMAL listSize=%d\n", static_cast<int>(message.p2)));
     controller_.SendAck();
     // Never more entries than the payload holds whole.
@@ -157,19 +150,19 @@ void FlightTransfer::FileListEntries(const sMessage& message) {
         const auto bytes = std::span<const std::uint8_t, FILE_ENTRY_SIZE>(
             message.payload + i * FILE_ENTRY_SIZE, FILE_ENTRY_SIZE);
         const sFileEntry entry = ReadFileEntry(bytes);
-        listener_.InsertRowAtTop(FileEntryRowTexts(entry), entry);
+        controller_.Events().FlightListEntry(entry);
         ++entriesReceived_;
-        listener_.SetProgressPosition(static_cast<int>(entriesReceived_));
-        listener_.SetProgressText(FormatText("%3d / %3d", static_cast<int>(entriesReceived_),
-                                             static_cast<int>(listTotal_)));
+        controller_.Progress().Advance(
+            entriesReceived_, FormatText("%3d / %3d", static_cast<int>(entriesReceived_),
+                                         static_cast<int>(listTotal_)));
     }
 }
 
 void FlightTransfer::FileListEnd() {
-    ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine("Recv message FILE_LIST CMD_END");
+    ProgressListener& out = controller_.Progress();
+    out.Trace("Recv message FILE_LIST CMD_END");
     controller_.SendAck();
-    out.AddDebugLine("End of file list !!!");
+    out.Trace("End of file list !!!");
     // The count announced at the start tells whether a frame of entries was lost on the line.
     const bool whole = listLoading_ && entriesReceived_ == listTotal_;
     const std::string shortfall =
@@ -183,33 +176,33 @@ void FlightTransfer::FileListEnd() {
     listRetries_ = 0;
     listShortfall_ = whole ? "" : shortfall;
     controller_.SetFileListReceived(true);
-    EndLoading(true);
+    out.End();
     if (whole) return;
-    out.ShowStatus(PANE_LAST_OPERATION, shortfall);
-    out.ShowMessageBox(shortfall);
+    out.Status(StatusTopic::LastOperation, shortfall);
+    out.Error(shortfall, "");
 }
 
 void FlightTransfer::FileStart(const sMessage& message) {
-    ConnectionListener& out = controller_.Listener();
+    ProgressListener& out = controller_.Progress();
     const std::string name =
         FieldText(reinterpret_cast<const char*>(message.payload), message.size);
-    out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_START FileName=%s\n", name.c_str()));
+    out.Trace(FormatText("Recv message GEt_FILE CMD_START FileName=%s\n", name.c_str()));
     controller_.SendAck();
     fileStarted_ = true;
 
     // A new answer replaces one that never reached its end.
     if (output_) {
         DiscardFile();
-        EndLoading(true);
-        listener_.FileTransferEnded(destinationName_, destinationPath_,
-                                    TransferOutcome::Interrupted);
+        out.End();
+        controller_.Events().FileEnded(destinationName_, destinationPath_,
+                                       TransferOutcome::Interrupted);
     }
     destinationName_ = name;
     writeError_ = 0;
     if (igcFolder_.empty()) {
         // Listing flights stores none: without a folder a file has nowhere to go.
         destinationPath_.clear();
-        out.AddDebugLine(FormatText("No folder to store file %s", name.c_str()));
+        out.Trace(FormatText("No folder to store file %s", name.c_str()));
         return;
     }
     // Formed as text, so that a hostile name shows as received in the error line.
@@ -223,38 +216,35 @@ void FlightTransfer::FileStart(const sMessage& message) {
         ReportNotCreated(destinationPath_, std::strerror(errno));
         return;
     }
-    BeginLoading();
     bytesWritten_ = 0;
-    out.AddDebugLine("Start file transfer");
+    out.Trace("Start file transfer");
     expectedSize_ = message.p2;
-    listener_.SetProgressRange(0, static_cast<std::uint16_t>(expectedSize_ / PROGRESS_UNIT));
+    out.Begin(static_cast<std::uint16_t>(expectedSize_ / PROGRESS_UNIT));
     dataMessages_ = 0;
 }
 
 void FlightTransfer::FileData(const sMessage& message) {
-    ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine(FormatText("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
+    ProgressListener& out = controller_.Progress();
+    out.Trace(FormatText("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
                                 static_cast<int>(message.size)));
     controller_.SendAck();
     if (!output_) return;
     bytesWritten_ += message.size;
     if (std::fwrite(message.payload, 1, message.size, output_) != message.size && writeError_ == 0)
         writeError_ = errno;
-    out.AddDebugLine("File transfer");
-    out.SelectLastDebugLine();
+    out.Trace("File transfer");
     ++dataMessages_;
-    listener_.SetProgressPosition(static_cast<int>(dataMessages_));
     const float percent = expectedSize_ == 0 ? 0.0f
                                              : static_cast<float>(bytesWritten_) /
                                                    static_cast<float>(expectedSize_) * 100.0f;
-    listener_.SetProgressText(FormatText("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
-                                         static_cast<int>(expectedSize_),
-                                         static_cast<double>(percent)));
+    out.Advance(dataMessages_, FormatText("%10d / %-10d  %5.1f%%", static_cast<int>(bytesWritten_),
+                                          static_cast<int>(expectedSize_),
+                                          static_cast<double>(percent)));
 }
 
 void FlightTransfer::FileEnd() {
-    ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine("Recv message GET_FILE CMD_END FileName");
+    ProgressListener& out = controller_.Progress();
+    out.Trace("Recv message GET_FILE CMD_END FileName");
     controller_.SendAck();
     const bool started = std::exchange(fileStarted_, false);
     // Only a file we asked for is asked for again, and only until it came or was given up.
@@ -264,15 +254,14 @@ void FlightTransfer::FileEnd() {
         if (mayAskAgain) return AskAgain(fileRetries_, GET_FILE, *requestedIndex_, TEXT_START_LOST);
         EndRequest();
         fileShortfall_ = TEXT_START_LOST;
-        out.ShowStatus(PANE_LAST_OPERATION, TEXT_START_LOST);
-        out.ShowMessageBox(TEXT_START_LOST);
-        out.Beep();
-        listener_.FileTransferEnded(destinationName_, {}, TransferOutcome::Incomplete);
+        out.Status(StatusTopic::LastOperation, TEXT_START_LOST);
+        out.Error(TEXT_START_LOST, "");
+        controller_.Events().FileEnded(destinationName_, {}, TransferOutcome::Incomplete);
         return;
     }
     if (!output_) {
         EndRequest();
-        listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
+        controller_.Events().FileEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
     // Fewer or more bytes than announced: a piece went missing on the line.
@@ -290,37 +279,35 @@ void FlightTransfer::FileEnd() {
     // never replaces an earlier copy that passes the seal; without one the failed file stays.
     const bool valid = kept && validator_(tempPath_);
     if (kept && !valid && EarlierCopyPasses()) {
-        out.AddDebugLine(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
+        out.Trace(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
         RemoveTempFile();
     } else if (kept) {
         kept = RenameTempFile(destinationPath_);
     }
     if (!kept) {
         ReportNotCreated(destinationPath_, std::strerror(writeError_));
-        listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
+        controller_.Events().FileEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
 
     if (valid) {
-        out.ShowStatus(PANE_LAST_OPERATION,
-                       FormatText("%s validated SUCCESFULLY !", destinationName_.c_str()));
+        out.Status(StatusTopic::LastOperation,
+                   FormatText("%s validated SUCCESFULLY !", destinationName_.c_str()));
     } else {
-        out.ShowStatus(PANE_LAST_OPERATION,
-                       FormatText("%s validating FAILED !", destinationName_.c_str()));
-        out.ShowMessageBox(
-            FormatText("IGC file:\n\n%s\n\nvalidating FAILED !", destinationPath_.c_str()));
+        out.Status(StatusTopic::LastOperation,
+                   FormatText("%s validating FAILED !", destinationName_.c_str()));
+        out.Error(FormatText("IGC file:\n\n%s\n\nvalidating FAILED !", destinationPath_.c_str()),
+                  "");
     }
-    out.Beep();
-    listener_.FileTransferEnded(destinationName_, destinationPath_,
+    controller_.Events().FileEnded(destinationName_, destinationPath_,
                                 valid ? TransferOutcome::Validated : TransferOutcome::SealFailed);
 }
 
 bool FlightTransfer::FinishWriting() {
     const bool kept = CloseFile();
-    ConnectionListener& out = controller_.Listener();
-    out.AddDebugLine("End of file transfer");
-    out.SelectLastDebugLine();
-    EndLoading(true);
+    ProgressListener& out = controller_.Progress();
+    out.Trace("End of file transfer");
+    out.End();
     dataMessages_ = 0;
     bytesWritten_ = 0;
     EndRequest();
@@ -331,25 +318,24 @@ void FlightTransfer::KeepPartialFile(const std::string& shortfall) {
     const std::string partialPath = destinationPath_ + std::string(PARTIAL_SUFFIX);
     if (!FinishWriting() || !RenameTempFile(partialPath)) {
         ReportNotCreated(partialPath, std::strerror(writeError_));
-        listener_.FileTransferEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
+        controller_.Events().FileEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
     }
     fileShortfall_ = shortfall;
-    ConnectionListener& out = controller_.Listener();
-    out.ShowStatus(PANE_LAST_OPERATION,
-                   FormatText("%s %s", destinationName_.c_str(), shortfall.c_str()));
-    out.ShowMessageBox(FormatText("IGC file:\n\n%s\n\n%s", partialPath.c_str(), shortfall.c_str()));
-    out.Beep();
-    listener_.FileTransferEnded(destinationName_, partialPath, TransferOutcome::Incomplete);
+    ProgressListener& out = controller_.Progress();
+    out.Status(StatusTopic::LastOperation,
+               FormatText("%s %s", destinationName_.c_str(), shortfall.c_str()));
+    out.Error(FormatText("IGC file:\n\n%s\n\n%s", partialPath.c_str(), shortfall.c_str()), "");
+    controller_.Events().FileEnded(destinationName_, partialPath, TransferOutcome::Incomplete);
 }
 
 void FlightTransfer::AskAgain(int& retries, std::uint8_t id, std::uint32_t index,
                               const std::string& shortfall) {
     ++retries;
-    controller_.Listener().AddDebugLine(
+    controller_.Progress().Trace(
         FormatText("%s: asking again (%d of %d)", shortfall.c_str(), retries, TRANSFER_RETRIES));
     // Should the recorder not answer, the page is usable again meanwhile.
-    EndLoading(true);
+    controller_.Progress().End();
     // Sent without waiting, as this runs in the handler of the answer's end: the recorder's ACK
     // of a GET_FILE is then dispatched like any frame, and ignored.
     CUartConnection& link = controller_.Link();
@@ -374,31 +360,17 @@ void FlightTransfer::ConnectionClosed() {
     entriesReceived_ = 0;
     dataMessages_ = 0;
     bytesWritten_ = 0;
-    // Without a connection there is nothing to download.
-    EndLoading(false);
+    controller_.Progress().End();
     if (receiving) {
-        listener_.FileTransferEnded(destinationName_, destinationPath_,
+        controller_.Events().FileEnded(destinationName_, destinationPath_,
                                     TransferOutcome::Interrupted);
     }
 }
 
-void FlightTransfer::BeginLoading() {
-    listener_.ShowProgress(true);
-    listener_.EnableDownloadButton(false);
-    listener_.EnableSheet(false);
-}
-
-void FlightTransfer::EndLoading(bool downloadEnabled) {
-    listener_.EnableSheet(true);
-    listener_.ShowProgress(false);
-    listener_.EnableDownloadButton(downloadEnabled);
-    listener_.SetProgressPosition(0);
-}
-
 void FlightTransfer::ReportNotCreated(const std::string& path, const std::string& reason) {
     const std::string text = FormatText("Error while creating file %s", path.c_str());
-    controller_.Listener().AddDebugLine(text + ": " + reason);
-    controller_.Listener().ShowFailureBox(text, reason);
+    controller_.Progress().Trace(text + ": " + reason);
+    controller_.Progress().Error(text, reason);
 }
 
 bool FlightTransfer::CloseFile() {

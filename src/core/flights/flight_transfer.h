@@ -1,6 +1,7 @@
 #pragma once
 // The flight list and the IGC download: the FILE_LIST and GET_FILE answers, their transfer
-// state, and the two requests. What the flights list shows goes to a FlightListListener.
+// state, and the file request. The list's entries and each file's end are reported as recorder
+// events, their progress to the controller's progress listener.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,56 +13,22 @@
 #include "flights/file_entry.h"
 #include "link/connection_controller.h"
 
-enum class TransferOutcome {
-    Validated,
-    SealFailed,
-    NotStored,    // the file could not be created or written; nothing was kept
-    Interrupted,  // the connection ended while the file was coming in
-    Incomplete,   // still short after asking again; kept only as "<name>.partial", if at all
-};
-
 // A list or file that came short is asked for again this many times before it is reported.
 inline constexpr int TRANSFER_RETRIES = 3;
 // The name a file that stayed incomplete is kept under, beside the flight's own name.
 inline constexpr std::string_view PARTIAL_SUFFIX = ".partial";
-
-// The flights list and its progress display (the Flights page, or `vtm`).
-class FlightListListener {
-public:
-    virtual ~FlightListListener() = default;
-
-    virtual void ClearRows() = 0;
-    // A new row 0: each row goes to the top, so the list shows the reverse of arrival order.
-    virtual void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) = 0;
-
-    // Progress bar and progress text, visible only while a list or a file is coming in.
-    virtual void ShowProgress(bool visible) = 0;
-    virtual void SetProgressRange(int low, int high) = 0;
-    virtual void SetProgressPosition(int position) = 0;
-    virtual void SetProgressText(const std::string& text) = 0;
-
-    // The whole page sheet, and the page's "Download" button.
-    virtual void EnableSheet(bool enabled) = 0;
-    virtual void EnableDownloadButton(bool enabled) = 0;
-
-    // Each GET_FILE answer ends here: at its CMD_END, or when the connection ends during it.
-    virtual void FileTransferEnded(const std::string& /*name*/, const std::string& /*path*/,
-                                   TransferOutcome /*outcome*/) {}
-};
 
 // Seal check of a stored IGC file: true for "validated".
 using IgcValidator = std::function<bool(const std::filesystem::path&)>;
 
 class FlightTransfer : public TransferHandler {
 public:
-    FlightTransfer(ConnectionController& controller, FlightListListener& listener,
-                   std::filesystem::path igcFolder, IgcValidator validator);
+    FlightTransfer(ConnectionController& controller, std::filesystem::path igcFolder,
+                   IgcValidator validator);
     ~FlightTransfer() override;
     FlightTransfer(const FlightTransfer&) = delete;
     FlightTransfer& operator=(const FlightTransfer&) = delete;
 
-    // FILE_LIST, sent without waiting; the list arrives through HandleFileList.
-    void RequestFileList();
     // GET_FILE for the entry's index; true when the recorder acknowledged it. Temporary files
     // that killed downloads left in the folder go first.
     bool RequestFile(std::uint32_t index);
@@ -87,8 +54,6 @@ private:
     void FileData(const sMessage& message);
     void FileEnd();
 
-    void BeginLoading();
-    void EndLoading(bool downloadEnabled);
     // The answer ended short: it is asked for again; `retries` counts how often in a row.
     void AskAgain(int& retries, std::uint8_t id, std::uint32_t index, const std::string& shortfall);
     // The file asked for has come, or was given up: nothing is asked for again.
@@ -111,7 +76,6 @@ private:
     void DiscardFile();
 
     ConnectionController& controller_;
-    FlightListListener& listener_;
     std::filesystem::path igcFolder_;
     IgcValidator validator_;
 

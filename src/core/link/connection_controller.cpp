@@ -48,24 +48,24 @@ int Signed(std::uint32_t value) {
 }  // namespace
 
 ConnectionController::ConnectionController(CUartConnection& link, SerialPortControl& port,
-                                           ConnectionListener& listener)
-    : link_(link), port_(port), listener_(listener) {}
+                                           ProgressListener& progress, RecorderEvents& events)
+    : link_(link), port_(port), progress_(progress), events_(events) {}
 
 bool ConnectionController::Connect(const std::string& portName, const std::string& baudText) {
     if (portName.empty()) {
-        listener_.ShowMessageBox(TEXT_SELECT_PORT);
+        progress_.Error(TEXT_SELECT_PORT, "");
         return false;
     }
-    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_OPENING, portName.c_str(), baudText.c_str()));
+    progress_.Status(StatusTopic::Connection,
+                     FormatText(TEXT_OPENING, portName.c_str(), baudText.c_str()));
 
     std::string reason;
     if (!OpenPort(portName, reason)) {
         const std::string text = FormatText(TEXT_OPEN_ERROR, portName.c_str(), baudText.c_str());
-        listener_.Beep();
-        listener_.ShowStatus(PANE_CONNECTION, text);
+        progress_.Status(StatusTopic::Connection, text);
         port_.Close();
         portOpen_ = false;
-        listener_.ShowFailureBox(text, reason);
+        events_.ConnectFailed(text, reason);
         return false;
     }
 
@@ -82,19 +82,19 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
         reply = link_.Request(CONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3, CONNECTED, CONNECTED_P1);
     }
     if (!reply) {
-        listener_.ShowStatus(PANE_CONNECTION, TEXT_NOT_RESPONDING);
-        listener_.Beep();
+        progress_.Status(StatusTopic::Connection, TEXT_NOT_RESPONDING);
         portOpen_ = false;
         port_.Close();
-        listener_.ShowMessageBox(TEXT_NOT_RESPONDING);
+        events_.ConnectFailed(TEXT_NOT_RESPONDING, "");
         return false;
     }
 
     link_.SetRecorderSerial(reply->p2);
     SendAck();
-    listener_.EnterConnectedState();
+    events_.Connected(static_cast<std::uint16_t>(reply->p2));
     connected_ = true;
-    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    progress_.Status(StatusTopic::Connection,
+                     FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
     link_.SetState(LINK_CONNECTED);
     link_.Parser().Reset();
     link_.Pause(DEVICE_INFO_PAUSE_MS);
@@ -129,33 +129,38 @@ bool ConnectionController::OpenPort(const std::string& portName, std::string& re
         }
     }
     reason = PortOpenFailureText(failure, *failedName);
-    listener_.AddDebugLine(reason);
+    progress_.Trace(reason);
     return false;
 }
 
 void ConnectionController::Disconnect() {
-    const bool wasConnected = connected_;
-    listener_.EnterDisconnectedState(wasConnected);
-    listener_.ShowStatus(PANE_CONNECTION, TEXT_DISCONNECTED);
-    connected_ = false;
-    if (link_.State() != LINK_CONNECTED) return;
+    Disconnect(DisconnectCause::Requested);
+}
 
-    // DISCONNECT carries the same fixed parameters as CONNECT.
-    link_.Send(DISCONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3);
-    link_.WaitReply();  // whatever answers is of no further use
-    CloseConnection();
-    listener_.ShowStatus(PANE_LAST_OPERATION, "");
+void ConnectionController::Disconnect(DisconnectCause cause) {
+    progress_.Status(StatusTopic::Connection, TEXT_DISCONNECTED);
+    connected_ = false;
+    if (link_.State() == LINK_CONNECTED) {
+        // DISCONNECT carries the same fixed parameters as CONNECT.
+        link_.Send(DISCONNECT, CONNECT_P1, CONNECT_P2, CONNECT_P3);
+        link_.WaitReply();  // whatever answers is of no further use
+        CloseConnection();
+        progress_.Status(StatusTopic::LastOperation, "");
+    } else if (cause == DisconnectCause::Requested) {
+        return;  // nothing was connected; a reset still ends the program
+    }
+    events_.Disconnected(cause);
 }
 
 void ConnectionController::ConnectionLost() {
     // Once the port is closed nothing is left to lose; a second report changes nothing.
     if (!port_.IsOpen()) return;
-    listener_.AddDebugLine(TEXT_PORT_LOST_LINE);
-    listener_.EnterDisconnectedState(connected_);
-    listener_.ShowStatus(PANE_CONNECTION, TEXT_DISCONNECTED);
+    progress_.Trace(TEXT_PORT_LOST_LINE);
+    progress_.Status(StatusTopic::Connection, TEXT_DISCONNECTED);
     connected_ = false;
     CloseConnection();
-    listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_PORT_LOST);
+    progress_.Status(StatusTopic::LastOperation, TEXT_PORT_LOST);
+    events_.Disconnected(DisconnectCause::PortLost);
 }
 
 void ConnectionController::CloseConnection() {
@@ -164,10 +169,7 @@ void ConnectionController::CloseConnection() {
     link_.SetState(LINK_IDLE);
     ForgetReceivedBytes();
     if (transferHandler_) transferHandler_->ConnectionClosed();
-    listener_.ShowDeviceInfo(nullptr);
-    listener_.ClearFlightList();
     fileListReceived_ = false;
-    listener_.SwitchToStatusPage();
 }
 
 void ConnectionController::ForgetReceivedBytes() {
@@ -182,8 +184,8 @@ bool ConnectionController::OnDataArrived() {
     std::uint8_t buffer[DATA_ARRIVED_READ_SIZE];
     const std::size_t count = port_.Read(buffer, sizeof buffer);
     if (count > 0) {
-        listener_.AddDebugLine(FormatText(TEXT_BYTES_ARRIVED, static_cast<int>(count)));
-        listener_.AddDebugLine(FormatText(TEXT_BYTES_ARRIVED_LINE, static_cast<int>(count)));
+        progress_.Trace(FormatText(TEXT_BYTES_ARRIVED, static_cast<int>(count)));
+        progress_.Trace(FormatText(TEXT_BYTES_ARRIVED_LINE, static_cast<int>(count)));
         link_.Parser().Feed(buffer, std::min(count, sizeof buffer));
     }
     // A frame may already wait in the ring with no bytes behind it (a wait read it together with
@@ -191,8 +193,8 @@ bool ConnectionController::OnDataArrived() {
     if (link_.Queue().IsEmpty()) return false;
 
     const sMessage& message = link_.Queue().Pop();
-    listener_.AddDebugLine(FormatText(TEXT_MESSAGE_RECEIVED, message.id, Signed(message.p1),
-                                  Signed(message.p2), message.size));
+    progress_.Trace(FormatText(TEXT_MESSAGE_RECEIVED, message.id, Signed(message.p1),
+                               Signed(message.p2), message.size));
     // Drops a partial frame behind the one taken; with no new bytes there is none of ours.
     if (count > 0) link_.Parser().Reset();
     Dispatch(message);
@@ -204,13 +206,13 @@ void ConnectionController::Dispatch(const sMessage& message) {
         link_.SetRecorderSerial(message.sn);
         SendAck();
         link_.SetState(LINK_CONNECTED);
-        listener_.ShowStatus(PANE_CONNECTION,
-                             FormatText(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
+        progress_.Status(StatusTopic::Connection,
+                         FormatText(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
         connected_ = true;
     }
 
     if (link_.State() == LINK_CONNECTED && message.sn != link_.SerialNumber()) {
-        listener_.AddDebugLine(FormatText(TEXT_REJECTED, message.id, link_.SerialNumber(), message.sn));
+        progress_.Trace(FormatText(TEXT_REJECTED, message.id, link_.SerialNumber(), message.sn));
         return;
     }
 
@@ -236,107 +238,99 @@ void ConnectionController::Dispatch(const sMessage& message) {
         default:
             break;
     }
-    listener_.SelectLastDebugLine();
 }
 
 void ConnectionController::HandleDeviceInfo(const sMessage& message) {
-    listener_.AddDebugLine(TEXT_DEVICE_INFO);
+    progress_.Trace(TEXT_DEVICE_INFO);
     SendAck();
     if (message.size < DEVICE_INFO_SIZE) return;
 
     sDeviceInfo info;
     std::memcpy(&info, message.payload, sizeof info);
-    listener_.ShowDeviceInfo(&info);
-    listener_.SwitchToStatusPage();
+    events_.DeviceInfoReceived(info);
     // The text may run past its 5-byte field; the payload is at least 312 bytes, so 11 fit.
     deviceSerialText_ = FieldText(
         reinterpret_cast<const char*>(message.payload) + offsetof(sDeviceInfo, serialNumber),
         DEVICE_SERIAL_TEXT_MAX);
-    listener_.ShowStatus(PANE_CONNECTION, FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    progress_.Status(StatusTopic::Connection,
+                     FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
 }
 
 void ConnectionController::HandleDeviceConfig(const sMessage& message) {
-    listener_.AddDebugLine(
+    progress_.Trace(
         FormatText(TEXT_DEVICE_CONFIG, message.size, static_cast<int>(DEVICE_CONFIG_SIZE)));
     SendAck();
     // A shorter payload is no settings record: like a short device information it is only
     // acknowledged, and the page keeps its record rather than one padded with made-up values.
     if (message.size < DEVICE_CONFIG_SIZE) return;
-    listener_.DeviceConfigReceived(
+    events_.SettingsReceived(
         std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(message.payload, DEVICE_CONFIG_SIZE));
-    listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_SETTINGS_RECEIVED);
+    progress_.Status(StatusTopic::LastOperation, TEXT_SETTINGS_RECEIVED);
 }
 
 void ConnectionController::HandleDeclaration(const sMessage& message, char letter) {
     const bool taskA = letter == 'A';
-    listener_.AddDebugLine(FormatText(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
-                                  Signed(message.p2), Signed(message.p3)));
+    progress_.Trace(FormatText(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
+                               Signed(message.p2), Signed(message.p3)));
     auto& assembly = taskA ? declarationA_ : declarationB_;
     if (message.p1 == DECLARATION_PARTS && message.p2 < DECLARATION_PARTS) {
         // Each part fills its own place in the record and no more, whatever size it announces.
         const std::size_t offset = message.p2 * MAX_PAYLOAD;
         const std::size_t length = std::min<std::size_t>(message.size, assembly.size() - offset);
         std::memcpy(assembly.data() + offset, message.payload, length);
-        if (message.p2 == 1) listener_.DeclarationReceived(letter, assembly);
+        if (message.p2 == 1) events_.DeclarationReceived(letter, assembly);
     }
     SendAck();
-    listener_.ShowStatus(PANE_LAST_OPERATION, taskA ? TEXT_DECL_A_RECEIVED : TEXT_DECL_B_RECEIVED);
+    progress_.Status(StatusTopic::LastOperation,
+                     taskA ? TEXT_DECL_A_RECEIVED : TEXT_DECL_B_RECEIVED);
 }
 
-void ConnectionController::Download(SheetPage page) {
-    std::uint8_t id = 0;
-    switch (page) {
-        case PAGE_STATUS:
-            id = GET_DEVICE_INFO;
-            break;
-        case PAGE_FLIGHTS:
-            id = FILE_LIST;
-            break;
-        case PAGE_SETTINGS:
-            id = GET_DEVICE_CONFIG;
-            break;
-        case PAGE_TASK_A:
-            id = GET_DECL_A;
-            break;
-        case PAGE_TASK_B:
-            id = GET_DECL_B;
-            break;
-        default:
-            return;
-    }
+void ConnectionController::Request(std::uint8_t id) {
     link_.Send(id, link_.RecorderSerial(), 0, 0);
 }
 
-int ConnectionController::UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+void ConnectionController::RequestDeviceInfo() {
+    Request(GET_DEVICE_INFO);
+}
+
+void ConnectionController::RequestFlightList() {
+    Request(FILE_LIST);
+}
+
+void ConnectionController::RequestSettings() {
+    Request(GET_DEVICE_CONFIG);
+}
+
+void ConnectionController::RequestDeclaration(char letter) {
+    if (letter == 'A' || letter == 'B') Request(letter == 'A' ? GET_DECL_A : GET_DECL_B);
+}
+
+int ConnectionController::SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
     const int result = link_.Upload(SET_DEVICE_CONFIG, record.data(), record.size());
-    if (result == 1) listener_.ShowStatus(PANE_LAST_OPERATION, TEXT_SETTINGS_UPLOADED);
+    if (result == 1) progress_.Status(StatusTopic::LastOperation, TEXT_SETTINGS_UPLOADED);
     return result;
 }
 
-int ConnectionController::UploadDeclaration(
+int ConnectionController::SendDeclaration(
     char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record) {
     if (letter != 'A' && letter != 'B') return 0;
     const bool taskA = letter == 'A';
     const int result = link_.Upload(taskA ? SET_DECL_A : SET_DECL_B, record.data(), record.size());
     if (result == 1)
-        listener_.ShowStatus(PANE_LAST_OPERATION,
-                             taskA ? TEXT_DECL_A_UPLOADED : TEXT_DECL_B_UPLOADED);
+        progress_.Status(StatusTopic::LastOperation,
+                         taskA ? TEXT_DECL_A_UPLOADED : TEXT_DECL_B_UPLOADED);
     return result;
 }
 
 void ConnectionController::SendFactoryReset() {
-    link_.Send(FACTORY_RESET, link_.RecorderSerial(), 0, 0);
+    Request(FACTORY_RESET);
 }
 
 void ConnectionController::FinishFactoryReset() {
-    Disconnect();
-    listener_.CloseApplication();
+    Disconnect(DisconnectCause::FactoryReset);
 }
 
 void ConnectionController::SendAck() {
     link_.Send(ACK, link_.RecorderSerial(), ACK_P2, ACK_P3);
 }
 
-void ConnectionController::RequestDeviceInfo() {
-    link_.Send(GET_DEVICE_INFO, link_.RecorderSerial(), 0, 0);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // Connecting to a recorder, identifying it, checking and acknowledging what it sends, dispatching
-// received frames, disconnecting, and the transfer commands chosen by the page shown.
+// received frames, disconnecting, and the recorder's requests by name.
 
 #include <array>
 #include <cstdint>
@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "link/connection_listener.h"
+#include "common/progress.h"
 #include "link/messages.h"
+#include "link/recorder_events.h"
 #include "link/serial_port.h"
 #include "link/uart_connection.h"
 
@@ -22,17 +23,6 @@ inline constexpr std::uint32_t CONNECT_RETRY_PAUSE_MS = 500;
 inline constexpr std::uint32_t DEVICE_INFO_PAUSE_MS = 100;
 inline constexpr std::uint32_t FACTORY_RESET_PAUSE_MS = 2000;
 inline constexpr std::size_t DATA_ARRIVED_READ_SIZE = 2048;
-
-// Pages of the sheet, by index; the transfer commands act on the page shown.
-enum SheetPage : int {
-    PAGE_STATUS = 0,
-    PAGE_FLIGHTS = 1,
-    PAGE_SETTINGS = 2,
-    PAGE_TASK_A = 3,
-    PAGE_TASK_B = 4,
-    PAGE_UTILITIES = 5,
-    PAGE_DEBUGGING = 6,
-};
 
 // Receives the FILE_LIST and GET_FILE frames that passed the serial check. It writes their debug
 // lines and sends their ACK itself, as the steps of those answers order them.
@@ -48,10 +38,11 @@ public:
 class ConnectionController {
 public:
     ConnectionController(CUartConnection& link, SerialPortControl& port,
-                         ConnectionListener& listener);
+                         ProgressListener& progress, RecorderEvents& events);
 
     // Connect command: true when the recorder answered.
     bool Connect(const std::string& portName, const std::string& baudText);
+    // DISCONNECT to a connected recorder, then the port closed.
     void Disconnect();
     // The port's device went away: Disconnect without a word to the recorder, which is gone.
     void ConnectionLost();
@@ -61,17 +52,24 @@ public:
     bool OnDataArrived();
     void Dispatch(const sMessage& message);
 
-    void Download(SheetPage page);
-    // Upload of the settings record / a declaration (letter 'A' or 'B'); the link's result.
-    int UploadSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
-    int UploadDeclaration(char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record);
+    // Requests sent without waiting; the answer arrives as frames through OnDataArrived and is
+    // reported as a recorder event.
+    void RequestDeviceInfo();
+    void RequestFlightList();
+    void RequestSettings();
+    // Declaration 'A' or 'B'; any other letter asks for nothing.
+    void RequestDeclaration(char letter);
+    // The settings record / a declaration (letter 'A' or 'B') sent and acknowledged piece by
+    // piece; the link's result (1 sent, else a failure; 0 for another letter).
+    int SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
+    int SendDeclaration(char letter, std::span<const std::uint8_t, DECLARATION_SIZE> record);
     // The factory reset in two steps, FACTORY_RESET_PAUSE_MS apart, so that a window keeps
-    // painting while it waits: send FACTORY_RESET; then disconnect and end the program.
+    // painting while it waits: send FACTORY_RESET; then disconnect, reported as
+    // DisconnectCause::FactoryReset.
     void SendFactoryReset();
     void FinishFactoryReset();
 
     void SendAck();
-    void RequestDeviceInfo();
 
     void SetTransferHandler(TransferHandler* handler) { transferHandler_ = handler; }
 
@@ -83,13 +81,17 @@ public:
     const std::string& DeviceSerialText() const { return deviceSerialText_; }
 
     CUartConnection& Link() { return link_; }
-    ConnectionListener& Listener() { return listener_; }
+    ProgressListener& Progress() { return progress_; }
+    RecorderEvents& Events() { return events_; }
 
 private:
     // The name as chosen, then under /dev/; when neither opens, `reason` says why.
     bool OpenPort(const std::string& portName, std::string& reason);
-    // The end of Disconnect once the recorder has been told: the port closed, the pages cleared.
+    // The end of a connection once the recorder has been told or is gone: the port closed.
     void CloseConnection();
+    void Disconnect(DisconnectCause cause);
+    // Asks for the record or list `id` names.
+    void Request(std::uint8_t id);
     // Drops what a previous connection left half received or not yet dispatched.
     void ForgetReceivedBytes();
     void HandleDeviceInfo(const sMessage& message);
@@ -98,7 +100,8 @@ private:
 
     CUartConnection& link_;
     SerialPortControl& port_;
-    ConnectionListener& listener_;
+    ProgressListener& progress_;
+    RecorderEvents& events_;
     TransferHandler* transferHandler_ = nullptr;
 
     bool connected_ = false;

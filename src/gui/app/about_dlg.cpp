@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 
 namespace {
 

@@ -1,55 +1,7 @@
 #pragma once
-// Message boxes, questions, file pickers, beeps and opening folders go through this interface, so
-// that tests answer them instead of a user.
+// The desktop's own message boxes, pickers and dialogs behind the dialog interface.
 
-#include <QString>
-#include <string>
-
-#include "editing/point_actions.h"
-#include "records/export.h"
-#include "records/synced_file.h"
-
-class QWidget;
-
-// The user's choice when a file changed on disk while the window held unsaved changes to it.
-enum class FileConflictAnswer { ReloadAndLoseMine, KeepMineAndOverwrite, Cancel };
-
-class DialogInterface {
-public:
-    virtual ~DialogInterface() = default;
-
-    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
-    // A failure: the same box with the warning icon.
-    virtual void ShowWarning(QWidget* parent, const QString& text) = 0;
-    // A failure with the reason behind it shown beneath `text`.
-    virtual void ShowWarning(QWidget* parent, const QString& text, const QString& reason) = 0;
-    // True when the user answers Yes.
-    virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
-    // The chosen file, or an empty text when the user cancels; the dialog opens in `folder`
-    // (empty: where it last was).
-    virtual QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
-                                   const QString& folder) = 0;
-    // The folder chosen, or an empty text when the user cancels.
-    virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
-    // The export dialog; false on Cancel, else `flags` as the user left the boxes.
-    virtual bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) = 0;
-    virtual void Beep() = 0;
-    // Hands a folder or web address to the desktop's "open" action; false when nothing could
-    // open it (no file manager or browser).
-    virtual bool OpenUrl(const QString& url) = 0;
-    // The waypoints dialog in selection mode over the store, with an initial search text
-    // (Latin-1).
-    virtual WaypointChoice ChooseWaypoint(QWidget* parent, WaypointStore& store,
-                                          const std::string& search) = 0;
-    // The zone editor on one point slot; it writes into the slot. True after OK.
-    virtual bool EditZone(QWidget* parent, sTaskPoint& point) = 0;
-    // A message, or a failure with the warning icon, with a second button beside OK; true when
-    // the user presses that one.
-    virtual bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
-                                     bool warning) = 0;
-    // `text` tells of another program's change to a file that the window also changed.
-    virtual FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) = 0;
-};
+#include "base/dialog_interface.h"
 
 // The real dialogs of the desktop.
 class QtDialogs : public DialogInterface {

@@ -5,10 +5,10 @@
 #include <QStorageInfo>
 #include <cerrno>
 
-#include "app/busy_cursor.h"
-#include "app/dialogs.h"
-#include "app/page_host.h"
-#include "app/vtm_connect_app.h"
+#include "base/busy_cursor.h"
+#include "base/dialog_interface.h"
+#include "base/page_host.h"
+#include "base/vtm_connect_app.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include "app/dialogs.h"
 #include "app/main_dlg.h"
 #include "app/my_toolbar.h"
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 
 int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);

@@ -1,5 +1,6 @@
 #include "app/options_dlg.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QScrollArea>
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "editing/opt_page_task_a.h"
 #include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
@@ -98,4 +99,21 @@ void COptionsDlg::OnRowChanged(int row) {
     stack_->setCurrentIndex(row);
     pages_[row]->OnSetActive();
     emit PageChanged(row);
+}
+
+void COptionsDlg::EnableKeepingFocus(bool enabled) {
+    if (!enabled && isEnabled()) {
+        QWidget* focus = QApplication::focusWidget();
+        focusInSheet_ = focus && isAncestorOf(focus) ? focus : nullptr;
+    }
+    setEnabled(enabled);
+    if (!enabled) {
+        focusMovedTo_ = QApplication::focusWidget();
+        return;
+    }
+    if (focusInSheet_ && QApplication::focusWidget() == focusMovedTo_ &&
+        focusInSheet_->isVisible())
+        focusInSheet_->setFocus(Qt::OtherFocusReason);
+    focusInSheet_ = nullptr;
+    focusMovedTo_ = nullptr;
 }

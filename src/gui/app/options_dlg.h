@@ -1,6 +1,7 @@
 #pragma once
 // The page sheet: page titles listed on the left, the page shown on the right.
 
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -18,6 +19,17 @@ class QStackedWidget;
 
 inline constexpr int SHEET_LIST_WIDTH = 150;
 
+// The pages of the sheet, by index.
+enum SheetPage : int {
+    PAGE_STATUS = 0,
+    PAGE_FLIGHTS = 1,
+    PAGE_SETTINGS = 2,
+    PAGE_TASK_A = 3,
+    PAGE_TASK_B = 4,
+    PAGE_UTILITIES = 5,
+    PAGE_DEBUGGING = 6,
+};
+
 class COptionsDlg : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +44,9 @@ public:
     void BindDeclarations(sDecl& taskA, sDecl& taskB);
     // Shows a page; the activation handlers run only when the page changes.
     void SetActivePage(int index);
+    // Off while a list or a file comes in. Disabling took the focus from, say, the page list;
+    // the keyboard user finds it there again unless they moved it meanwhile.
+    void EnableKeepingFocus(bool enabled);
 
     COptPage_FRStatus* StatusPage() const { return statusPage_; }
     COptPage_FlightList* FlightsPage() const { return flightsPage_; }
@@ -62,4 +77,8 @@ private:
     COptPage_ObsZone* utilitiesPage_ = nullptr;
     COptPage_Utils* debugPage_ = nullptr;
     int active_ = -1;
+    // While the sheet is disabled: the control of the sheet that had the keyboard focus, and
+    // where Qt moved the focus from it.
+    QPointer<QWidget> focusInSheet_;
+    QPointer<QWidget> focusMovedTo_;
 };

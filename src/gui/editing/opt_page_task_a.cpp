@@ -10,12 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "app/owned_file_save.h"
-#include "app/page_host.h"
-#include "app/vtm_connect_app.h"
+#include "base/dialog_interface.h"
+#include "base/owned_file_save.h"
+#include "base/page_host.h"
+#include "base/vtm_connect_app.h"
 #include "editing/compact_points.h"
-#include "editing/icon_button.h"
+#include "link/connection_controller.h"
+#include "base/icon_button.h"
 #include "editing/point_list_widget.h"
 #include "editing/tasks_list.h"
 
@@ -204,6 +205,20 @@ void COptPage_TaskA::StoreHeader() {
     StoreHeaderTexts(*decl_, texts);
     const QDate date = datePicker_->date();
     StoreDeclarationDate(*decl_, {date.year(), date.month(), date.day()});
+}
+
+void COptPage_TaskA::Download() {
+    if (host_) host_->Controller().RequestDeclaration(letter_);
+}
+
+void COptPage_TaskA::Upload() {
+    if (!host_ || !decl_) return;
+    StoreHeader();
+    if (!CheckValues()) return;
+    CompactPoints();
+    host_->Controller().SendDeclaration(
+        letter_, std::span<const std::uint8_t, DECLARATION_SIZE>(
+                     reinterpret_cast<const std::uint8_t*>(decl_), DECLARATION_SIZE));
 }
 
 void COptPage_TaskA::Refresh() {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "editing/declaration_edits.h"
 #include "records/declaration.h"
 
@@ -64,6 +64,10 @@ public:
     void TakeShownAsRead();
 
     TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
+    // The recorder's declaration of the page's letter asked for; the page's record, once its
+    // values pass and its empty points are gone, sent.
+    void Download() override;
+    void Upload() override;
     void OnKillActive() override;
     std::vector<int> ColumnWidths() const override;
 

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/dialogs.h"
+#include "base/dialog_interface.h"
 #include "base/record_table.h"
 
 PointListModel::PointListModel(const PointColumnSpecs& columns, QObject* parent)

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "editing/icon_button.h"
+#include "base/dialog_interface.h"
+#include "base/icon_button.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_list.h"
 #include "records/field_text.h"

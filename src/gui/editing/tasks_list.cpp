@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "base/record_table.h"
-#include "editing/icon_button.h"
+#include "base/icon_button.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/task_list_model.h"
 #include "records/store.h"

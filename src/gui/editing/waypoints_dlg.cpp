@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/busy_cursor.h"
-#include "app/dialogs.h"
-#include "app/owned_file_save.h"
+#include "base/busy_cursor.h"
+#include "base/dialog_interface.h"
+#include "base/owned_file_save.h"
 #include "base/message_title.h"
 #include "base/record_table.h"
-#include "editing/icon_button.h"
+#include "base/icon_button.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoint_search.h"
 #include "editing/wpt_editor.h"

@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "app/vtm_connect_app.h"
+#include "base/dialog_interface.h"
+#include "base/vtm_connect_app.h"
 #include "editing/waypoint_search.h"
 #include "records/coordinates.h"
 #include "records/field_text.h"

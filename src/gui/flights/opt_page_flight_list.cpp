@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/busy_cursor.h"
-#include "app/dialogs.h"
-#include "app/page_host.h"
-#include "app/vtm_connect_app.h"
+#include "base/busy_cursor.h"
+#include "base/dialog_interface.h"
+#include "base/page_host.h"
+#include "base/vtm_connect_app.h"
 #include "base/record_table.h"
 #include "flights/flight_list_model.h"
 #include "link/connection_controller.h"
@@ -97,28 +97,32 @@ std::vector<int> COptPage_FlightList::ColumnWidths() const {
     return widths;
 }
 
+void COptPage_FlightList::Download() {
+    if (host_) host_->Controller().RequestFlightList();
+}
+
 void COptPage_FlightList::OnSetActive() {
     if (!host_) return;
     const bool connected = host_->IsConnected();
     if (connected && !host_->Controller().FileListReceived()) {
-        ClearRows();
-        if (transfer_) transfer_->RequestFileList();
+        model_->Clear();
+        host_->Controller().RequestFlightList();
     }
-    EnableDownloadButton(connected);
+    EnableDownloadButtons(connected);
 }
 
 void COptPage_FlightList::ClearList() {
     queue_.Stop();
-    ClearRows();
-}
-
-void COptPage_FlightList::ClearRows() {
     model_->Clear();
 }
 
-void COptPage_FlightList::InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) {
+void COptPage_FlightList::ListStarted() {
+    model_->Clear();
+}
+
+void COptPage_FlightList::AddEntry(const sFileEntry& entry) {
     PaintAtMostEveryInterval();
-    model_->InsertAtTop(texts, entry, IsFlightDownloaded(IgcFolder(), entry));
+    model_->InsertAtTop(FileEntryRowTexts(entry), entry, IsFlightDownloaded(IgcFolder(), entry));
 }
 
 void COptPage_FlightList::PaintAtMostEveryInterval() {
@@ -148,17 +152,24 @@ void COptPage_FlightList::ShowProgress(bool visible) {
     }
 }
 
-void COptPage_FlightList::SetProgressRange(int low, int high) {
-    progress_->setRange(low, high);
+void COptPage_FlightList::BeginProgress(std::uint32_t total) {
+    ShowProgress(true);
+    EnableDownloadButtons(false);
+    if (host_) host_->EnableSheet(false);
+    progress_->setRange(0, int(total));
 }
 
-void COptPage_FlightList::SetProgressPosition(int position) {
-    PaintAtMostEveryInterval();
-    progress_->setValue(position);
+void COptPage_FlightList::EndProgress() {
+    if (host_) host_->EnableSheet(true);
+    ShowProgress(false);
+    // Without a connection there is nothing to download.
+    EnableDownloadButtons(host_ && host_->IsConnected());
+    progress_->setValue(0);
 }
 
-void COptPage_FlightList::SetProgressText(const std::string& text) {
+void COptPage_FlightList::AdvanceProgress(std::uint32_t done, const std::string& text) {
     PaintAtMostEveryInterval();
+    progress_->setValue(int(done));
     QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
     if (transfer_ && transfer_->IsReceivingFile()) {
         const std::string label = queue_.ProgressLabel();
@@ -167,17 +178,12 @@ void COptPage_FlightList::SetProgressText(const std::string& text) {
     progressText_->setText(shown);
 }
 
-void COptPage_FlightList::EnableSheet(bool enabled) {
-    if (host_) host_->EnableSheet(enabled);
-}
-
-void COptPage_FlightList::EnableDownloadButton(bool enabled) {
+void COptPage_FlightList::EnableDownloadButtons(bool enabled) {
     download_->setEnabled(enabled);
     downloadNew_->setEnabled(enabled);
 }
 
-void COptPage_FlightList::FileTransferEnded(const std::string&, const std::string&,
-                                            TransferOutcome outcome) {
+void COptPage_FlightList::FileEnded(TransferOutcome outcome) {
     RefreshMarks();
     if (outcome == TransferOutcome::Interrupted) {
         queue_.Stop();
@@ -221,7 +227,7 @@ void COptPage_FlightList::OnDownloadNew() {
     for (int row = 0; row < model_->rowCount(); ++row)
         if (!model_->IsDownloaded(row)) indexes.push_back(FileIndex(row));
     if (indexes.empty()) {
-        if (host_) host_->SetPaneText(PANE_LAST_OPERATION, QString::fromLatin1(NO_NEW_FLIGHTS));
+        if (host_) host_->SetPaneText(StatusTopic::LastOperation, QString::fromLatin1(NO_NEW_FLIGHTS));
         return;
     }
     StartQueue(std::move(indexes));
@@ -248,7 +254,7 @@ void COptPage_FlightList::RequestNext() {
     // A single file behaves as it always has: the request's answer is not looked at.
     if (taken || !severalQueued) return;
     queue_.Stop();
-    host_->SetPaneText(PANE_LAST_OPERATION, QString::fromLatin1(QUEUE_STOPPED));
+    host_->SetPaneText(StatusTopic::LastOperation, QString::fromLatin1(QUEUE_STOPPED));
 }
 
 void COptPage_FlightList::RefreshMarks() {

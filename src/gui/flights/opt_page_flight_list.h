@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <filesystem>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "flights/download_queue.h"
 #include "flights/flight_transfer.h"
 
@@ -16,7 +16,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
-class COptPage_FlightList : public CSheetPage, public FlightListListener {
+class COptPage_FlightList : public CSheetPage {
     Q_OBJECT
 public:
     enum ControlId : int {
@@ -45,20 +45,20 @@ public:
 
     // Download reloads the list; there is nothing to upload.
     TransferButtons OfferedTransfers() const override { return {.download = true}; }
+    void Download() override;
     void OnSetActive() override;
     std::vector<int> ColumnWidths() const override;
 
-    // FlightListListener
-    void ClearRows() override;
-    void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry& entry) override;
-    void ShowProgress(bool visible) override;
-    void SetProgressRange(int low, int high) override;
-    void SetProgressPosition(int position) override;
-    void SetProgressText(const std::string& text) override;
-    void EnableSheet(bool enabled) override;
-    void EnableDownloadButton(bool enabled) override;
-    void FileTransferEnded(const std::string& name, const std::string& path,
-                           TransferOutcome outcome) override;
+    // The list as it comes in: each entry goes on top, so the list shows the reverse of the
+    // arrival order.
+    void ListStarted();
+    void AddEntry(const sFileEntry& entry);
+    void FileEnded(TransferOutcome outcome);
+    // A list or a file coming in: the progress bar and text are shown and the sheet is off
+    // until it ends.
+    void BeginProgress(std::uint32_t total);
+    void AdvanceProgress(std::uint32_t done, const std::string& text);
+    void EndProgress();
 
 signals:
     // A flight whose file is in the IGC folder was double-clicked.
@@ -74,6 +74,8 @@ private:
     void StartQueue(std::vector<std::uint32_t> indexes);
     void RequestNext();
     void RefreshMarks();
+    void ShowProgress(bool visible);
+    void EnableDownloadButtons(bool enabled);
     std::filesystem::path IgcFolder() const;
     // Holds the page's painting back while a stream of frames comes in, up to the interval.
     void PaintAtMostEveryInterval();

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "link/messages.h"
 
 class QLabel;

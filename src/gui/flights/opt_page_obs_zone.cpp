@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/dialogs.h"
-#include "app/page_host.h"
+#include "base/dialog_interface.h"
+#include "base/page_host.h"
 #include "base/message_title.h"
 #include "link/connection_controller.h"
 #include "ui_opt_page_obs_zone.h"

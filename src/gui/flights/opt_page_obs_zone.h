@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 
 class QPushButton;
 

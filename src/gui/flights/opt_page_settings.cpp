@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "app/dialogs.h"
-#include "app/owned_file_save.h"
-#include "app/page_host.h"
-#include "app/vtm_connect_app.h"
+#include "base/dialog_interface.h"
+#include "base/owned_file_save.h"
+#include "base/page_host.h"
+#include "base/vtm_connect_app.h"
 #include "link/connection_controller.h"
 #include "records/atomic_file.h"
 #include "ui_opt_page_settings.h"
@@ -126,6 +126,16 @@ bool COptPage_Settings::SaveSettings() {
                  return true;
              }});
     return outcome == SaveOutcome::Saved;
+}
+
+void COptPage_Settings::Download() {
+    if (host_) host_->Controller().RequestSettings();
+}
+
+void COptPage_Settings::Upload() {
+    if (!host_ || !Collect()) return;
+    host_->Controller().SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+        reinterpret_cast<const std::uint8_t*>(&config_), DEVICE_CONFIG_SIZE));
 }
 
 void COptPage_Settings::ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {

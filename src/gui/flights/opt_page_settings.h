@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "flights/settings_form.h"
 #include "link/messages.h"
 #include "records/synced_file.h"
@@ -48,6 +48,9 @@ public:
 
     // The page always shows a record: Download replaces it, Upload sends it.
     TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
+    // The recorder's settings asked for; the page's values, once collected, sent.
+    void Download() override;
+    void Upload() override;
 
 private:
     SettingsForm ShownForm() const;

@@ -4,9 +4,9 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStringListModel>
-#include "app/owned_file_save.h"
-#include "app/page_host.h"
-#include "app/vtm_connect_app.h"
+#include "base/owned_file_save.h"
+#include "base/page_host.h"
+#include "base/vtm_connect_app.h"
 #include "records/atomic_file.h"
 #include "records/debug_options.h"
 #include "ui_opt_page_utils.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/sheet_page.h"
+#include "base/sheet_page.h"
 #include "records/synced_file.h"
 
 class QListView;

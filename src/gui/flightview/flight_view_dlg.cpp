@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "app/busy_cursor.h"
-#include "app/dialogs.h"
+#include "base/busy_cursor.h"
+#include "base/dialog_interface.h"
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
 #include "flightview/track_widget.h"

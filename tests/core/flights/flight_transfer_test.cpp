@@ -21,47 +21,6 @@ namespace {
 
 constexpr std::uint16_t SERIAL = 75;
 
-// The flights list as text events, on the same log as the controller's listener and the wire.
-class FakeFlightList : public FlightListListener {
-public:
-    explicit FakeFlightList(std::vector<std::string>& events) : events_(events) {}
-
-    std::vector<FlightRowTexts> rows;
-    std::vector<std::string> ended;
-
-    void ClearRows() override {
-        rows.clear();
-        events_.push_back("clear");
-    }
-    void InsertRowAtTop(const FlightRowTexts& texts, const sFileEntry&) override {
-        rows.insert(rows.begin(), texts);
-        events_.push_back("row:" + texts[COLUMN_ID]);
-    }
-    void ShowProgress(bool visible) override { events_.push_back(visible ? "show" : "hide"); }
-    void SetProgressRange(int low, int high) override {
-        events_.push_back("range:" + std::to_string(low) + ".." + std::to_string(high));
-    }
-    void SetProgressPosition(int position) override {
-        events_.push_back("pos:" + std::to_string(position));
-    }
-    void SetProgressText(const std::string& text) override { events_.push_back("text:" + text); }
-    void EnableSheet(bool enabled) override {
-        events_.push_back(enabled ? "sheet:on" : "sheet:off");
-    }
-    void EnableDownloadButton(bool enabled) override {
-        events_.push_back(enabled ? "button:on" : "button:off");
-    }
-    void FileTransferEnded(const std::string& name, const std::string&,
-                           TransferOutcome outcome) override {
-        static const char* const NAMES[] = {"validated", "seal failed", "not stored", "interrupted",
-                                            "incomplete"};
-        ended.push_back(name + " " + NAMES[static_cast<int>(outcome)]);
-    }
-
-private:
-    std::vector<std::string>& events_;
-};
-
 sMessage Frame(std::uint8_t id, std::uint32_t p1, std::uint32_t p2,
                std::span<const std::uint8_t> payload = {}) {
     sMessage m{};
@@ -156,13 +115,12 @@ protected:
     FakeLink link_{wire_};
     FakePort port_{wire_};
     FakeListener listener_;
-    ConnectionController controller_{link_, port_, listener_};
-    FakeFlightList list_{listener_.events};
+    ConnectionController controller_{link_, port_, listener_, listener_};
     std::vector<fs::path> validated_;
     bool sealValid_ = true;
     // When set, a file passes the seal check when it begins with "good".
     bool sealByContent_ = false;
-    FlightTransfer transfer_{controller_, list_, igc_, [this](const fs::path& path) {
+    FlightTransfer transfer_{controller_, igc_, [this](const fs::path& path) {
                                  validated_.push_back(path);
                                  return sealByContent_ ? ReadAll(path).starts_with("good")
                                                        : sealValid_;
@@ -176,22 +134,16 @@ TEST_F(FlightTransferTest, ListOfZeroFiles) {
         "debug:Recv message FILE_LIST CMD_START listSize=0\n",
         "write:100",
         "clear",
-        "show",
-        "button:off",
-        "sheet:off",
-        "range:0..0",
+        "begin:0",
         "pane1:IGC files count : 0",
         "debug:Recv message FILE_LIST CMD_END",
         "write:100",
         "debug:End of file list !!!",
-        "sheet:on",
-        "hide",
-        "button:on",
-        "pos:0",
+        "end",
     };
     EXPECT_EQ(log(), expected);
     EXPECT_TRUE(controller_.FileListReceived());
-    EXPECT_TRUE(list_.rows.empty());
+    EXPECT_TRUE(listener_.rows.empty());
     EXPECT_FALSE(transfer_.IsListLoading());
 }
 
@@ -216,9 +168,9 @@ TEST_F(FlightTransferTest, EntriesShowLastArrivedOnTop) {
         "text:  3 /   3",
     };
     EXPECT_EQ(LogFrom(start), expected);
-    ASSERT_EQ(list_.rows.size(), 3u);
-    EXPECT_EQ(list_.rows[0][COLUMN_ID], "3");
-    EXPECT_EQ(list_.rows[2][COLUMN_ID], "1");
+    ASSERT_EQ(listener_.rows.size(), 3u);
+    EXPECT_EQ(listener_.rows[0][COLUMN_ID], "3");
+    EXPECT_EQ(listener_.rows[2][COLUMN_ID], "1");
     EXPECT_TRUE(transfer_.IsListLoading());
 }
 
@@ -227,9 +179,9 @@ TEST_F(FlightTransferTest, EntriesNeverExceedTheWholeEntriesOfThePayload) {
     std::vector<std::uint8_t> payload = Entries({0, 1, 2, 3});
     payload.resize(2 * FILE_ENTRY_SIZE + FILE_ENTRY_SIZE - 1);  // two and a bit
     transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 9, payload));
-    EXPECT_EQ(list_.rows.size(), 2u);
+    EXPECT_EQ(listener_.rows.size(), 2u);
     transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({5, 6})));
-    EXPECT_EQ(list_.rows.size(), 3u);  // and never more than p2
+    EXPECT_EQ(listener_.rows.size(), 3u);  // and never more than p2
 }
 
 TEST_F(FlightTransferTest, StepsOutsideTheAnswerAreIgnored) {
@@ -247,11 +199,11 @@ TEST_F(FlightTransferTest, FileOf5000BytesInPiecesOf1024) {
     // Checked before it takes its name.
     ASSERT_EQ(validated_.size(), 1u);
     EXPECT_EQ(validated_[0].parent_path(), igc_);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"47FV0011.IGC validated"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"47FV0011.IGC validated"});
 
-    EXPECT_EQ(listener_.EventsStartingWith("range:"), std::vector<std::string>{"0..4"});
+    EXPECT_EQ(listener_.EventsStartingWith("begin:"), std::vector<std::string>{"4"});
     const std::vector<std::string> positions = listener_.EventsStartingWith("pos:");
-    EXPECT_EQ(positions, (std::vector<std::string>{"1", "2", "3", "4", "5", "0"}));
+    EXPECT_EQ(positions, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(listener_.EventsStartingWith("text:").back(), "      5000 / 5000        100.0%");
     // The last steps, from the end message on.
     const auto end =
@@ -260,13 +212,9 @@ TEST_F(FlightTransferTest, FileOf5000BytesInPiecesOf1024) {
         "debug:Recv message GET_FILE CMD_END FileName",
         "write:100",
         "debug:End of file transfer",
-        "select",
-        "sheet:on",
-        "hide",
-        "button:on",
-        "pos:0",
+        "end",
         "pane1:47FV0011.IGC validated SUCCESFULLY !",
-        "beep",
+        "ended:47FV0011.IGC validated",
     };
     EXPECT_EQ(std::vector<std::string>(end, log().end()), expected);
 }
@@ -277,15 +225,11 @@ TEST_F(FlightTransferTest, FirstStepsOfAFile) {
     const std::vector<std::string> expected = {
         "debug:Recv message GEt_FILE CMD_START FileName=A.IGC\n",
         "write:100",
-        "show",
-        "button:off",
-        "sheet:off",
         "debug:Start file transfer",
-        "range:0..2",
+        "begin:2",
         "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=1000\n",
         "write:100",
         "debug:File transfer",
-        "select",
         "pos:1",
         "text:      1000 / 2048         48.8%",
     };
@@ -302,10 +246,10 @@ TEST_F(FlightTransferTest, SealFailureKeepsTheFileAndTellsTheUser) {
     const std::vector<std::string> expected = {
         "pane1:B.IGC validating FAILED !",
         "box:IGC file:\n\n" + path + "\n\nvalidating FAILED !",
-        "beep",
+        "ended:B.IGC seal failed",
     };
     EXPECT_EQ(tail, expected);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"B.IGC seal failed"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"B.IGC seal failed"});
 }
 
 TEST_F(FlightTransferTest, FailedDownloadNeverReplacesAnEarlierCopyThatPassesTheSeal) {
@@ -331,14 +275,14 @@ TEST_F(FlightTransferTest, FailedDownloadNeverReplacesAnEarlierCopyThatPassesThe
         fs::remove(path);
         if (c.earlier) std::ofstream(path, std::ios::binary) << c.earlier;
         log().clear();
-        list_.ended.clear();
+        listener_.ended.clear();
         transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, c.announced, Name("H.IGC")));
         transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, c.data));
         transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
 
         EXPECT_EQ(ReadAll(path), c.kept) << c.what;
         EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"H.IGC"}) << c.what;
-        EXPECT_EQ(list_.ended, std::vector<std::string>{c.ended}) << c.what;
+        EXPECT_EQ(listener_.ended, std::vector<std::string>{c.ended}) << c.what;
         const bool failed = std::string(c.ended).ends_with("failed");
         EXPECT_EQ(listener_.EventsStartingWith("pane1:"),
                   std::vector<std::string>{failed ? "H.IGC validating FAILED !"
@@ -354,12 +298,12 @@ TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
         ReceiveList(3, {0, 1});
         EXPECT_EQ(ListRequests(), static_cast<std::size_t>(retry));
         EXPECT_FALSE(controller_.FileListReceived());
-        EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");  // usable meanwhile
+        EXPECT_FALSE(listener_.Working());  // usable meanwhile
     }
     ReceiveList(3, {0, 1});
     EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES));
     EXPECT_TRUE(controller_.FileListReceived());
-    EXPECT_EQ(list_.rows.size(), 2u);  // what came is shown
+    EXPECT_EQ(listener_.rows.size(), 2u);  // what came is shown
     EXPECT_EQ(transfer_.ListShortfall(), "list incomplete: 2 of 3 entries");
     EXPECT_EQ(listener_.EventsStartingWith("pane1:").back(), "list incomplete: 2 of 3 entries");
     EXPECT_EQ(listener_.EventsStartingWith("box:"),
@@ -376,7 +320,7 @@ TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
     EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES + 1));
     EXPECT_TRUE(controller_.FileListReceived());
     EXPECT_TRUE(transfer_.ListShortfall().empty());
-    EXPECT_EQ(list_.rows.size(), 3u);
+    EXPECT_EQ(listener_.rows.size(), 3u);
     EXPECT_EQ(listener_.EventsStartingWith("box:").size(), 1u);
 }
 
@@ -396,7 +340,7 @@ TEST_F(FlightTransferTest, FileThatEndsShortIsAskedForAgain) {
     EXPECT_EQ(ReadAll(igc_ / "S.IGC"), "earlier");
     EXPECT_EQ(listener_.EventsStartingWith("debug:transfer incomplete: "),
               std::vector<std::string>{"600 of 1000 bytes: asking again (1 of 3)"});
-    EXPECT_TRUE(list_.ended.empty());
+    EXPECT_TRUE(listener_.ended.empty());
 
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("S.IGC")));
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, shortData));
@@ -404,11 +348,11 @@ TEST_F(FlightTransferTest, FileThatEndsShortIsAskedForAgain) {
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, data));
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
     EXPECT_EQ(FileRequests(), (std::vector<std::uint32_t>{7, 7, 7, 7}));
-    EXPECT_TRUE(list_.ended.empty());
+    EXPECT_TRUE(listener_.ended.empty());
 
     ReceiveFile("S.IGC", data);
     EXPECT_EQ(FileRequests().size(), 4u);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"S.IGC validated"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"S.IGC validated"});
     EXPECT_TRUE(ReadAll(igc_ / "S.IGC") == std::string(data.begin(), data.end()));
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"S.IGC"});
     EXPECT_TRUE(listener_.EventsStartingWith("box:").empty());
@@ -430,25 +374,25 @@ TEST_F(FlightTransferTest, FileThatStaysShortIsKeptOnlyAsPartial) {
     EXPECT_EQ(ReadAll(igc_ / "P.IGC"), "earlier");
     EXPECT_TRUE(ReadAll(igc_ / "P.IGC.partial") == std::string(data.begin(), data.end()));
     EXPECT_TRUE(validated_.empty());  // a transfer error, not a seal to judge
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"P.IGC incomplete"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"P.IGC incomplete"});
     EXPECT_EQ(transfer_.FileShortfall(), "transfer incomplete: 900 of 1000 bytes");
     const std::vector<std::string> tail(log().end() - 3, log().end());
     const std::vector<std::string> expected = {
         "pane1:P.IGC transfer incomplete: 900 of 1000 bytes",
         "box:IGC file:\n\n" + (igc_ / "P.IGC.partial").string() +
             "\n\ntransfer incomplete: 900 of 1000 bytes",
-        "beep",
+        "ended:P.IGC incomplete",
     };
     EXPECT_EQ(tail, expected);
-    EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");
+    EXPECT_FALSE(listener_.Working());
 
     // A file never asked for is not asked for again: kept as partial at once.
-    list_.ended.clear();
+    listener_.ended.clear();
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 1000, Name("Q.IGC")));
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, data));
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
     EXPECT_EQ(FileRequests().size(), 1u + TRANSFER_RETRIES);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"Q.IGC incomplete"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"Q.IGC incomplete"});
 }
 
 TEST_F(FlightTransferTest, AFileWhoseStartNeverArrivesIsReported) {
@@ -459,7 +403,7 @@ TEST_F(FlightTransferTest, AFileWhoseStartNeverArrivesIsReported) {
         transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
     }
     EXPECT_EQ(FileRequests().size(), 1u + TRANSFER_RETRIES);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{" incomplete"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{" incomplete"});
     EXPECT_EQ(
         listener_.EventsStartingWith("box:"),
         std::vector<std::string>{"transfer incomplete: the start of the file did not arrive"});
@@ -480,7 +424,7 @@ TEST_F(FlightTransferTest, ADisconnectEndsTheRetries) {
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 3000, Name("R.IGC")));
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
     EXPECT_EQ(FileRequests().size(), 2u);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"R.IGC incomplete"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"R.IGC incomplete"});
     for (int answer = 0; answer <= TRANSFER_RETRIES; ++answer) ReceiveList(3, {0});
     EXPECT_EQ(ListRequests(), 1u + TRANSFER_RETRIES);
 }
@@ -516,16 +460,16 @@ TEST_F(FlightTransferTest, TheTemporaryFileCanBeRemovedByASignalHandler) {
 }
 
 TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {
-    FlightTransfer listing(controller_, list_, {}, [](const fs::path&) { return true; });
+    FlightTransfer listing(controller_, {}, [](const fs::path&) { return true; });
     const std::string name = "vtm-listing-" + root_.filename().string() + ".IGC";
     listing.HandleGetFile(Frame(GET_FILE, CMD_START, 4, Name(name)));
     listing.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(4)));
     listing.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
     EXPECT_FALSE(fs::exists("/" + name));
     EXPECT_FALSE(fs::exists(name));
-    EXPECT_EQ(list_.ended, std::vector<std::string>{name + " not stored"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{name + " not stored"});
     EXPECT_TRUE(listener_.EventsStartingWith("box:").empty());
-    EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
+    EXPECT_TRUE(listener_.EventsStartingWith("begin:").empty());
     EXPECT_EQ(wire_.WrittenIds(), (std::vector<std::uint8_t>{ACK, ACK, ACK}));
 }
 
@@ -542,7 +486,7 @@ TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
         "../escape.igc", "/tmp/abs.igc", "sub/x.igc", "sub\\x.igc", "..", ".", ""};
     for (const std::string& name : names) {
         log().clear();
-        list_.ended.clear();
+        listener_.ended.clear();
         ReceiveFile(name, Data(100));
         const std::string error = "Error while creating file " + igc_.string() + "/" + name;
         const std::vector<std::string> expected = {
@@ -554,9 +498,9 @@ TEST_F(FlightTransferTest, HostileNamesWriteNothing) {
             "write:100",
             "debug:Recv message GET_FILE CMD_END FileName",
             "write:100",
+            "ended:" + name + " not stored",
         };
         EXPECT_EQ(log(), expected) << name;
-        EXPECT_EQ(list_.ended, std::vector<std::string>{name + " not stored"});
     }
     EXPECT_TRUE(validated_.empty());
     EXPECT_EQ(FolderNames(root_), std::vector<std::string>{"IGC"});
@@ -571,7 +515,7 @@ TEST_F(FlightTransferTest, FolderThatCannotTakeTheFile) {
     EXPECT_EQ(listener_.EventsStartingWith("box:"),
               std::vector<std::string>{"Error while creating file " + igc_.string() +
                                        "/C.IGC|No such file or directory"});
-    EXPECT_TRUE(listener_.EventsStartingWith("show").empty());
+    EXPECT_TRUE(listener_.EventsStartingWith("begin:").empty());
 }
 
 TEST_F(FlightTransferTest, AFullDiskIsReportedWithItsReasonAndLeavesNothing) {
@@ -583,7 +527,7 @@ TEST_F(FlightTransferTest, AFullDiskIsReportedWithItsReasonAndLeavesNothing) {
               std::vector<std::string>{"Error while creating file " + igc_.string() +
                                        "/F.IGC|File too large"});
     EXPECT_TRUE(FolderNames(igc_).empty());
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"F.IGC not stored"});
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"F.IGC not stored"});
 }
 
 // As every file of ours: a copy the user made read-only is refused, not replaced.
@@ -607,8 +551,8 @@ TEST_F(FlightTransferTest, FileThatCannotTakeItsNameAtTheEndIsNotKept) {
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"G.IGC"});
     EXPECT_TRUE(fs::is_directory(igc_ / "G.IGC"));
     EXPECT_TRUE(listener_.EventsStartingWith("pane1:").empty());  // no seal result
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"G.IGC not stored"});
-    EXPECT_EQ(listener_.EventsStartingWith("sheet:").back(), "on");  // the page is usable again
+    EXPECT_EQ(listener_.ended, std::vector<std::string>{"G.IGC not stored"});
+    EXPECT_FALSE(listener_.Working());  // the page is usable again
 }
 
 TEST_F(FlightTransferTest, DisconnectMidTransferKeepsTheEarlierGoodCopy) {
@@ -621,9 +565,8 @@ TEST_F(FlightTransferTest, DisconnectMidTransferKeepsTheEarlierGoodCopy) {
     EXPECT_EQ(ReadAll(igc_ / "D.IGC"), "good copy");
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"D.IGC"});
     EXPECT_FALSE(transfer_.IsReceivingFile());
-    const std::vector<std::string> expected = {"sheet:on", "hide", "button:off", "pos:0"};
+    const std::vector<std::string> expected = {"end", "ended:D.IGC interrupted"};
     EXPECT_EQ(LogFrom(start), expected);
-    EXPECT_EQ(list_.ended, std::vector<std::string>{"D.IGC interrupted"});
 
     // What the recorder still sends of that file changes nothing.
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1024)));
@@ -637,8 +580,7 @@ TEST_F(FlightTransferTest, DisconnectWhileTheListComesInEndsLoading) {
     transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({0})));
     const std::size_t start = log().size();
     transfer_.ConnectionClosed();
-    const std::vector<std::string> expected = {"sheet:on", "hide", "button:off", "pos:0"};
-    EXPECT_EQ(LogFrom(start), expected);
+    EXPECT_EQ(LogFrom(start), std::vector<std::string>{"end"});
     EXPECT_FALSE(transfer_.IsListLoading());
     EXPECT_FALSE(controller_.FileListReceived());
 
@@ -653,11 +595,11 @@ TEST_F(FlightTransferTest, NewFileBeforeTheEndOfTheLastDropsThePartialOne) {
     transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1024)));
     ReceiveFile("F.IGC", Data(10));
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"F.IGC"});
-    EXPECT_EQ(list_.ended, (std::vector<std::string>{"E.IGC interrupted", "F.IGC validated"}));
+    EXPECT_EQ(listener_.ended, (std::vector<std::string>{"E.IGC interrupted", "F.IGC validated"}));
 }
 
 TEST_F(FlightTransferTest, Requests) {
-    transfer_.RequestFileList();
+    controller_.RequestFlightList();
     ASSERT_EQ(wire_.written.size(), 1u);
     const sMessage& list = wire_.written[0].frame;
     EXPECT_EQ(list.id, FILE_LIST);

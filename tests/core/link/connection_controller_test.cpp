@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <numeric>
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ struct ControllerTest : ::testing::Test {
     FakeLink link{wire};
     FakePort port{wire};
     FakeListener listener;
-    ConnectionController controller{link, port, listener};
+    ConnectionController controller{link, port, listener, listener};
     // The recorder's answer to each frame written; every write is also logged among the events.
     std::function<void(const sMessage&)> respond;
 
@@ -111,8 +113,8 @@ TEST_F(ControllerTest, ConnectWithoutAnswerClosesThePort) {
 
     EXPECT_EQ(listener.events,
               (Events{"pane0:Openning comm port [ttyUSB0 / 115200 ] ...", "sent:120", "sent:120",
-                      "pane0:Flight Recorder not responding !!!", "beep",
-                      "box:Flight Recorder not responding !!!"}));
+                      "pane0:Flight Recorder not responding !!!",
+                      "failed:Flight Recorder not responding !!!"}));
     EXPECT_EQ(wire.nowMs, 6000u + 500u + 6000u);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(controller.IsPortOpen());
@@ -146,7 +148,7 @@ TEST_F(ControllerTest, ConnectThatCannotOpenThePortSaysWhy) {
         FakeLink l{w};
         FakePort p{w};
         FakeListener out;
-        ConnectionController controller{l, p, out};
+        ConnectionController controller{l, p, out, out};
         p.openResults = {{"ttyS7", c.asChosen}, {"/dev/ttyS7", c.underDev}};
 
         EXPECT_FALSE(controller.Connect("ttyS7", "9600"));
@@ -154,8 +156,8 @@ TEST_F(ControllerTest, ConnectThatCannotOpenThePortSaysWhy) {
         // The program's own texts stand as they are; the reason comes beneath them in the box.
         const std::string error = "ERROR openning COM port [ttyS7 / 9600] ...";
         EXPECT_EQ(out.events, (Events{"pane0:Openning comm port [ttyS7 / 9600 ] ...",
-                                      "debug:" + c.reason, "beep", "pane0:" + error,
-                                      "box:" + error + "|" + c.reason}));
+                                      "debug:" + c.reason, "pane0:" + error,
+                                      "failed:" + error + "|" + c.reason}));
         EXPECT_EQ(p.opened, (std::vector<std::string>{"ttyS7", "/dev/ttyS7"}));
         EXPECT_TRUE(w.written.empty());
         EXPECT_FALSE(controller.IsPortOpen());
@@ -175,7 +177,7 @@ TEST_F(ControllerTest, ConnectRetriesUnderDevAndSetsOnlyKnownRates) {
         FakeLink l{w};
         FakePort p{w};
         FakeListener out;
-        ConnectionController controller{l, p, out};
+        ConnectionController controller{l, p, out, out};
         p.openResults = {{"ttyACM0", PortOpenResult::NotFound}};
         w.recorder = [&w](const sMessage&) {
             w.Arrive(FrameBytes(SN, CONNECTED, CONNECTED_P1, SERIAL));
@@ -216,7 +218,7 @@ TEST_F(ControllerTest, DeviceInfoIsShownFrom312Bytes) {
         FakeLink l{w};
         FakePort p{w};
         FakeListener out;
-        ConnectionController controller{l, p, out};
+        ConnectionController controller{l, p, out, out};
         l.SetRecorderSerial(SERIAL);
         l.SetState(LINK_CONNECTED);
         std::vector<std::uint8_t> payload(c.size, 'x');
@@ -233,8 +235,7 @@ TEST_F(ControllerTest, DeviceInfoIsShownFrom312Bytes) {
         if (c.shown)
             expected.insert(
                 expected.end(),
-                {"info", "switch", "pane0:Flight Recorder connected : serial number K5-0042"});
-        expected.push_back("select");
+                {"info", "pane0:Flight Recorder connected : serial number K5-0042"});
         EXPECT_EQ(std::vector<std::string>(out.events.begin() + 3, out.events.end()), expected);
         ASSERT_EQ(w.written.size(), 1u);
         EXPECT_EQ(w.written[0].frame.id, ACK);
@@ -370,7 +371,7 @@ TEST_F(ControllerTest, UnaskedConnectedIdentifiesTheRecorderWhileIdle) {
 
     EXPECT_EQ(
         std::vector<std::string>(listener.events.begin() + 3, listener.events.end()),
-        (Events{"sent:100", "pane0:Flight Recorder connected : Serial number: 24C", "select"}));
+        (Events{"sent:100", "pane0:Flight Recorder connected : Serial number: 24C"}));
     EXPECT_EQ(wire.written[0].frame.sn, 0x0ABC);
     EXPECT_EQ(wire.written[0].frame.p1, 0x0ABCu);
     EXPECT_TRUE(controller.IsConnected());
@@ -389,8 +390,8 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
 
     controller.Disconnect();
 
-    EXPECT_EQ(listener.events, (Events{"disconnected:1", "pane0:Disconnected...", "sent:125",
-                                       "info:none", "clearflights", "switch", "pane1:"}));
+    EXPECT_EQ(listener.events, (Events{"pane0:Disconnected...", "sent:125", "pane1:",
+                                       "disconnected:requested"}));
     const sMessage& bye = wire.written.at(0).frame;
     EXPECT_EQ(bye.p1, 0u);
     EXPECT_EQ(bye.p2, 1u);
@@ -406,7 +407,7 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
 
     listener.events.clear();
     controller.Disconnect();
-    EXPECT_EQ(listener.events, (Events{"disconnected:0", "pane0:Disconnected..."}));
+    EXPECT_EQ(listener.events, (Events{"pane0:Disconnected..."}));
     EXPECT_EQ(wire.written.size(), 1u);
 }
 
@@ -449,8 +450,9 @@ TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
 
     EXPECT_EQ(listener.events,
               (Events{"debug:Serial port lost: device removed or its other end closed",
-                      "disconnected:1", "pane0:Disconnected...", "info:none", "clearflights",
-                      "switch", "pane1:Connection lost: the recorder's port has gone (unplugged?)"}));
+                      "pane0:Disconnected...",
+                      "pane1:Connection lost: the recorder's port has gone (unplugged?)",
+                      "disconnected:lost"}));
     EXPECT_TRUE(wire.written.empty());
     EXPECT_EQ(wire.nowMs, lostAt);  // no wait for a reply
     EXPECT_EQ(transfer.calls, (std::vector<std::string>{"closed"}));
@@ -465,24 +467,26 @@ TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
     EXPECT_TRUE(listener.events.empty());
 }
 
-TEST_F(ControllerTest, DownloadAsksForWhatThePageShows) {
+TEST_F(ControllerTest, EachRequestAsksForWhatItNames) {
     ConnectAndForget();
     const std::uint64_t start = wire.nowMs;
     struct Case {
-        SheetPage page;
+        const char* what;
+        std::function<void(ConnectionController&)> request;
         std::optional<std::uint8_t> id;
     };
-    const Case cases[] = {{PAGE_STATUS, GET_DEVICE_INFO},
-                          {PAGE_FLIGHTS, FILE_LIST},
-                          {PAGE_SETTINGS, GET_DEVICE_CONFIG},
-                          {PAGE_TASK_A, GET_DECL_A},
-                          {PAGE_TASK_B, GET_DECL_B},
-                          {PAGE_UTILITIES, {}},
-                          {PAGE_DEBUGGING, {}}};
+    const Case cases[] = {
+        {"device info", [](auto& c) { c.RequestDeviceInfo(); }, GET_DEVICE_INFO},
+        {"flight list", [](auto& c) { c.RequestFlightList(); }, FILE_LIST},
+        {"settings", [](auto& c) { c.RequestSettings(); }, GET_DEVICE_CONFIG},
+        {"declaration A", [](auto& c) { c.RequestDeclaration('A'); }, GET_DECL_A},
+        {"declaration B", [](auto& c) { c.RequestDeclaration('B'); }, GET_DECL_B},
+        {"declaration C", [](auto& c) { c.RequestDeclaration('C'); }, {}},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(c.what);
         wire.written.clear();
-        controller.Download(c.page);
+        c.request(controller);
         if (!c.id) {
             EXPECT_TRUE(wire.written.empty());
             continue;
@@ -495,7 +499,7 @@ TEST_F(ControllerTest, DownloadAsksForWhatThePageShows) {
         EXPECT_EQ(sent.p3, 0u);
         EXPECT_EQ(sent.size, 0);
     }
-    EXPECT_EQ(wire.nowMs, start);  // a download request never waits
+    EXPECT_EQ(wire.nowMs, start);  // a request never waits
 }
 
 TEST_F(ControllerTest, UploadsReportOnlyAnAcknowledgement) {
@@ -523,8 +527,8 @@ TEST_F(ControllerTest, UploadsReportOnlyAnAcknowledgement) {
             if (c.reply) wire.Arrive(FrameBytes(SN, *c.reply, 0, 0));
         };
         const std::string what = c.what;
-        const int result = what == "settings" ? controller.UploadSettings(config)
-                                              : controller.UploadDeclaration(what[0], declaration);
+        const int result = what == "settings" ? controller.SendSettings(config)
+                                              : controller.SendDeclaration(what[0], declaration);
         EXPECT_EQ(result, c.result);
         const std::uint8_t id = what == "settings" ? SET_DEVICE_CONFIG
                                 : what == "A"      ? SET_DECL_A
@@ -544,7 +548,7 @@ TEST_F(ControllerTest, FactoryResetDisconnectsAndCloses) {
 
     controller.FinishFactoryReset();
     EXPECT_EQ(wire.WrittenIds(), (std::vector<std::uint8_t>{FACTORY_RESET, DISCONNECT}));
-    EXPECT_EQ(listener.events.back(), "close");
+    EXPECT_EQ(listener.events.back(), "disconnected:reset");
     EXPECT_FALSE(controller.IsConnected());
 }
 

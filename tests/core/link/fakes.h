@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles for the link and the controller: a byte wire with a scripted recorder, a link on
-// a fake clock, a port and a listener that records what it is told.
+// a fake clock, a port and a listener that records what it is told and what the recorder did.
 
 #include <cstdint>
 #include <cstring>
@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "link/connection_listener.h"
+#include "common/progress.h"
+#include "flights/file_entry.h"
 #include "link/frame.h"
+#include "link/recorder_events.h"
 #include "link/serial_port.h"
 #include "link/uart_connection.h"
 
@@ -145,13 +147,17 @@ private:
     bool open_ = false;
 };
 
-// Every call becomes one line of `events`, in order.
-class FakeListener : public ConnectionListener {
+// Every report and event becomes one line of `events`, in order.
+class FakeListener : public ProgressListener, public RecorderEvents {
 public:
     std::vector<std::string> events;
     std::vector<std::uint8_t> config;
     std::vector<std::uint8_t> declaration;
     std::optional<sDeviceInfo> deviceInfo;
+    // The flight list as a window shows it, each entry on top; each file's end as
+    // "<name> <outcome>".
+    std::vector<FlightRowTexts> rows;
+    std::vector<std::string> ended;
 
     std::vector<std::string> EventsStartingWith(const std::string& prefix) const {
         std::vector<std::string> found;
@@ -160,26 +166,44 @@ public:
         return found;
     }
 
-    void ShowStatus(StatusPane pane, const std::string& text) override {
-        events.push_back("pane" + std::to_string(pane) + ":" + text);
+    // Between a Begin and its End: a window keeps its sheet off meanwhile.
+    bool Working() const {
+        for (auto e = events.rbegin(); e != events.rend(); ++e) {
+            if (*e == "end") return false;
+            if (e->rfind("begin:", 0) == 0) return true;
+        }
+        return false;
     }
-    void AddDebugLine(const std::string& line) override { events.push_back("debug:" + line); }
-    void SelectLastDebugLine() override { events.push_back("select"); }
-    void ShowMessageBox(const std::string& text) override { events.push_back("box:" + text); }
-    void ShowFailureBox(const std::string& text, const std::string& reason) override {
-        events.push_back("box:" + text + "|" + reason);
+
+    void Status(StatusTopic topic, const std::string& text) override {
+        events.push_back(std::string(topic == StatusTopic::Connection ? "pane0:" : "pane1:") +
+                         text);
     }
-    void Beep() override { events.push_back("beep"); }
-    void EnterConnectedState() override { events.push_back("connected"); }
-    void EnterDisconnectedState(bool wasConnected) override {
-        events.push_back(std::string("disconnected:") + (wasConnected ? "1" : "0"));
+    void Error(const std::string& text, const std::string& reason) override {
+        events.push_back("box:" + text + (reason.empty() ? "" : "|" + reason));
     }
-    void ShowDeviceInfo(const sDeviceInfo* info) override {
-        events.push_back(info ? "info" : "info:none");
-        if (info) deviceInfo = *info;
+    void Begin(std::uint32_t total) override { events.push_back("begin:" + std::to_string(total)); }
+    // The position and the text, as two lines.
+    void Advance(std::uint32_t done, const std::string& text) override {
+        events.push_back("pos:" + std::to_string(done));
+        events.push_back("text:" + text);
     }
-    void SwitchToStatusPage() override { events.push_back("switch"); }
-    void DeviceConfigReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override {
+    void End() override { events.push_back("end"); }
+    void Trace(const std::string& line) override { events.push_back("debug:" + line); }
+
+    void Connected(std::uint16_t) override { events.push_back("connected"); }
+    void ConnectFailed(const std::string& text, const std::string& reason) override {
+        events.push_back("failed:" + text + (reason.empty() ? "" : "|" + reason));
+    }
+    void Disconnected(DisconnectCause cause) override {
+        static const char* const CAUSES[] = {"requested", "lost", "reset"};
+        events.push_back(std::string("disconnected:") + CAUSES[static_cast<int>(cause)]);
+    }
+    void DeviceInfoReceived(const sDeviceInfo& info) override {
+        events.push_back("info");
+        deviceInfo = info;
+    }
+    void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override {
         events.push_back("config");
         config.assign(record.begin(), record.end());
     }
@@ -188,6 +212,19 @@ public:
         events.push_back(std::string("decl:") + letter);
         declaration.assign(record.begin(), record.end());
     }
-    void ClearFlightList() override { events.push_back("clearflights"); }
-    void CloseApplication() override { events.push_back("close"); }
+    void FlightListStarted() override {
+        rows.clear();
+        events.push_back("clear");
+    }
+    void FlightListEntry(const sFileEntry& entry) override {
+        const FlightRowTexts texts = FileEntryRowTexts(entry);
+        rows.insert(rows.begin(), texts);
+        events.push_back("row:" + texts[COLUMN_ID]);
+    }
+    void FileEnded(const std::string& name, const std::string&, TransferOutcome outcome) override {
+        static const char* const NAMES[] = {"validated", "seal failed", "not stored", "interrupted",
+                                            "incomplete"};
+        ended.push_back(name + " " + NAMES[static_cast<int>(outcome)]);
+        events.push_back("ended:" + ended.back());
+    }
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/connection_listener.h"
+#include "common/progress.h"
 
 // The lists whose column widths are kept, in the order of the saved values.
 enum ColumnList : int {
@@ -32,7 +32,8 @@ public:
     virtual bool IsConnected() const = 0;
     // A toolbar button by its position (ToolbarPosition).
     virtual void EnableToolbarButton(int position, bool enable) = 0;
-    virtual void SetPaneText(StatusPane pane, const QString& text) = 0;
+    // The status bar's pane for the topic.
+    virtual void SetPaneText(StatusTopic topic, const QString& text) = 0;
     // A warning: `text` followed by the system's description of `error` (an errno value).
     virtual void ShowWarning(const QString& text, int error) = 0;
     // The whole page sheet, disabled while a list or a file comes in.

@@ -1,4 +1,4 @@
-#include "app/owned_file_save.h"
+#include "base/owned_file_save.h"
 
 #include <QDateTime>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/busy_cursor.h"
-#include "app/dialogs.h"
+#include "base/busy_cursor.h"
+#include "base/dialog_interface.h"
 #include "records/atomic_file.h"
 #include "records/file_lock.h"
 

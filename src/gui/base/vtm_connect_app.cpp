@@ -1,10 +1,10 @@
-#include "app/vtm_connect_app.h"
+#include "base/vtm_connect_app.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <ctime>
 
-#include "app/owned_file_save.h"
+#include "base/owned_file_save.h"
 
 namespace {
 

@@ -11,3 +11,9 @@
 // above or left of `available`, so that the title bar and the menu stay in reach.
 QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& minimum,
                   const QMargins& frame = {});
+
+class QWidget;
+
+// Once the window manager has framed `window` (after it is first shown), fits the frame too to
+// the screen, once.
+void FitFrameOnceFramed(QWidget& window);

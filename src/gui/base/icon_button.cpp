@@ -1,4 +1,4 @@
-#include "editing/icon_button.h"
+#include "base/icon_button.h"
 
 #include <QIcon>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
-// One page of the page sheet: a title, the window that hosts it, and the handlers the sheet runs
-// when the page is shown and left.
+// One page of the page sheet: a title, the window that hosts it, the handlers the sheet runs
+// when the page is shown and left, and the page's own Download and Upload.
 
 #include <QString>
 #include <QWidget>
@@ -27,6 +27,10 @@ public:
     // both are off. The window applies it on every page change and on Connect and Disconnect,
     // and sends nothing the page does not offer. A page that shows no record offers neither.
     virtual TransferButtons OfferedTransfers() const { return {}; }
+    // The toolbar's Download and Upload on this page: what the page offers it asks the recorder
+    // for or sends to it.
+    virtual void Download() {}
+    virtual void Upload() {}
     // Shown and left. The toolbar's transfer buttons follow OfferedTransfers, not these.
     virtual void OnSetActive() {}
     virtual void OnKillActive() {}

@@ -1,0 +1,51 @@
+#pragma once
+// What the recorder did, as the connection controller and the flight transfer see it. Each
+// program decides what an event means for it (a window enables its sheet, `vtm` keeps a record).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "link/messages.h"
+
+struct sFileEntry;
+
+enum class DisconnectCause {
+    Requested,     // Disconnect, or the program closing
+    PortLost,      // the port's device went away
+    FactoryReset,  // the recorder was reset; the program ends
+};
+
+// How one file of the recorder ended.
+enum class TransferOutcome {
+    Validated,
+    SealFailed,
+    NotStored,    // the file could not be created or written; nothing was kept
+    Interrupted,  // the connection ended while the file was coming in
+    Incomplete,   // still short after asking again; kept only as "<name>.partial", if at all
+};
+
+class RecorderEvents {
+public:
+    virtual ~RecorderEvents() = default;
+
+    // The recorder answered CONNECT with its serial number.
+    virtual void Connected(std::uint16_t /*serialNumber*/) {}
+    // Connect reached no recorder: the pilot's text and the reason beneath it (may be empty).
+    virtual void ConnectFailed(const std::string& /*text*/, const std::string& /*reason*/) {}
+    // The connection is over and its port closed.
+    virtual void Disconnected(DisconnectCause /*cause*/) {}
+
+    // Records the recorder sent, whole.
+    virtual void DeviceInfoReceived(const sDeviceInfo& /*info*/) {}
+    virtual void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> /*record*/) {}
+    virtual void DeclarationReceived(char /*letter*/,
+                                     std::span<const std::uint8_t, DECLARATION_SIZE> /*record*/) {}
+
+    // The flight list: its start (any earlier list is void), then each entry as it arrives.
+    virtual void FlightListStarted() {}
+    virtual void FlightListEntry(const sFileEntry& /*entry*/) {}
+    // A file asked for has ended: kept under `path` (empty when nothing was kept) or not.
+    virtual void FileEnded(const std::string& /*name*/, const std::string& /*path*/,
+                           TransferOutcome /*outcome*/) {}
+};

@@ -1,0 +1,67 @@
+#include "app/igc_files.h"
+
+#include "app/port_choice.h"
+#include "base/dialog_interface.h"
+#include "base/vtm_connect_app.h"
+#include "flights/seal.h"
+#include "flightview/flight_view_dlg.h"
+
+namespace {
+
+constexpr char IGC_FILE_FILTER[] = "IGC files (*.igc *.IGC);;All files (*)";
+
+}  // namespace
+
+IgcFiles::IgcFiles(QWidget& window, CVtmConnectApp& app, DialogInterface& dialogs,
+                   std::function<void(const QString&)> showFailure)
+    : window_(window), app_(app), dialogs_(dialogs), showFailure_(std::move(showFailure)) {}
+
+QString IgcFiles::IgcFolder() const {
+    return QString::fromStdString(app_.Folders().igc.string());
+}
+
+void IgcFiles::PickAndValidate() {
+    const QString path =
+        dialogs_.PickFileToOpen(&window_, QStringLiteral("Validate IGC file"), {}, IgcFolder());
+    if (!path.isEmpty()) ReportSeal(path);
+}
+
+void IgcFiles::PickAndOpen() {
+    const QString path = dialogs_.PickFileToOpen(&window_, QStringLiteral("Open IGC file"),
+                                                 QString::fromLatin1(IGC_FILE_FILTER), IgcFolder());
+    if (!path.isEmpty()) OpenFlight(path);
+}
+
+void IgcFiles::ReportSeal(const QString& path) {
+    SealKeys keys = BuiltInSealKeys();
+    if (!LoadSealKeys(keys)) return;
+    std::string reason;
+    const bool valid = CheckIgcSeal(std::filesystem::path(path.toStdString()), keys, &reason) ==
+                       SealResult::Validated;
+    QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
+                          : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
+                       .arg(path);
+    // A file that could not be checked says why beneath.
+    if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
+    if (dialogs_.ShowMessageOffering(&window_, text, QStringLiteral("Show flight"), !valid))
+        OpenFlight(path);
+}
+
+void IgcFiles::OpenFlight(const QString& path) {
+    SealKeys keys = BuiltInSealKeys();
+    if (LoadSealKeys(keys)) OpenFlightView(&window_, path, keys, dialogs_);
+}
+
+bool IgcFiles::Validate(const std::filesystem::path& path) {
+    SealKeys keys = BuiltInSealKeys();
+    return LoadSealKeys(keys) && ValidateIgcFile(path, keys);
+}
+
+bool IgcFiles::LoadSealKeys(SealKeys& keys) {
+    const QString table = app_.Profile().value(SettingKey(PROFILE_KEY_TABLE)).toString();
+    if (table.isEmpty()) return true;
+    std::string error;
+    if (LoadKeyTableFile(std::filesystem::path(table.toStdString()), keys, error)) return true;
+    showFailure_(QStringLiteral("Key table %1 %2").arg(table, QString::fromStdString(error)));
+    return false;
+}

@@ -1,0 +1,44 @@
+#include "app/main_menu.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <cstring>
+
+#include "app/my_toolbar.h"
+
+MainMenu::MainMenu(QMenuBar& bar, QObject* parent) : QObject(parent) {
+    struct Item {
+        const char* menu;
+        int id;
+        const char* text;
+    };
+    static constexpr Item ITEMS[] = {
+        {"&File", ID_CONNECT, "Connect FR ..."},
+        {"&File", ID_DISCONNECT, "Disconnect"},
+        {"&File", ID_VALIDATE_IGC, "Validate IGC file ..."},
+        {"&File", ID_OPEN_IGC, "Open IGC file ..."},
+        {"&File", ID_EXIT, "Exit"},
+        {"&Edit", ID_WAYPOINTS, "Waypoints"},
+        {"&Edit", ID_TASKS, "Tasks"},
+        {"&Edit", ID_SHOW_CONFIG_DIR, "Show config directory ..."},
+        {"&Program", ID_ABOUT, "About..."},
+    };
+    QMenu* menu = nullptr;
+    const char* menuName = nullptr;
+    for (const Item& item : ITEMS) {
+        if (!menuName || std::strcmp(menuName, item.menu) != 0) {
+            menuName = item.menu;
+            menu = bar.addMenu(QString::fromLatin1(item.menu));
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
+        actions_.emplace_back(id, action);
+    }
+}
+
+QAction* MainMenu::Action(int commandId) const {
+    for (const auto& [id, action] : actions_)
+        if (id == commandId) return action;
+    return nullptr;
+}
