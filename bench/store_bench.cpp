@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
+#include "common/field_text.h"
 #include "records/cup_import.h"
-#include "records/field_text.h"
 #include "records/store.h"
 
 namespace fs = std::filesystem;

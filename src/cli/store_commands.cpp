@@ -11,12 +11,12 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "common/field_text.h"
 #include "editing/task_list.h"
 #include "file_lock_wait.h"
 #include "records/coordinates.h"
 #include "records/cup_import.h"
 #include "records/data_folders.h"
-#include "records/field_text.h"
 #include "records/latin1.h"
 #include "records/store.h"
 #include "text_table.h"

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/field_text.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/tasks_list.h"
 #include "editing_fixture.h"
-#include "records/field_text.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "app/main_dlg.h"
 #include "app/vtm_connect_app.h"
+#include "common/field_text.h"
 #include "editing/tasks_list.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoints_dlg.h"
@@ -25,7 +26,6 @@
 #include "gui_fakes.h"
 #include "records/atomic_file.h"
 #include "records/data_folders.h"
-#include "records/field_text.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // state, and the two requests. What the flights list shows goes to a FlightListListener.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "flights/file_entry.h"
 #include "link/connection_controller.h"
+#include "records/atomic_file.h"
 
 enum class TransferOutcome {
     Validated,
@@ -71,7 +71,7 @@ public:
     void ConnectionClosed() override;
 
     bool IsListLoading() const { return listLoading_; }
-    bool IsReceivingFile() const { return output_ != nullptr; }
+    bool IsReceivingFile() const { return output_.IsOpen(); }
     // How the last list fell short, as the user was told ("list incomplete: 36 of 40
     // entries"); empty when it came whole.
     const std::string& ListShortfall() const { return listShortfall_; }
@@ -127,9 +127,8 @@ private:
     int fileRetries_ = 0;
     std::string fileShortfall_;
 
-    std::FILE* output_ = nullptr;
+    ReplacementFile output_;
     int writeError_ = 0;  // errno of the first failure to write the file; 0 while none
-    std::filesystem::path tempPath_;
     std::string destinationPath_;
     std::string destinationName_;
     std::uint32_t expectedSize_ = 0;

@@ -1,7 +1,7 @@
 #include "records/debug_options.h"
 
+#include "common/field_text.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "records/declaration.h"
 
+#include "common/field_text.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 #include "records/xml_document.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/messages.h"  // DECLARATION_SIZE
+#include "common/record_sizes.h"
 #include "records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,

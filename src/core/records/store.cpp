@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "records/atomic_file.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 #include "records/regular_file.h"
 #include "records/xml_document.h"
 

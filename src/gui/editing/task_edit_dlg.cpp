@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs.h"
+#include "common/field_text.h"
 #include "editing/icon_button.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_list.h"
-#include "records/field_text.h"
 #include "records/store.h"
 
 namespace {

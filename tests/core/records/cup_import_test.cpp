@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
-#include "records/field_text.h"
 #include "records/xml_document.h"
 
 namespace {

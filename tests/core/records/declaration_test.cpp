@@ -1,8 +1,8 @@
 #include "records/declaration.h"
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 
 #include <gtest/gtest.h>
 
