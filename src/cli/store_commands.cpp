@@ -1,7 +1,5 @@
 // `vtm import-cup` and `vtm waypoints`: the waypoint and task store of the data folder.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -110,9 +108,9 @@ int RunImportCup(const std::vector<std::string>& args) {
     if (withTasks) {
         for (auto& task : tasks) store.tasks.push_back(std::move(task));
     }
-    if (SaveStore(store, storePath) != 1) {
+    if (const FileResult saved = SaveStore(store, storePath); !saved.ok()) {
         std::fprintf(stderr, "vtm import-cup: cannot write %s: %s\n", storePath.c_str(),
-                     std::strerror(errno));
+                     saved.reason.c_str());
         return EXIT_FAILED;
     }
     std::printf("imported %d waypoints from %s\n", imported, cupFile.c_str());

@@ -23,7 +23,8 @@ TEST(CaptionsTest, TheProgramSetsNoDisplayName) {
 }
 
 TEST(CaptionsTest, MessageBoxesAreTitledWithTheProgramsName) {
-    QtDialogs dialogs;
+    SyncedFile storeFile;
+    QtDialogs dialogs(storeFile);
     const std::function<void()> boxes[] = {
         [&] { dialogs.ShowMessage(nullptr, QStringLiteral("message")); },
         [&] { dialogs.ShowWarning(nullptr, QStringLiteral("warning")); },

@@ -243,6 +243,6 @@ std::string StoreFileText(const WaypointStore& store) {
     return text;
 }
 
-int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
-    return WriteFileAtomically(path, StoreFileText(store)) ? 1 : -1;
+FileResult SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
+    return FileResultOf(WriteFileAtomically(path, StoreFileText(store)));
 }

@@ -237,6 +237,6 @@ std::string SettingsFileText(const VtmConfig& config) {
     return text;
 }
 
-int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
-    return WriteFileAtomically(path, SettingsFileText(config)) ? 1 : -1;
+FileResult WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
+    return FileResultOf(WriteFileAtomically(path, SettingsFileText(config)));
 }
