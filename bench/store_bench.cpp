@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
+#include "common/field_text.h"
 #include "records/cup_import.h"
-#include "records/field_text.h"
 #include "records/store.h"
 
 namespace fs = std::filesystem;
@@ -149,7 +149,7 @@ void BM_SaveAndLoadStore(benchmark::State& state) {
     const WaypointStore store = MakeStore(waypoints);
     const fs::path file = WorkFolder() / STORE_FILE_NAME;
     for (auto _ : state) {
-        if (SaveStore(store, file) != 1) state.SkipWithError("save failed");
+        if (!SaveStore(store, file).ok()) state.SkipWithError("save failed");
         WaypointStore loaded;
         if (LoadStore(loaded, file) != 1 || loaded.waypoints.size() != store.waypoints.size() ||
             loaded.tasks.size() != store.tasks.size())

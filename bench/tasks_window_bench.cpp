@@ -6,11 +6,11 @@
 #include <memory>
 #include <random>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/task_geometry.h"
 #include "editing/task_list_model.h"
 #include "editing/tasks_list.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 #include "records/store.h"
 
 namespace {

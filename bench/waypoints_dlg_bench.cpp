@@ -14,9 +14,9 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "common/field_text.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoints_dlg.h"
-#include "records/field_text.h"
 
 namespace {
 

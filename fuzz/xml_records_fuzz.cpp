@@ -18,11 +18,11 @@ void Settings(const std::filesystem::path& input) {
     VtmConfig first = NewVtmConfig();
     FUZZ_CHECK(ReadSettingsFile(input, first) == 1);
     const auto copy = ScratchFolder() / SETTINGS_FILE_NAME;
-    FUZZ_CHECK(WriteSettingsFile(copy, first) == 1);
+    FUZZ_CHECK(WriteSettingsFile(copy, first).ok());
     VtmConfig second = NewVtmConfig();
     FUZZ_CHECK(ReadSettingsFile(copy, second) == 1);
     // Float fields may be rounded by the text form once; from then on they hold.
-    FUZZ_CHECK(WriteSettingsFile(copy, second) == 1);
+    FUZZ_CHECK(WriteSettingsFile(copy, second).ok());
     VtmConfig third = NewVtmConfig();
     FUZZ_CHECK(ReadSettingsFile(copy, third) == 1);
     FUZZ_CHECK(std::memcmp(&second, &third, sizeof second) == 0);
@@ -40,10 +40,10 @@ void Declaration(const std::filesystem::path& input) {
     FUZZ_CHECK(ReadDeclarationFile(first, input) == 1);
     FUZZ_CHECK(UsedSlotCount(first) <= MAX_DECL_POINTS);
     const auto copy = ScratchFolder() / TASK_A_FILE_NAME;
-    FUZZ_CHECK(WriteDeclarationFile(first, copy) == 1);
+    FUZZ_CHECK(WriteDeclarationFile(first, copy).ok());
     sDecl second{};
     FUZZ_CHECK(ReadDeclarationFile(second, copy) == 1);
-    FUZZ_CHECK(WriteDeclarationFile(second, copy) == 1);
+    FUZZ_CHECK(WriteDeclarationFile(second, copy).ok());
     sDecl third{};
     FUZZ_CHECK(ReadDeclarationFile(third, copy) == 1);
     if (!DateFitsForm(second)) {
@@ -62,10 +62,10 @@ void Store(const std::filesystem::path& input) {
         return;
     }
     const auto copy = ScratchFolder() / STORE_FILE_NAME;
-    FUZZ_CHECK(SaveStore(first, copy) == 1);
+    FUZZ_CHECK(SaveStore(first, copy).ok());
     WaypointStore second;
     FUZZ_CHECK(LoadStore(second, copy) == 1);
-    FUZZ_CHECK(SaveStore(second, copy) == 1);
+    FUZZ_CHECK(SaveStore(second, copy).ok());
     WaypointStore third;
     FUZZ_CHECK(LoadStore(third, copy) == 1);
     FUZZ_CHECK(second.waypoints.size() == third.waypoints.size());

@@ -67,8 +67,8 @@ int RunExport(const std::vector<std::string>& args) {
     const fs::path root = ExportRootFor(chosen, home ? fs::path(home) : fs::path(), DriveRootOf);
     if (root.empty()) return Fail("cannot use " + chosen.string() + ": " + std::strerror(errno));
     const fs::path exportFolder = root / folders.config.filename();
-    if (CopyToDrive(folders, root, flags) != 1)
-        return Fail("export to " + exportFolder.string() + " failed: " + std::strerror(errno));
+    if (const FileResult copied = CopyToDrive(folders, root, flags); !copied.ok())
+        return Fail("export to " + exportFolder.string() + " failed: " + copied.reason);
 
     for (const auto& source : sources) {
         if (!source.selected) continue;

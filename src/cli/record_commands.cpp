@@ -133,9 +133,9 @@ int RunSettings(const std::vector<std::string>& args) {
         // The file may be the window's own, which it writes under the same lock.
         const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
         if (!lock) return EXIT_BAD_USE;
-        if (WriteSettingsFile(a.file, config) != 1) {
+        if (const FileResult written = WriteSettingsFile(a.file, config); !written.ok()) {
             std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, a.file.c_str(),
-                         std::strerror(errno));
+                         written.reason.c_str());
             return EXIT_BAD_USE;
         }
         std::printf("Settings written to %s\n", a.file.c_str());
@@ -220,9 +220,9 @@ int RunDeclaration(const std::vector<std::string>& args) {
         session.Disconnect();
         const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
         if (!lock) return EXIT_BAD_USE;
-        if (WriteDeclarationFile(decl, a.file) != 1) {
+        if (const FileResult written = WriteDeclarationFile(decl, a.file); !written.ok()) {
             std::fprintf(stderr, "vtm %s: cannot write %s or %s: %s\n", COMMAND, a.file.c_str(),
-                         HeaderTextPath(a.file).c_str(), std::strerror(errno));
+                         HeaderTextPath(a.file).c_str(), written.reason.c_str());
             return EXIT_BAD_USE;
         }
         std::printf("Task %c written to %s and %s\n", letter, a.file.c_str(),

@@ -1,7 +1,5 @@
 // `vtm import-cup` and `vtm waypoints`: the waypoint and task store of the data folder.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -11,12 +9,12 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "common/field_text.h"
 #include "editing/task_list.h"
 #include "file_lock_wait.h"
 #include "records/coordinates.h"
 #include "records/cup_import.h"
 #include "records/data_folders.h"
-#include "records/field_text.h"
 #include "records/latin1.h"
 #include "records/store.h"
 #include "text_table.h"
@@ -110,9 +108,9 @@ int RunImportCup(const std::vector<std::string>& args) {
     if (withTasks) {
         for (auto& task : tasks) store.tasks.push_back(std::move(task));
     }
-    if (SaveStore(store, storePath) != 1) {
+    if (const FileResult saved = SaveStore(store, storePath); !saved.ok()) {
         std::fprintf(stderr, "vtm import-cup: cannot write %s: %s\n", storePath.c_str(),
-                     std::strerror(errno));
+                     saved.reason.c_str());
         return EXIT_FAILED;
     }
     std::printf("imported %d waypoints from %s\n", imported, cupFile.c_str());

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 #include "link/messages.h"
 #include "sim/igc_sealer.h"
 

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/field_text.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/tasks_list.h"
 #include "editing_fixture.h"
-#include "records/field_text.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(DeclarationEndToEnd, ATaskBuiltInTheEditorIsUploadedAndReadBackByVtm) {
     // The file vtm wrote is the one the window writes for its record.
     const QString mine = dir.filePath(QStringLiteral("mine/TaskA.xml"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("mine"))));
-    ASSERT_EQ(WriteDeclarationFile(Record('A'), mine.toStdString()), 1);
+    ASSERT_TRUE(WriteDeclarationFile(Record('A'), mine.toStdString()).ok());
     QFile gotFile(got), mineFile(mine);
     ASSERT_TRUE(gotFile.open(QIODevice::ReadOnly));
     ASSERT_TRUE(mineFile.open(QIODevice::ReadOnly));

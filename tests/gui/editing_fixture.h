@@ -17,10 +17,10 @@
 #include "app/my_toolbar.h"
 #include "app/options_dlg.h"
 #include "base/vtm_connect_app.h"
+#include "common/field_text.h"
 #include "editing/opt_page_task_a.h"
 #include "gui_fakes.h"
 #include "window_fixture.h"
-#include "records/field_text.h"
 
 // Runs `act` on the modal dialog of type T once it is open. The dialog may open a few events
 // later (a double click posts its request); when it never does, the test fails and any other

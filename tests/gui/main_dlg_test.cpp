@@ -380,11 +380,11 @@ TEST_F(ClosingTest, TheCloseKeepsFilesAnotherProgramWroteMeanwhile) {
     const std::filesystem::path taskB = app->Folders().tasks / "TaskB.xml";
     VtmConfig config = NewVtmConfig();
     config.igcDaysCopy = 9;
-    ASSERT_EQ(WriteSettingsFile(settings, config), 1);
+    ASSERT_TRUE(WriteSettingsFile(settings, config).ok());
     sDecl decl{};
     std::strcpy(decl.pilotName, "Anna");
-    ASSERT_EQ(WriteDeclarationFile(decl, taskA), 1);
-    ASSERT_EQ(WriteDeclarationFile(decl, taskB), 1);
+    ASSERT_TRUE(WriteDeclarationFile(decl, taskA).ok());
+    ASSERT_TRUE(WriteDeclarationFile(decl, taskB).ok());
     // Task B was edited here too: that one is the user's to decide (Cancel).
     window->Sheet()
         ->TaskPage('B')

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "common/field_text.h"
 #include "editing/point_list_widget.h"
 #include "editing/tasks_list.h"
 #include "editing_fixture.h"
-#include "records/field_text.h"
 
 namespace {
 

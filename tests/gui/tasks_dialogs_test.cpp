@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "common/field_text.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/task_list_model.h"
 #include "editing/tasks_list.h"
 #include "editing_fixture.h"
-#include "records/field_text.h"
 
 namespace {
 

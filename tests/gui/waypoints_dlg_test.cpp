@@ -18,6 +18,7 @@
 
 #include "app/main_dlg.h"
 #include "base/vtm_connect_app.h"
+#include "common/field_text.h"
 #include "editing/tasks_list.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoints_dlg.h"
@@ -25,7 +26,6 @@
 #include "gui_fakes.h"
 #include "records/atomic_file.h"
 #include "records/data_folders.h"
-#include "records/field_text.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ TEST_F(WaypointsDlgTest, OkWithoutEditsReloadsAStoreAnotherProgramChanged) {
         CreateDataFolders(data.path().toStdString()).data / STORE_FILE_NAME;
     WaypointStore first;
     first.waypoints.push_back(Waypoint("Hill Top"));
-    ASSERT_EQ(SaveStore(first, path), 1);
+    ASSERT_TRUE(SaveStore(first, path).ok());
     CVtmConnectApp app({"vtmconnect"}, data.path());
     WindowOnSimulator onSim(app, dialogs);
     CMainDlg& window = onSim.window;
@@ -404,7 +404,7 @@ TEST_F(WaypointsDlgTest, OkWithoutEditsReloadsAStoreAnotherProgramChanged) {
     WaypointStore theirs;
     for (const char* name : {"Hill Top", "Valley", "Ridge"})
         theirs.waypoints.push_back(Waypoint(name));
-    ASSERT_EQ(SaveStore(theirs, path), 1);
+    ASSERT_TRUE(SaveStore(theirs, path).ok());
     WhenModal<CWaypointsDlg>([](CWaypointsDlg& waypoints) { waypoints.accept(); });
     window.MenuAction(ID_WAYPOINTS)->trigger();
     EXPECT_EQ(ReadWholeFile(path), StoreFileText(theirs));
@@ -412,7 +412,7 @@ TEST_F(WaypointsDlgTest, OkWithoutEditsReloadsAStoreAnotherProgramChanged) {
 
     // Again through the tasks list, now with a task.
     theirs.tasks.push_back(std::make_unique<sDecl>());
-    ASSERT_EQ(SaveStore(theirs, path), 1);
+    ASSERT_TRUE(SaveStore(theirs, path).ok());
     WhenModal<CTasksList>([](CTasksList& tasks) { tasks.accept(); });
     window.MenuAction(ID_TASKS)->trigger();
     EXPECT_EQ(ReadWholeFile(path), StoreFileText(theirs));
@@ -437,7 +437,7 @@ TEST_F(WaypointsDlgTest, UnsavedChangesMeetingAnotherProgramsChangeAreTheUsersCh
         Open();
         WaypointStore theirs;
         theirs.waypoints.push_back(Waypoint("Ridge"));
-        ASSERT_EQ(SaveStore(theirs, StorePath()), 1);
+        ASSERT_TRUE(SaveStore(theirs, StorePath()).ok());
         dialogs.conflicts.clear();
         dialogs.conflictAnswers = {c.answer};
         Click(1038);  // Delete all, which saves

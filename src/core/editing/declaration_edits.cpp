@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/point_actions.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 
 namespace {
 

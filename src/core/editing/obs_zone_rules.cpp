@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 namespace {
 

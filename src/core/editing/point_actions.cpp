@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/field_text.h"
 #include "editing/task_geometry.h"
-#include "records/field_text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/task_geometry.h"
-#include "link/format_text.h"
 #include "records/coordinates.h"
-#include "records/field_text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/task_geometry.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 
 namespace {
 

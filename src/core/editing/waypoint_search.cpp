@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "common/field_text.h"
 #include "flights/flight_transfer.h"
-#include "link/messages.h"
 
 bool IsFlightDownloaded(const std::filesystem::path& folder, const sFileEntry& entry) {
     const std::string name = FieldText(entry.fileName, FILE_NAME_FIELD);

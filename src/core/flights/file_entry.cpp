@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/format_text.h"
-#include "link/messages.h"
+#include "common/field_text.h"
+#include "common/format_text.h"
 
 namespace {
 

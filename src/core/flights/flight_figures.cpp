@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/task_geometry.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 #include "records/latin1.h"
 
 namespace {

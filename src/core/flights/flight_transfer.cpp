@@ -8,12 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 #include "link/messages.h"
 #include "records/atomic_file.h"
 
@@ -45,27 +44,6 @@ void UnmarkTemporary() {
 // The temporary files of downloads are hidden: "." + the flight's name.
 bool IsDownloadTemporaryName(std::string_view name) {
     return name.size() > 1 && name.front() == '.';
-}
-
-// A hidden, unique file next to the destination, so that the rename at the end stays within one
-// folder and a broken transfer never touches an earlier copy. Its name carries our process id,
-// so that a later download can tell it from the leftover of a killed one.
-std::FILE* CreateTempFile(const std::filesystem::path& folder, const std::string& name,
-                          std::filesystem::path& tempPath) {
-    std::filesystem::path path;
-    const int fd = CreateTemporaryFile(folder / ("." + name), path);
-    if (fd < 0) return nullptr;
-    std::FILE* file = fchmod(fd, IGC_FILE_MODE) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        const int error = errno;
-        close(fd);
-        unlink(path.c_str());
-        errno = error;
-        return nullptr;
-    }
-    tempPath = path;
-    MarkTemporary(tempPath);
-    return file;
 }
 
 }  // namespace
@@ -191,7 +169,7 @@ void FlightTransfer::FileStart(const sMessage& message) {
     fileStarted_ = true;
 
     // A new answer replaces one that never reached its end.
-    if (output_) {
+    if (output_.IsOpen()) {
         DiscardFile();
         out.End();
         controller_.Events().FileEnded(destinationName_, destinationPath_,
@@ -211,11 +189,15 @@ void FlightTransfer::FileStart(const sMessage& message) {
         ReportNotCreated(destinationPath_, "not a plain file name");
         return;
     }
-    output_ = CreateTempFile(igcFolder_, name, tempPath_);
-    if (!output_) {
+    // A hidden file next to the destination, so that a broken transfer never touches an earlier
+    // copy. Its name carries our process id, so that a later download can tell it from the
+    // leftover of a killed one.
+    if (!output_.Create(igcFolder_ / ("." + name)) || !output_.SetMode(IGC_FILE_MODE)) {
+        output_.Discard();
         ReportNotCreated(destinationPath_, std::strerror(errno));
         return;
     }
+    MarkTemporary(output_.Path());
     bytesWritten_ = 0;
     out.Trace("Start file transfer");
     expectedSize_ = message.p2;
@@ -228,9 +210,11 @@ void FlightTransfer::FileData(const sMessage& message) {
     out.Trace(FormatText("Recv message GEt_FILE CMD_NORMAL payloadsize=%d\n",
                                 static_cast<int>(message.size)));
     controller_.SendAck();
-    if (!output_) return;
+    if (!output_.IsOpen()) return;
     bytesWritten_ += message.size;
-    if (std::fwrite(message.payload, 1, message.size, output_) != message.size && writeError_ == 0)
+    if (!output_.Write(
+            std::string_view(reinterpret_cast<const char*>(message.payload), message.size)) &&
+        writeError_ == 0)
         writeError_ = errno;
     out.Trace("File transfer");
     ++dataMessages_;
@@ -259,7 +243,7 @@ void FlightTransfer::FileEnd() {
         controller_.Events().FileEnded(destinationName_, {}, TransferOutcome::Incomplete);
         return;
     }
-    if (!output_) {
+    if (!output_.IsOpen()) {
         EndRequest();
         controller_.Events().FileEnded(destinationName_, destinationPath_, TransferOutcome::NotStored);
         return;
@@ -277,7 +261,7 @@ void FlightTransfer::FileEnd() {
     bool kept = FinishWriting();
     // The new file is checked before it takes the flight's name, so that a failed download
     // never replaces an earlier copy that passes the seal; without one the failed file stays.
-    const bool valid = kept && validator_(tempPath_);
+    const bool valid = kept && validator_(output_.Path());
     if (kept && !valid && EarlierCopyPasses()) {
         out.Trace(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
         RemoveTempFile();
@@ -352,7 +336,7 @@ void FlightTransfer::ConnectionClosed() {
     listRetries_ = 0;
     EndRequest();
     fileStarted_ = false;
-    const bool receiving = output_ != nullptr;
+    const bool receiving = output_.IsOpen();
     if (!receiving && !listLoading_) return;
     if (receiving) DiscardFile();
     listLoading_ = false;
@@ -374,11 +358,7 @@ void FlightTransfer::ReportNotCreated(const std::string& path, const std::string
 }
 
 bool FlightTransfer::CloseFile() {
-    std::FILE* file = output_;
-    output_ = nullptr;
-    if (writeError_ == 0 && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
-        writeError_ = errno;
-    if (std::fclose(file) != 0 && writeError_ == 0) writeError_ = errno;
+    if (!output_.Close() && writeError_ == 0) writeError_ = errno;
     if (writeError_ != 0) RemoveTempFile();
     return writeError_ == 0;
 }
@@ -390,32 +370,17 @@ bool FlightTransfer::EarlierCopyPasses() const {
 }
 
 bool FlightTransfer::RenameTempFile(const std::string& path) {
-    // A copy the user made read-only stays, as every file of ours does.
-    std::error_code error;
-    if (IsReadOnlyFile(path))
-        error = std::make_error_code(std::errc::permission_denied);
-    else
-        std::filesystem::rename(tempPath_, path, error);
-    if (error) {
-        writeError_ = error.value();
-        RemoveTempFile();
-        return false;
-    }
+    const bool moved = output_.MoveTo(path);
+    if (!moved) writeError_ = errno;
     UnmarkTemporary();
-    tempPath_.clear();
-    return true;
+    return moved;
 }
 
 void FlightTransfer::RemoveTempFile() {
     UnmarkTemporary();
-    std::error_code error;
-    std::filesystem::remove(tempPath_, error);
-    tempPath_.clear();
+    output_.Discard();
 }
 
 void FlightTransfer::DiscardFile() {
-    if (!output_) return;
-    std::fclose(output_);
-    output_ = nullptr;
-    RemoveTempFile();
+    if (output_.IsOpen()) RemoveTempFile();
 }

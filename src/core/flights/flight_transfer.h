@@ -4,7 +4,6 @@
 // events, their progress to the controller's progress listener.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 
 #include "flights/file_entry.h"
 #include "link/connection_controller.h"
+#include "records/atomic_file.h"
 
 // A list or file that came short is asked for again this many times before it is reported.
 inline constexpr int TRANSFER_RETRIES = 3;
@@ -38,7 +38,7 @@ public:
     void ConnectionClosed() override;
 
     bool IsListLoading() const { return listLoading_; }
-    bool IsReceivingFile() const { return output_ != nullptr; }
+    bool IsReceivingFile() const { return output_.IsOpen(); }
     // How the last list fell short, as the user was told ("list incomplete: 36 of 40
     // entries"); empty when it came whole.
     const std::string& ListShortfall() const { return listShortfall_; }
@@ -91,9 +91,8 @@ private:
     int fileRetries_ = 0;
     std::string fileShortfall_;
 
-    std::FILE* output_ = nullptr;
+    ReplacementFile output_;
     int writeError_ = 0;  // errno of the first failure to write the file; 0 while none
-    std::filesystem::path tempPath_;
     std::string destinationPath_;
     std::string destinationName_;
     std::uint32_t expectedSize_ = 0;

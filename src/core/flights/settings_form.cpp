@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/field_text.h"
 #include "link/connection_controller.h"  // BAUD_RATE_TEXTS
-#include "records/field_text.h"
 
 namespace {
 

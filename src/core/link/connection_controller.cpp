@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 
 namespace {
 

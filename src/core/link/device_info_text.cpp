@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 
 namespace {
 

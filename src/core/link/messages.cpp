@@ -1,7 +1,5 @@
 #include "link/messages.h"
 
-#include <cstring>
-
 std::string SerialNumberText(std::uint32_t serial) {
     constexpr std::uint32_t LARGEST = 36 * 36 * 36 - 1;
     if (serial > LARGEST) return "???";
@@ -12,9 +10,4 @@ std::string SerialNumberText(std::uint32_t serial) {
         serial /= 36;
     }
     return text;
-}
-
-std::string FieldText(const char* field, std::size_t width) {
-    const void* end = std::memchr(field, '\0', width);
-    return std::string(field, end ? static_cast<const char*>(end) - field : width);
 }

@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 
+#include "common/field_text.h"  // FieldText of the text fields
+#include "common/record_sizes.h"
+
 enum MessageId : std::uint8_t {
     ACK = 100,
     CONNECT = 120,
@@ -37,9 +40,6 @@ inline constexpr std::uint32_t CONNECT_P1 = 0, CONNECT_P2 = 1, CONNECT_P3 = 2;
 inline constexpr std::uint32_t ACK_P2 = 2, ACK_P3 = 3;
 inline constexpr std::uint32_t CONNECTED_P1 = CONNECT;  // CONNECTED answers with the id it answers
 inline constexpr std::uint32_t GENERATE_IGC_P2 = 1;
-
-inline constexpr std::size_t DEVICE_CONFIG_SIZE = 60;
-inline constexpr std::size_t DECLARATION_SIZE = 1268;
 
 // Payload of the GET_DEVICE_INFO answer. Texts are NUL-terminated within their field.
 struct sDeviceInfo {
@@ -73,6 +73,3 @@ inline constexpr std::size_t DEVICE_INFO_SIZE = sizeof(sDeviceInfo);
 
 // Three base-36 digits ("000".."ZZZ"), or "???" above 46655.
 std::string SerialNumberText(std::uint32_t serial);
-
-// A NUL-terminated text field read without passing its width (a full field has no terminator).
-std::string FieldText(const char* field, std::size_t width);

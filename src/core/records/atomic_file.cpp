@@ -15,18 +15,6 @@
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
@@ -125,46 +113,90 @@ bool WriteFileAtomically(const std::filesystem::path& linkOrFile, std::string_vi
         errno = EACCES;
         return false;
     }
-    std::filesystem::path temp;
-    int fd = CreateTemporaryFile(path, temp);
-    if (fd < 0) return false;
-
+    ReplacementFile file;
+    if (!file.Create(path)) return false;
     // A replaced file keeps its permissions where the file system has them (a FAT drive
     // refuses the change, which is no reason to fail the write).
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) (void)::fchmod(fd, existing.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = savedErrno;
+    if (::stat(path.c_str(), &existing) == 0) (void)file.SetMode(existing.st_mode & 07777);
+    if (!file.Write(bytes) || !file.Close()) {
+        file.Discard();
         return false;
     }
-    // The new file is in place; a failed folder flush only weakens durability, not the content.
-    SyncFolder(FolderOf(path));
-    return true;
+    return file.MoveTo(path);
 }
 
-int CreateTemporaryFile(const std::filesystem::path& path, std::filesystem::path& temp) {
+bool ReplacementFile::Create(const std::filesystem::path& base) {
+    Discard();
     // Unique within the process by the counter and across processes by the pid; O_EXCL guards
     // against a leftover of a crashed run.
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path;
+        std::filesystem::path temp = base;
         temp +=
             std::string(TEMP_INFIX) + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            path_ = std::move(temp);
+            return true;
+        }
+        if (errno != EEXIST) return false;
     }
-    return -1;
+    return false;
+}
+
+bool ReplacementFile::SetMode(mode_t mode) {
+    return ::fchmod(fd_, mode) == 0;
+}
+
+bool ReplacementFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReplacementFile::Close() {
+    bool ok = ::fsync(fd_) == 0;
+    int error = errno;
+    if (::close(fd_) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    fd_ = -1;
+    errno = error;
+    return ok;
+}
+
+bool ReplacementFile::MoveTo(const std::filesystem::path& target) {
+    // A file the user made read-only stays, although the rename could replace it.
+    if (IsReadOnlyFile(target)) {
+        Discard();
+        errno = EACCES;
+        return false;
+    }
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    path_.clear();
+    // The new file is in place; a failed folder flush only weakens durability, not the content.
+    SyncFolder(FolderOf(target));
+    return true;
+}
+
+void ReplacementFile::Discard() {
+    const int error = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+    errno = error;
 }
 
 void RemoveWriteLeftovers(const std::filesystem::path& folder,

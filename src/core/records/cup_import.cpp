@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "link/format_text.h"
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "records/coordinates.h"
-#include "records/field_text.h"
 #include "records/latin1.h"
 #include "records/line_cutter.h"
 #include "records/regular_file.h"

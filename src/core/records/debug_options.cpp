@@ -1,7 +1,7 @@
 #include "records/debug_options.h"
 
+#include "common/field_text.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 
 namespace {
 
@@ -61,6 +61,6 @@ int ReadDebugOptionsFile(const std::filesystem::path& path, std::uint32_t& mask)
     return 1;
 }
 
-int WriteDebugOptionsFile(const std::filesystem::path& path, std::uint32_t mask) {
-    return WriteFileAtomically(path, DebugOptionsText(mask)) ? 1 : -1;
+FileResult WriteDebugOptionsFile(const std::filesystem::path& path, std::uint32_t mask) {
+    return FileResultOf(WriteFileAtomically(path, DebugOptionsText(mask)));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_result.h"
+
 inline constexpr const char* DEBUG_OPTIONS_FILE_NAME = "VtmDebug.txt";
 
 struct DebugOption {
@@ -44,5 +46,5 @@ std::uint32_t ParseDebugOptions(std::string_view text);
 
 // 1 with `mask` set from the file, -1 when it cannot be opened (mask untouched).
 int ReadDebugOptionsFile(const std::filesystem::path& path, std::uint32_t& mask);
-// Replaces the file atomically: 1 when written, -1 when not (errno tells why).
-int WriteDebugOptionsFile(const std::filesystem::path& path, std::uint32_t mask);
+// Replaces the file atomically (errno set too on failure).
+FileResult WriteDebugOptionsFile(const std::filesystem::path& path, std::uint32_t mask);

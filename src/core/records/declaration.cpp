@@ -1,7 +1,7 @@
 #include "records/declaration.h"
 
+#include "common/field_text.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 #include "records/xml_document.h"
 
 #include <algorithm>
@@ -384,7 +384,7 @@ std::string DeclarationFileText(const sDecl& decl) {
     return text;
 }
 
-int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
-    if (!WriteFileAtomically(path, DeclarationFileText(decl))) return -1;
-    return WriteFileAtomically(HeaderTextPath(path), HeaderText(decl)) ? 1 : -1;
+FileResult WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path) {
+    if (!WriteFileAtomically(path, DeclarationFileText(decl))) return FileResultOf(false);
+    return FileResultOf(WriteFileAtomically(HeaderTextPath(path), HeaderText(decl)));
 }

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "link/messages.h"  // DECLARATION_SIZE
+#include "common/file_result.h"
+#include "common/record_sizes.h"
 #include "records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -184,8 +185,8 @@ std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl);
 std::string DeclarationFileText(const sDecl& decl);
 
 // Writes the declaration file and then its IGC header text file next to it, each replaced
-// atomically. 1 when both were written, -1 when either was not (errno tells why).
-int WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path);
+// atomically; a failure of either fails the whole (errno set too).
+FileResult WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path);
 
 // "hdr" + letter + ".txt" in the declaration file's folder, the letter being the character
 // before the last four of the file name (hdrA.txt next to TaskA.xml).

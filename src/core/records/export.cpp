@@ -62,11 +62,12 @@ fs::path ExportRootFor(const fs::path& chosen, const fs::path& home,
     return root;
 }
 
-int CopyToDrive(const DataFolders& folders, const fs::path& driveRoot, const ExportFlags& flags) {
-    if (driveRoot.empty()) return 0;
+FileResult CopyToDrive(const DataFolders& folders, const fs::path& driveRoot,
+                       const ExportFlags& flags) {
+    if (driveRoot.empty()) return FileFailure(ENOENT);
     // The drive gets the same folder names as the local configuration folder.
     const fs::path exportFolder = driveRoot / folders.config.filename();
-    if (!MakeFolder(driveRoot, exportFolder)) return 0;
+    if (!MakeFolder(driveRoot, exportFolder)) return FileResultOf(false);
 
     const struct {
         bool selected;
@@ -82,7 +83,7 @@ int CopyToDrive(const DataFolders& folders, const fs::path& driveRoot, const Exp
         if (!copy.selected) continue;
         const fs::path destination = exportFolder / copy.sourceFolder.filename();
         if (!MakeFolder(exportFolder, destination) || !CopyDurably(copy.source, destination))
-            return 0;
+            return FileResultOf(false);
     }
-    return 1;
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/file_result.h"
 #include "records/data_folders.h"
 #include "records/debug_options.h"
 
@@ -34,7 +35,6 @@ std::filesystem::path ExportRootFor(const std::filesystem::path& chosen,
 // Copies the selected files from the configuration folder into the same-named folder at
 // `driveRoot` (VTM_CFG/CONFIG, VTM_CFG/TASKS, VTM_CFG/DEBUG) in the order settings, Task A,
 // Task B, debug, creating folders as needed and replacing existing files. Each copy is flushed
-// to the device before the next starts; the first failure stops the export. 1 when every
-// selected file was copied, else 0 (errno tells why).
-int CopyToDrive(const DataFolders& folders, const std::filesystem::path& driveRoot,
-                const ExportFlags& flags);
+// to the device before the next starts; the first failure stops the export and is the result.
+FileResult CopyToDrive(const DataFolders& folders, const std::filesystem::path& driveRoot,
+                       const ExportFlags& flags);

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "records/atomic_file.h"
-#include "link/format_text.h"
-#include "records/field_text.h"
 #include "records/regular_file.h"
 #include "records/xml_document.h"
 
@@ -243,6 +243,6 @@ std::string StoreFileText(const WaypointStore& store) {
     return text;
 }
 
-int SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
-    return WriteFileAtomically(path, StoreFileText(store)) ? 1 : -1;
+FileResult SaveStore(const WaypointStore& store, const std::filesystem::path& path) {
+    return FileResultOf(WriteFileAtomically(path, StoreFileText(store)));
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_result.h"
 #include "records/declaration.h"
 
 inline constexpr const char* STORE_FILE_NAME = "tasks.xml";
@@ -97,6 +98,6 @@ std::string StoreRescueMessage(const std::filesystem::path& path, const StoreRes
 std::string StoreFileText(const WaypointStore& store);
 
 // Replaces the store file atomically: each waypoint name once (the first of that name; no
-// empty names), then the tasks. 1 when written, -1 when the new file could not be written
-// (the old one is left as it was).
-int SaveStore(const WaypointStore& store, const std::filesystem::path& path);
+// empty names), then the tasks. When the new file cannot be written the old one is left as it
+// was (errno set too).
+FileResult SaveStore(const WaypointStore& store, const std::filesystem::path& path);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "records/vtm_config.h"
 
+#include "common/field_text.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 #include "records/xml_document.h"
 
 #include <cstring>
@@ -237,6 +237,6 @@ std::string SettingsFileText(const VtmConfig& config) {
     return text;
 }
 
-int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
-    return WriteFileAtomically(path, SettingsFileText(config)) ? 1 : -1;
+FileResult WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config) {
+    return FileResultOf(WriteFileAtomically(path, SettingsFileText(config)));
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_result.h"
 #include "records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -99,6 +100,5 @@ std::vector<FieldProblem> SettingsFileValueProblems(std::string_view text);
 // The settings file's text.
 std::string SettingsFileText(const VtmConfig& config);
 
-// Replaces the file atomically. 1 when written, -1 when not (an existing file stays as it was;
-// errno tells why).
-int WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config);
+// Replaces the file atomically; when it cannot, an existing file stays as it was (errno set too).
+FileResult WriteSettingsFile(const std::filesystem::path& path, const VtmConfig& config);

@@ -50,8 +50,7 @@ void CExportToDrive::Run() {
         host_.Dialogs().PickFolder(parent_, QString::fromLatin1(EXPORT_FOLDER_TITLE));
     if (chosen.isEmpty()) return;
 
-    int copied = 0;
-    int error = 0;
+    FileResult copied;
     {
         // Copying to a slow drive waits until the bytes are on the device.
         BusyCursor busy;
@@ -59,11 +58,10 @@ void CExportToDrive::Run() {
         const fs::path root =
             ExportRootFor(ToPath(chosen), ToPath(QDir::homePath()), drives_.mountRootOf);
         copied = CopyToDrive(app.Folders(), root, flags);
-        error = errno;
     }
 
-    if (copied != 1) {
-        host_.ShowWarning(QStringLiteral("Error while export !!!\n"), error);
+    if (!copied.ok()) {
+        host_.ShowWarning(QStringLiteral("Error while export !!!\n"), copied.error);
         return;
     }
     const auto named = [](bool set, const char* name) {

@@ -253,7 +253,7 @@ bool COptPage_TaskA::SaveDeclaration() {
          // The header text file goes with the declaration, as it always has.
          .write =
              [this, &file](const std::string&) {
-                 return WriteDeclarationFile(*decl_, file.Path()) == 1;
+                 return WriteDeclarationFile(*decl_, file.Path()).ok();
              },
          .reload =
              [this, &file](std::string&) {

@@ -9,9 +9,9 @@
 
 #include "base/dialog_interface.h"
 #include "base/icon_button.h"
+#include "common/field_text.h"
 #include "editing/point_list_widget.h"
 #include "editing/task_list.h"
-#include "records/field_text.h"
 #include "records/store.h"
 
 namespace {

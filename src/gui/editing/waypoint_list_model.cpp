@@ -1,8 +1,8 @@
 #include "editing/waypoint_list_model.h"
 
+#include "common/field_text.h"
 #include "editing/waypoint_search.h"
 #include "records/coordinates.h"
-#include "records/field_text.h"
 
 WaypointListModel::WaypointListModel(const WaypointList& waypoints, QObject* parent)
     : TextTableModel(WAYPOINT_COLUMNS, HeaderAlignment::LikeColumn, parent),

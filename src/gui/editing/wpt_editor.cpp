@@ -14,9 +14,9 @@
 
 #include "base/dialog_interface.h"
 #include "base/vtm_connect_app.h"
+#include "common/field_text.h"
 #include "editing/waypoint_search.h"
 #include "records/coordinates.h"
-#include "records/field_text.h"
 
 namespace {
 

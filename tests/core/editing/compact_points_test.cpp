@@ -1,6 +1,6 @@
 #include "editing/compact_points.h"
 
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "editing/declaration_edits.h"
 
+#include "common/field_text.h"
 #include "editing/point_list.h"
-#include "records/field_text.h"
 
 #include <gtest/gtest.h>
 

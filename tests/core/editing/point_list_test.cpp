@@ -1,8 +1,8 @@
 #include "editing/point_list.h"
 
+#include "common/field_text.h"
 #include "editing/compact_points.h"
 #include "editing/point_actions.h"
-#include "records/field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editing/task_geometry.h"
 
-#include "link/format_text.h"
+#include "common/format_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editing/task_list.h"
 
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 #include <gtest/gtest.h>
 

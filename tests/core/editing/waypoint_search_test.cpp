@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 namespace {
 

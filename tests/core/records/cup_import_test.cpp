@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
-#include "records/field_text.h"
 #include "records/xml_document.h"
 
 namespace {
@@ -235,7 +235,7 @@ TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) 
     // The second import's tasks resolve to the first import's waypoints.
     EXPECT_EQ(tasks_.size(), 6u);
 
-    ASSERT_EQ(SaveStore(store_, dir_ / STORE_FILE_NAME), 1);
+    ASSERT_TRUE(SaveStore(store_, dir_ / STORE_FILE_NAME).ok());
     XmlDocument doc;
     doc.LoadDocument(ReadWholeFile(dir_ / STORE_FILE_NAME).value());
     ASSERT_TRUE(doc.FindElement("Tasks") && doc.GoInto() && doc.FindElement("Points"));

@@ -15,7 +15,7 @@ class DebugOptionsTest : public TempFolderTest {};
 TEST_F(DebugOptionsTest, FileMatchesTheGoldenAndReadsBackToItsMask) {
     const std::uint32_t mask = Bit(0) | Bit(9) | Bit(24) | Bit(30);
     const std::filesystem::path file = dir_ / DEBUG_OPTIONS_FILE_NAME;
-    ASSERT_EQ(WriteDebugOptionsFile(file, mask), 1);
+    ASSERT_TRUE(WriteDebugOptionsFile(file, mask).ok());
     EXPECT_EQ(ReadWholeFile(file), Golden("VtmDebug_four.txt"));
 
     std::uint32_t read = 0;

@@ -1,8 +1,8 @@
 #include "records/declaration.h"
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
 #include "records/atomic_file.h"
-#include "records/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST_F(DeclarationFileTest, WritesTheGoldenFilesAndReadsThemBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
         const fs::path file = dir_ / c.fileName;
-        ASSERT_EQ(WriteDeclarationFile(c.decl, file), 1);
+        ASSERT_TRUE(WriteDeclarationFile(c.decl, file).ok());
         EXPECT_EQ(ReadWholeFile(file), Golden(c.golden));
         EXPECT_EQ(ReadWholeFile(dir_ / c.headerName), HeaderText(c.decl));
 
@@ -144,7 +144,7 @@ TEST_F(DeclarationFileTest, SecondRadiusGoesOnlyWithSecondAngle) {
     d.points[2].zone.SetA2(0);
     d.points[2].zone.SetR2(500);
     const fs::path file = dir_ / TASK_A_FILE_NAME;
-    ASSERT_EQ(WriteDeclarationFile(d, file), 1);
+    ASSERT_TRUE(WriteDeclarationFile(d, file).ok());
     EXPECT_EQ(ReadWholeFile(file)->find("R2="), std::string::npos);
     sDecl back{};
     ASSERT_EQ(ReadDeclarationFile(back, file), 1);
@@ -254,13 +254,13 @@ TEST_F(DeclarationFileTest, FailuresAreReported) {
     sDecl d = untouched;
     EXPECT_EQ(ReadDeclarationFile(d, dir_ / "none.xml"), -1);
     EXPECT_TRUE(SameBytes(d, untouched));
-    EXPECT_EQ(WriteDeclarationFile(d, dir_ / "no" / TASK_A_FILE_NAME), -1);
+    EXPECT_FALSE(WriteDeclarationFile(d, dir_ / "no" / TASK_A_FILE_NAME).ok());
 
     // A write that fails midway leaves the files as they were.
-    ASSERT_EQ(WriteDeclarationFile(HeaderOnly(), dir_ / TASK_A_FILE_NAME), 1);
+    ASSERT_TRUE(WriteDeclarationFile(HeaderOnly(), dir_ / TASK_A_FILE_NAME).ok());
     {
         FileSizeLimit limit(200);  // less than the new declaration file
-        EXPECT_EQ(WriteDeclarationFile(d, dir_ / TASK_A_FILE_NAME), -1);
+        EXPECT_FALSE(WriteDeclarationFile(d, dir_ / TASK_A_FILE_NAME).ok());
     }
     EXPECT_EQ(ReadWholeFile(dir_ / TASK_A_FILE_NAME), Golden("TaskB_header_only.xml"));
     EXPECT_EQ(ReadWholeFile(dir_ / "hdrA.txt"), HeaderText(HeaderOnly()));
@@ -268,7 +268,7 @@ TEST_F(DeclarationFileTest, FailuresAreReported) {
     // A header file that cannot be replaced fails the call; the declaration file is written.
     fs::create_directory(dir_ / "hdrB.txt");
     fs::create_directory(dir_ / "hdrB.txt" / "keep");
-    EXPECT_EQ(WriteDeclarationFile(d, dir_ / TASK_B_FILE_NAME), -1);
+    EXPECT_FALSE(WriteDeclarationFile(d, dir_ / TASK_B_FILE_NAME).ok());
     EXPECT_TRUE(fs::exists(dir_ / TASK_B_FILE_NAME));
 }
 

@@ -40,14 +40,14 @@ TEST_F(ExportTest, CopiesTheSelectedFilesIntoTheDriveFolder) {
     fs::create_directories(drive_ / "VTM_CFG" / "TASKS");
     Put(OnDrive("TASKS", TASK_B_FILE_NAME), "old task b");
 
-    EXPECT_EQ(CopyToDrive(folders_, drive_, {.settings = true, .taskA = false, .taskB = true}), 1);
+    EXPECT_TRUE(CopyToDrive(folders_, drive_, {.settings = true, .taskA = false, .taskB = true}).ok());
     EXPECT_EQ(ReadWholeFile(OnDrive("CONFIG", SETTINGS_FILE_NAME)), "settings\r\n");
     EXPECT_EQ(ReadWholeFile(OnDrive("TASKS", TASK_B_FILE_NAME)), "task b\r\n");
     EXPECT_FALSE(fs::exists(OnDrive("TASKS", TASK_A_FILE_NAME)));
     EXPECT_FALSE(fs::exists(OnDrive("TASKS", "hdrB.txt")));  // header texts stay local
     EXPECT_FALSE(fs::exists(drive_ / "VTM_CFG" / "DEBUG"));  // not selected, though it exists
 
-    EXPECT_EQ(CopyToDrive(folders_, drive_, {.debug = true}), 1);
+    EXPECT_TRUE(CopyToDrive(folders_, drive_, {.debug = true}).ok());
     EXPECT_EQ(ReadWholeFile(OnDrive("DEBUG", DEBUG_OPTIONS_FILE_NAME)), "debug\r\n");
 }
 
@@ -56,16 +56,16 @@ TEST_F(ExportTest, StopsAtTheFirstFailure) {
     Put(folders_.tasks / TASK_B_FILE_NAME, "task b\r\n");
     // Task A's destination cannot be replaced: a folder stands in its place.
     fs::create_directories(OnDrive("TASKS", TASK_A_FILE_NAME) / "x");
-    EXPECT_EQ(CopyToDrive(folders_, drive_, {.taskA = true, .taskB = true}), 0);
+    EXPECT_FALSE(CopyToDrive(folders_, drive_, {.taskA = true, .taskB = true}).ok());
     EXPECT_FALSE(fs::exists(OnDrive("TASKS", TASK_B_FILE_NAME)));
 
     // A missing source fails too, and nothing after it is copied.
     errno = 0;
-    EXPECT_EQ(CopyToDrive(folders_, drive_, {.settings = true, .taskB = true}), 0);
+    EXPECT_FALSE(CopyToDrive(folders_, drive_, {.settings = true, .taskB = true}).ok());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(fs::exists(OnDrive("TASKS", TASK_B_FILE_NAME)));
 
-    EXPECT_EQ(CopyToDrive(folders_, fs::path(), {.taskB = true}), 0);
+    EXPECT_FALSE(CopyToDrive(folders_, fs::path(), {.taskB = true}).ok());
 }
 
 TEST_F(ExportTest, DriveRootOfAFolderIsItsFileSystemRoot) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
-#include "records/field_text.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ WaypointStore GoldenStore() {
 TEST_F(StoreTest, WritesTheGoldenFileAndReadsItBack) {
     const WaypointStore original = GoldenStore();
     const auto file = dir_ / STORE_FILE_NAME;
-    ASSERT_EQ(SaveStore(original, file), 1);
+    ASSERT_TRUE(SaveStore(original, file).ok());
     EXPECT_EQ(ReadWholeFile(file), Golden("tasks_store.xml"));
 
     WaypointStore loaded;
@@ -99,13 +99,13 @@ TEST_F(StoreTest, WritesTheGoldenFileAndReadsItBack) {
     EXPECT_EQ(FieldText(loaded.tasks[1]->taskName), "Empty");
     EXPECT_EQ(loaded.tasks[1]->count, 0);
 
-    ASSERT_EQ(SaveStore(loaded, file), 1);
+    ASSERT_TRUE(SaveStore(loaded, file).ok());
     EXPECT_EQ(ReadWholeFile(file), Golden("tasks_store.xml"));
 }
 
 TEST_F(StoreTest, EmptyStoreWritesEmptySectionsAndLoadsBackEmpty) {
     const auto file = dir_ / STORE_FILE_NAME;
-    ASSERT_EQ(SaveStore(WaypointStore{}, file), 1);
+    ASSERT_TRUE(SaveStore(WaypointStore{}, file).ok());
     EXPECT_EQ(ReadWholeFile(file),
               "<?xml version=1.0 encoding=ISO-8859-1 ?>\r\n<Tasks>\r\n<Points/>\r\n<Tasks/>\r\n"
               "</Tasks>\r\n");
@@ -169,14 +169,14 @@ TEST_F(StoreTest, FailuresAndUnreadableFiles) {
     EXPECT_EQ(store.waypoints.size(), 1u);
     EXPECT_TRUE(store.tasks.empty());
 
-    EXPECT_EQ(SaveStore(store, dir_ / "no-such-folder" / STORE_FILE_NAME), -1);
+    EXPECT_FALSE(SaveStore(store, dir_ / "no-such-folder" / STORE_FILE_NAME).ok());
 }
 
 TEST_F(StoreTest, AStoreFileThatCannotBeLoadedIsMovedAsideAndTheStoreStartsEmpty) {
     WaypointStore good;
     AddWaypoint(good, "Alpha", 1.0f, 2.0f);
     const auto file = dir_ / STORE_FILE_NAME;
-    ASSERT_EQ(SaveStore(good, file), 1);
+    ASSERT_TRUE(SaveStore(good, file).ok());
     const std::string saved = ReadWholeFile(file).value();
     struct Case {
         const char* label;
@@ -226,7 +226,7 @@ TEST_F(StoreTest, AStoreFileThatCannotBeLoadedIsMovedAsideAndTheStoreStartsEmpty
     EXPECT_EQ(behindLink.keptAs.parent_path(), dir_ / "elsewhere");
     EXPECT_EQ(ReadWholeFile(behindLink.keptAs), "junk");
     EXPECT_TRUE(std::filesystem::is_symlink(file));
-    ASSERT_EQ(SaveStore(good, file), 1);
+    ASSERT_TRUE(SaveStore(good, file).ok());
     EXPECT_EQ(ReadWholeFile(dir_ / "elsewhere" / "tasks.xml"), saved);
     std::filesystem::remove(file);
 

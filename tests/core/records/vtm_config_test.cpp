@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -51,14 +52,14 @@ VtmConfig Filled(std::uint8_t byte) {
 
 TEST_F(SettingsFileTest, NewRecordMatchesTheGoldenFile) {
     const auto file = dir_ / SETTINGS_FILE_NAME;
-    ASSERT_EQ(WriteSettingsFile(file, NewVtmConfig()), 1);
+    ASSERT_TRUE(WriteSettingsFile(file, NewVtmConfig()).ok());
     EXPECT_EQ(ReadWholeFile(file), Golden("VtmCfg_new.xml"));
 }
 
 TEST_F(SettingsFileTest, RoundTripKeepsFieldsAndLeavesReservedBytes) {
     const auto file = dir_ / SETTINGS_FILE_NAME;
     for (const VtmConfig& written : {NewVtmConfig(), DistinctRecord()}) {
-        ASSERT_EQ(WriteSettingsFile(file, written), 1);
+        ASSERT_TRUE(WriteSettingsFile(file, written).ok());
         VtmConfig read = Filled(0xAA);
         ASSERT_EQ(ReadSettingsFile(file, read), 1);
 
@@ -158,13 +159,14 @@ TEST_F(SettingsFileTest, ReaderQuirksPeersRelyOn) {
 
 TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFile) {
     const auto file = dir_ / SETTINGS_FILE_NAME;
-    ASSERT_EQ(WriteSettingsFile(file, NewVtmConfig()), 1);
-    int result;
+    ASSERT_TRUE(WriteSettingsFile(file, NewVtmConfig()).ok());
+    FileResult result;
     {
         FileSizeLimit limit(100);  // less than a settings file
         result = WriteSettingsFile(file, DistinctRecord());
     }
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_EQ(result.reason, std::strerror(EFBIG));
     EXPECT_EQ(ReadWholeFile(file), Golden("VtmCfg_new.xml"));
 }
 
@@ -173,7 +175,7 @@ TEST_F(SettingsFileTest, MissingFileOrFolder) {
     VtmConfig config = untouched;
     EXPECT_EQ(ReadSettingsFile(dir_ / "none.xml", config), -1);
     EXPECT_EQ(std::memcmp(&config, &untouched, sizeof config), 0);
-    EXPECT_EQ(WriteSettingsFile(dir_ / "no" / SETTINGS_FILE_NAME, config), -1);
+    EXPECT_FALSE(WriteSettingsFile(dir_ / "no" / SETTINGS_FILE_NAME, config).ok());
 }
 
 }  // namespace

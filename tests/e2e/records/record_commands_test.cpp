@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#include "common/field_text.h"
 #include "core/records/temp_folder.h"
 #include "records/atomic_file.h"
 #include "records/declaration.h"
-#include "records/field_text.h"
 #include "records/vtm_config.h"
 #include "sim/pty_server.h"
 #include "sim/sim_recorder.h"

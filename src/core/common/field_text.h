@@ -1,13 +1,12 @@
 #pragma once
-// Conversions between record fields and the attribute texts of our XML files. They never look at
+// Text fields of fixed width, and conversions between record fields and the attribute texts of
+// our XML files. They never look at
 // the process locale: the decimal point is always ".".
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "link/messages.h"  // FieldText(field, width)
 
 // Like the C library's decimal conversion: leading blanks and a sign are accepted, the
 // conversion stops at the first character that is not a digit, and no digits give 0. The result
@@ -26,6 +25,9 @@ std::string FormatFixed6(double value);
 // Stores `text` cut to `width` bytes and pads the rest with NULs; a text as long as the field
 // fills it without a terminator.
 void SetFieldText(char* field, std::size_t width, std::string_view text);
+
+// A NUL-terminated text field read without passing its width (a full field has no terminator).
+std::string FieldText(const char* field, std::size_t width);
 
 template <std::size_t N>
 std::string FieldText(const char (&field)[N]) {

@@ -1,4 +1,4 @@
-#include "link/format_text.h"
+#include "common/format_text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 #include <gtest/gtest.h>
 

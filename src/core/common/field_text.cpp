@@ -1,4 +1,4 @@
-#include "records/field_text.h"
+#include "common/field_text.h"
 
 #include <charconv>
 #include <cstring>
@@ -50,6 +50,11 @@ std::string FormatFixed6(double value) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (error != std::errc{}) return "0.000000";
     return std::string(buffer, end);
+}
+
+std::string FieldText(const char* field, std::size_t width) {
+    const void* end = std::memchr(field, '\0', width);
+    return std::string(field, end ? static_cast<const char*>(end) - field : width);
 }
 
 void SetFieldText(char* field, std::size_t width, std::string_view text) {
