@@ -107,8 +107,14 @@ FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>
                         upperOfRun[run.level][run.block] +
                         GeodesicUpperBound(MaxChord(g.Box(run.level, run.block), g.Point(j)));
                     if (hi < j) {
-                        bound = std::min(
-                            bound, value[hi] + excess[hi] + GeodesicUpperBound(g.Chord(hi, j)));
+                        // The chord bound's own excess (0.4 m on 300 km) would reopen long
+                        // straight glides; the exact geodesic settles those runs.
+                        const double chord = g.Chord(hi, j), reach = value[hi] + excess[hi];
+                        double through = reach + GeodesicUpperBound(chord);
+                        if (through > best + tolerance && reach + chord <= best + tolerance) {
+                            through = reach + g.Geodesic(hi, j);
+                        }
+                        bound = std::min(bound, through);
                     }
                     if (bound <= best + tolerance) {
                         upper = std::max(upper, bound);
