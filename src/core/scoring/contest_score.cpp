@@ -64,6 +64,7 @@ struct Scoring {
 
     ShapeScore Closed(const char* type, const FoundRoute& route, double multiplier) {
         ShapeScore shape = Begin(type, route, multiplier);
+        shape.closed = true;
         if (!route.found) return shape;
         const std::size_t corners = route.points.size();
         shape.turnpoints.push_back(Point(route.gap.from));
@@ -271,12 +272,30 @@ FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
             break;
     }
     out.best = out.types.front();
-    for (const ShapeScore& shape : out.types) {
-        if (shape.flown && shape.score > out.best.score) out.best = shape;
+    // weglide's triangle and out and return only add to its free distance.
+    if (options.rules != ContestRules::WeGlide) {
+        for (const ShapeScore& shape : out.types) {
+            if (shape.flown && shape.score > out.best.score) out.best = shape;
+        }
     }
     for (const ShapeScore& shape : out.types) out.bound = std::max(out.bound, shape.bound);
     out.bound = std::max(out.best.score, std::ceil(out.bound * 100) / 100);
     out.optimal = s.optimal;
     out.seconds = clock() - started;
     return out;
+}
+
+std::vector<std::string> RoutePointNames(const ShapeScore& shape) {
+    std::vector<std::string> names;
+    const std::size_t count = shape.turnpoints.size();
+    for (std::size_t p = 0; p < count; ++p) {
+        if (p == 0) {
+            names.push_back(shape.closed ? "closing from" : "start");
+        } else if (p + 1 == count) {
+            names.push_back(shape.closed ? "closing to" : "finish");
+        } else {
+            names.push_back("TP" + std::to_string(p));
+        }
+    }
+    return names;
 }

@@ -27,6 +27,7 @@ struct RoutePoint {
 struct ShapeScore {
     std::string type;       // free, flat_triangle, fai_triangle, closed_..., classic, plus, ...
     bool flown = false;     // false when the flight holds no route of the shape
+    bool closed = false;    // a triangle or an out and return
     double score = 0;       // points, rounded to 0.01
     double distanceKm = 0;  // the sum of the legs, each rounded to 0.01 km
     double multiplier = 1;  // points per km, the glider index included
@@ -63,3 +64,7 @@ std::vector<std::size_t> ScorableFixes(const IgcFlight& flight);
 
 // The altitude the olc start-to-finish rule compares: GNSS where the fix has one, else pressure.
 std::int32_t ContestAltitude(const IgcFix& fix);
+
+// What each of the shape's turn points is: "start", "TP1", ..., "finish"; a closed shape's are
+// "closing from", "TP1", ..., "closing to".
+std::vector<std::string> RoutePointNames(const ShapeScore& shape);

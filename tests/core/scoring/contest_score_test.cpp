@@ -113,6 +113,7 @@ double TriangleKm(const Flown& f) {
 TEST(ContestScore, KnownBestRoutes) {
     const Flown triangle = Fly(Triangle(90, 1.0 / 3, 1.0 / 3, 1.0 / 3), 40);
     const double triangleKm = TriangleKm(triangle);
+    const Flown smallTriangle = Fly(Triangle(30, 1.0 / 3, 1.0 / 3, 1.0 / 3));
     const Flown straight = Fly({Corner{}, Toward(Corner{}, 20, 60)}, 30);
     const double straightKm = Hundredths(straight.Km(0, 1));
     const Flown shortGlide = Fly({Corner{}, Toward(Corner{}, 20, 45)});
@@ -144,6 +145,7 @@ TEST(ContestScore, KnownBestRoutes) {
         {"out and return", outAndReturn, ContestRules::WeGlide, 100, "free", outKm * 1.2},
         // Below 50 points a weglide flight scores nothing; a lower index lifts it over.
         {"45 km", shortGlide, ContestRules::WeGlide, 100, "free", 0},
+        {"30 km triangle", smallTriangle, ContestRules::WeGlide, 100, "free", 0},
         {"45 km index 80", shortGlide, ContestRules::WeGlide, 80, "free", shortKm * 1.25},
     };
     for (const Case& c : cases) {
