@@ -12,12 +12,15 @@
 // For each j the fixes i are searched in the box tree, a run [lo, hi] being skipped when no fix
 // in it can beat the best candidate so far. Two upper bounds serve:
 //  - the largest best[k-1] in the run plus the longest chord bound from its box to j;
-//  - best[k][hi] + geodesic(hi, j) for a run that ends before j: for any i in the run,
-//    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) <=
-//    best[k][hi] + geodesic(hi, j) (the triangle inequality). This one is tight along straight
-//    glides, where every fix ties and the first bound would open every run.
+//  - reach + geodesic(hi, j), reach bounding best[k-1][i] + geodesic(i, hi) over the run's i
+//    (best[k][hi] when hi < j, or the run's own bound, RunReach): for any i in the run,
+//    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) (the
+//    triangle inequality). This one is tight along straight glides, where every fix ties and the
+//    first bound would open every run.
 // A skipped run's bound is kept: each best[k][j] carries the proven excess that a skipped run
-// might still hold (at most ROUTE_TOLERANCE_M), so the final bound stays a proof.
+// might still hold, so the final bound stays a proof. Leg k may add ROUTE_TOLERANCE_M / legs to
+// the excess: each leg then prunes with a margin over the excess its predecessors carry, rather
+// than on the knife edge of one shared tolerance.
 //
 // Closed routes: depth-first branch and bound over one run of fixes per corner. A node's bound is
 // the sum of the chord bounds between the corners' boxes, less a lower bound of the closing gap
@@ -58,6 +61,28 @@ std::vector<std::vector<double>> RunMaxima(const RouteGeometry& g,
     return maxima;
 }
 
+// For each run, a bound of the longest route that ends at the run's last fix with its last leg
+// from a fix of the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the
+// longest route to the last fix from anywhere, it leaves out routes that turned before the run,
+// which on a wandering glide gain a few metres that would reopen every run.
+std::vector<std::vector<double>> RunReach(const RouteGeometry& g,
+                                          const std::vector<double>& upper) {
+    std::vector<std::vector<double>> reach{upper};
+    for (int level = 1; level <= g.TopLevel(); ++level) {
+        std::vector<double> above(g.Blocks(level));
+        for (std::size_t b = 0; b < above.size(); ++b) {
+            const std::size_t lo = RunLow({level, b}), high = RunHigh(g, {level, b});
+            double longest = upper[high];
+            for (std::size_t i = lo; i < high; ++i) {
+                longest = std::max(longest, upper[i] + GeodesicUpperBound(g.Chord(i, high)));
+            }
+            above[b] = longest;
+        }
+        reach.push_back(std::move(above));
+    }
+    return reach;
+}
+
 }  // namespace
 
 bool SearchBudget::Expired() {
@@ -80,9 +105,10 @@ FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>
         std::vector<double> prevUpper(n);
         for (std::size_t i = 0; i < n; ++i) prevUpper[i] = prevValue[i] + prevExcess[i];
         const std::vector<std::vector<double>> upperOfRun = RunMaxima(g, prevUpper);
+        const std::vector<std::vector<double>> reachOfRun = RunReach(g, prevUpper);
         for (std::size_t j = 0; j < n; ++j) {
-            const double tolerance =
-                budget.Expired() ? std::numeric_limits<double>::infinity() : ROUTE_TOLERANCE_M;
+            const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
+                                                      : ROUTE_TOLERANCE_M * (k + 1) / legs;
             double best = prevValue[j], upper = prevUpper[j];
             std::size_t bestFrom = j;
             const auto tryFix = [&](std::size_t i) {
@@ -106,16 +132,16 @@ FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>
                     double bound =
                         upperOfRun[run.level][run.block] +
                         GeodesicUpperBound(MaxChord(g.Box(run.level, run.block), g.Point(j)));
-                    if (hi < j) {
-                        // The chord bound's own excess (0.4 m on 300 km) would reopen long
-                        // straight glides; the exact geodesic settles those runs.
-                        const double chord = g.Chord(hi, j), reach = value[hi] + excess[hi];
-                        double through = reach + GeodesicUpperBound(chord);
-                        if (through > best + tolerance && reach + chord <= best + tolerance) {
-                            through = reach + g.Geodesic(hi, j);
-                        }
-                        bound = std::min(bound, through);
+                    double reach = reachOfRun[run.level][run.block];
+                    if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
+                    // The chord bound's own excess (0.4 m on 300 km) would reopen long
+                    // straight glides; the exact geodesic settles those runs.
+                    const double chord = g.Chord(hi, j);
+                    double through = reach + GeodesicUpperBound(chord);
+                    if (through > best + tolerance && reach + chord <= best + tolerance) {
+                        through = reach + g.Geodesic(hi, j);
                     }
+                    bound = std::min(bound, through);
                     if (bound <= best + tolerance) {
                         upper = std::max(upper, bound);
                         continue;
