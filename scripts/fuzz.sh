@@ -13,7 +13,7 @@ build="${VTM_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(frame_stream_fuzz igc_seal_fuzz igc_flight_fuzz cup_import_fuzz xml_records_fuzz
-    key_table_fuzz)
+    key_table_fuzz scoring_fuzz)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -23,7 +23,7 @@ cmake --build "$build" -j 2 --target "${targets[@]}"
 seeds() {
   case "$1" in
     igc_seal_fuzz) echo tests/data/flights/*.igc ;;
-    igc_flight_fuzz) echo tests/data/igc/*.igc tests/data/flights/*.igc ;;
+    igc_flight_fuzz | scoring_fuzz) echo tests/data/igc/*.igc tests/data/flights/*.igc ;;
     cup_import_fuzz) echo tests/data/records/*.cup ;;
     xml_records_fuzz) echo tests/data/records/*.xml ;;
   esac

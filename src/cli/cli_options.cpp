@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 bool CliOptions::Parse(const std::vector<std::string>& args,
                        std::initializer_list<std::string_view> valueOptions,
@@ -48,5 +49,14 @@ std::optional<std::uint32_t> ParseUnsigned(std::string_view text) {
     std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParsePositive(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (!std::isfinite(value) || value <= 0) return std::nullopt;
     return value;
 }

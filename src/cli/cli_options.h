@@ -37,3 +37,5 @@ bool AsksForHelp(const std::vector<std::string>& args);
 
 // A whole decimal number that fits 32 bits, or none.
 std::optional<std::uint32_t> ParseUnsigned(std::string_view text);
+// A decimal number above zero ("100", "0.5"), or none.
+std::optional<double> ParsePositive(std::string_view text);

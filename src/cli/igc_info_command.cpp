@@ -7,27 +7,12 @@
 #include "command.h"
 #include "common/format_text.h"
 #include "flights/flight_figures.h"
+#include "json_text.h"
 #include "seal_options.h"
 
 namespace {
 
 constexpr const char* COMMAND = "igc-info";
-
-std::string JsonString(std::string_view raw) {
-    const std::string text = IgcTextUtf8(raw);
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += FormatText("\\u%04x", c);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 template <typename T, typename Format>
 std::string OrNull(const std::optional<T>& value, Format format) {
@@ -60,15 +45,16 @@ void PrintJson(const std::string& path, const IgcFile& file, const FlightFigures
         "\"max_pressure_alt_m\":%s,\"max_gnss_alt_m\":%s,\"min_pressure_alt_m\":%s,"
         "\"best_climb_30s\":%s,\"worst_sink_30s\":%s,\"track_km\":%.3f,\"task\":%s,"
         "\"task_km\":%.3f,\"seal\":\"%s\",\"skipped_lines\":%zu}\n",
-        JsonString(path).c_str(), flight.date ? ("\"" + IgcDateText(*flight.date) + "\"").c_str() : "null",
+        JsonString(path).c_str(),
+        flight.date ? ("\"" + IgcDateText(*flight.date) + "\"").c_str() : "null",
         JsonString(flight.pilot).c_str(), JsonString(flight.gliderType).c_str(),
         JsonString(flight.gliderId).c_str(), JsonString(flight.competitionId).c_str(), f.fixes,
         f.validFixes, JsonTime(f.firstFix).c_str(), JsonTime(f.lastFix).c_str(),
         JsonTime(f.takeOff).c_str(), JsonTime(f.landing).c_str(), f.flightTimeS,
         JsonNumber(f.maxPressureAltitude).c_str(), JsonNumber(f.maxGnssAltitude).c_str(),
         JsonNumber(f.minPressureAltitude).c_str(), JsonRate(f.bestClimb30s).c_str(),
-        JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm, SealStateText(file.seal),
-        flight.skippedLines);
+        JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm,
+        SealStateText(file.seal), flight.skippedLines);
 }
 
 void PrintText(const std::string& path, const IgcFile& file, const FlightFigures& f) {

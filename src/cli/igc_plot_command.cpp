@@ -10,6 +10,7 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "scoring/contest_score.h"
 #include "seal_options.h"
 
 namespace {
@@ -36,7 +37,7 @@ int RunIgcPlot(const std::vector<std::string>& args) {
     CliOptions options;
     options.AllowPositionals();
     std::string error;
-    if (!options.Parse(args, {"--size", "--key-table"}, {}, error)) {
+    if (!options.Parse(args, {"--size", "--key-table", "--rules"}, {}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
         return EXIT_UNREADABLE;
     }
@@ -51,6 +52,12 @@ int RunIgcPlot(const std::vector<std::string>& args) {
                      size.c_str(), MIN_SIDE_PX, MAX_SIDE_PX);
         return EXIT_UNREADABLE;
     }
+    const std::string rules = options.Value("--rules").value_or("xcontest");
+    if (!ParseContestRules(rules)) {
+        std::fprintf(stderr, "vtm %s: the rules are xcontest, olc or weglide, not %s\n", COMMAND,
+                     rules.c_str());
+        return EXIT_UNREADABLE;
+    }
     SealKeys keys;
     if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_UNREADABLE;
 
@@ -58,9 +65,12 @@ int RunIgcPlot(const std::vector<std::string>& args) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
     const std::string helper = (self.parent_path() / HELPER_NAME).string();
     const std::string widthText = std::to_string(width), heightText = std::to_string(height);
-    std::vector<const char*> argv = {HELPER_NAME, options.Positionals()[0].c_str(),
-                                     options.Positionals()[1].c_str(), widthText.c_str(),
-                                     heightText.c_str()};
+    std::vector<const char*> argv = {HELPER_NAME,
+                                     options.Positionals()[0].c_str(),
+                                     options.Positionals()[1].c_str(),
+                                     widthText.c_str(),
+                                     heightText.c_str(),
+                                     rules.c_str()};
     const auto table = options.Value("--key-table");
     if (table) argv.push_back(table->c_str());
     argv.push_back(nullptr);
@@ -76,12 +86,14 @@ int RunIgcPlot(const std::vector<std::string>& args) {
 extern const CliCommand IGC_PLOT_COMMAND = {
     "igc-plot",
     "a picture of an IGC file's track and barogram (PNG)",
-    "Usage: vtm igc-plot [--size WxH] [--key-table FILE] FILE OUT.png\n\n"
+    "Usage: vtm igc-plot [--size WxH] [--rules R] [--key-table FILE] FILE OUT.png\n\n"
     "Draws the flight of an IGC file as the window's flight view shows it: the track north up,\n"
     "coloured by the climb or sink over the next 30 s, take-off and landing marked, the\n"
-    "declared task over it; the barogram (pressure and GNSS altitude against UTC) below; the\n"
+    "declared task and the best contest route (as vtm score finds it) over it; the barogram "
+    "(pressure and GNSS altitude against UTC) below; the\n"
     "date, pilot and glider, and the electronic seal's state as a badge. No display is needed.\n\n"
     "  --size WxH        the picture's size in pixels (default 1200x900)\n"
+    "  --rules R         the contest rules of the route: xcontest (default), olc or weglide\n"
     "  --key-table FILE  the recorders' key table to check the seal with\n\n"
     "Exit status: 0 when the picture was written, 2 when the file could not be read or the\n"
     "picture not written.\n",

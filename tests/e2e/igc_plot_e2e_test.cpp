@@ -42,6 +42,8 @@ TEST(IgcPlotCommand, WritesAPictureOfTheAskedSize) {
     const Case cases[] = {
         {{"igc-plot", SEALED, out}, 0, std::pair(1200u, 900u)},
         {{"igc-plot", "--size", "640x480", SEALED, out}, 0, std::pair(640u, 480u)},
+        {{"igc-plot", "--rules", "olc", SEALED, out}, 0, std::pair(1200u, 900u)},
+        {{"igc-plot", "--rules", "fai", SEALED, out}, 2, std::nullopt},
         {{"igc-plot", "--size", "640", SEALED, out}, 2, std::nullopt},
         {{"igc-plot", "--size", "20x20", SEALED, out}, 2, std::nullopt},
         {{"igc-plot", SEALED + ".absent", out}, 2, std::nullopt},

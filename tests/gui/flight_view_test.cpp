@@ -5,9 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCategoryAxis>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
 #include <memory>
 
 #include "app/main_dlg.h"
@@ -64,7 +67,8 @@ TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
         return false;
     };
     bool climb = false;
-    for (int y = middle - 2; y <= middle + 2; ++y) climb = climb || rowHas(y, ClimbColour(ClimbClass::StrongClimb));
+    for (int y = middle - 2; y <= middle + 2; ++y)
+        climb = climb || rowHas(y, ClimbColour(ClimbClass::StrongClimb));
     EXPECT_TRUE(climb);
     for (const QPoint at : {QPoint(5, top + 5), QPoint(size.width() / 2, top + 20),
                             QPoint(size.width() - 5, bottom - 5)}) {
@@ -131,6 +135,40 @@ TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
         delete view;
     }
     EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+// The score comes from a thread of its own; the route is drawn when it arrives, and the rule set
+// chosen is the next view's too.
+TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
+    dialogs.pickedFile = DataHome() + QStringLiteral("/triangle.igc");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/triangle.igc"), dialogs.pickedFile));
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    ASSERT_EQ(OpenViews(*window).size(), 1);
+    CFlightViewDlg* view = OpenViews(*window).front();
+    QSignalSpy scored(view, &CFlightViewDlg::Scored);
+    ASSERT_TRUE(scored.wait());
+    EXPECT_EQ(view->ScoreLabel()->text(),
+              QStringLiteral("closed_fai_triangle 52.10 points (xcontest)"));
+    ASSERT_TRUE(view->Track()->Route());
+    const TrackRoute& triangle = *view->Track()->Route();
+    EXPECT_TRUE(triangle.closed);
+    ASSERT_EQ(triangle.points.size(), 5u);  // the closing gap's ends around three corners
+    EXPECT_EQ(triangle.names[1], QStringLiteral("TP1"));
+
+    view->RulesBox()->setCurrentText(QStringLiteral("olc"));
+    EXPECT_FALSE(view->Track()->Route());
+    ASSERT_TRUE(scored.wait());
+    EXPECT_EQ(view->ScoreLabel()->text(), QStringLiteral("plus 42.33 points (olc)"));
+    ASSERT_TRUE(view->Track()->Route());
+    EXPECT_FALSE(view->Track()->Route()->closed);
+    delete view;
+
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    ASSERT_EQ(OpenViews(*window).size(), 1);
+    EXPECT_EQ(OpenViews(*window).front()->RulesBox()->currentText(), QStringLiteral("olc"));
+    // Closed while its search runs: the search ends with the view.
+    delete OpenViews(*window).front();
 }
 
 TEST_F(FlightViewTest, AFileThatCannotBeReadIsAWarning) {

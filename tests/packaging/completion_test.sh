@@ -52,6 +52,7 @@ vtm info --baud 1|115200 19200
 vtm validate |a.igc b.IGC sub
 vtm igc-info --json |a.igc b.IGC sub
 vtm igc-plot --size |
+vtm score --rules olc |a.igc b.IGC sub
 vtm import-cup |c.cup sub
 vtm settings |get put
 vtm settings get --port ttyACM0 |d.xml sub

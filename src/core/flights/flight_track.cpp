@@ -66,7 +66,8 @@ std::vector<BarogramPoint> BucketedLine(const std::vector<IgcFix>& fixes, std::s
     std::vector<std::size_t> low(buckets, NO_FIX), high(buckets, NO_FIX);
     for (std::size_t i = 0; i < fixes.size(); ++i) {
         if (gnss && !fixes[i].valid) continue;
-        const auto at = static_cast<std::size_t>((fixes[i].time - first) * std::int64_t(buckets) / span);
+        const auto at =
+            static_cast<std::size_t>((fixes[i].time - first) * std::int64_t(buckets) / span);
         if (low[at] == NO_FIX || altitude(i) < altitude(low[at])) low[at] = i;
         if (high[at] == NO_FIX || altitude(i) >= altitude(high[at])) high[at] = i;
     }
@@ -101,17 +102,24 @@ std::optional<std::size_t> FlightTrack::PointAt(std::int32_t t) const {
     return after == time.begin() ? 0 : std::size_t(after - time.begin() - 1);
 }
 
+TrackMark FlightTrack::Project(double latitude, double longitude) const {
+    const Projection projection(centreLatitude, centreLongitude);
+    return {projection.X(longitude), projection.Y(latitude)};
+}
+
 FlightTrack MakeFlightTrack(const IgcFlight& flight, const FlightFigures& figures) {
     FlightTrack track;
     const std::vector<IgcTaskPoint> course = DeclaredCourse(flight);
     const auto centre = Centre(flight, course);
     if (!centre) return track;
     const Projection projection(centre->first, centre->second);
+    track.centreLatitude = centre->first;
+    track.centreLongitude = centre->second;
 
     const std::vector<float> rates = ClimbRates(flight);
     bool empty = true;
-    const auto validFixes = std::size_t(std::count_if(
-        flight.fixes.begin(), flight.fixes.end(), [](const IgcFix& fix) { return fix.valid; }));
+    const auto validFixes = std::size_t(std::count_if(flight.fixes.begin(), flight.fixes.end(),
+                                                      [](const IgcFix& fix) { return fix.valid; }));
     track.x.reserve(validFixes);
     track.y.reserve(validFixes);
     track.time.reserve(validFixes);
@@ -151,8 +159,9 @@ Barogram MakeBarogram(const IgcFlight& flight, std::size_t buckets) {
     const auto& fixes = flight.fixes;
     if (fixes.empty() || buckets == 0) return barogram;
     // A file may hold a fix out of order; the buckets span every fix all the same.
-    const auto [earliest, latest] = std::minmax_element(
-        fixes.begin(), fixes.end(), [](const IgcFix& a, const IgcFix& b) { return a.time < b.time; });
+    const auto [earliest, latest] =
+        std::minmax_element(fixes.begin(), fixes.end(),
+                            [](const IgcFix& a, const IgcFix& b) { return a.time < b.time; });
     const std::int64_t first = earliest->time;
     const std::int64_t span = std::int64_t(latest->time) - first + 1;
     barogram.pressure = BucketedLine(fixes, buckets, first, span, false);

@@ -41,7 +41,11 @@ struct FlightTrack {
     std::vector<CoursePoint> course;  // start, turn points, finish
     TrackBounds bounds;               // the track and the course together
 
+    double centreLatitude = 0, centreLongitude = 0;  // the projection's origin, degrees
+
     std::size_t Size() const { return x.size(); }
+    // A position in the track's metres.
+    TrackMark Project(double latitude, double longitude) const;
     // The point at or just before `t` (the first point when `t` is earlier); none when empty.
     std::optional<std::size_t> PointAt(std::int32_t t) const;
 };

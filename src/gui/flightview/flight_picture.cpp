@@ -42,23 +42,26 @@ void PaintTitle(QPainter& painter, const QRect& area, const FlightViewData& data
 }  // namespace
 
 SealBadge SealBadgeOf(SealResult seal) {
-    if (seal == SealResult::Validated) return {QStringLiteral("Seal validated"), QColor(30, 130, 50)};
+    if (seal == SealResult::Validated)
+        return {QStringLiteral("Seal validated"), QColor(30, 130, 50)};
     return {QStringLiteral("Seal FAILED"), QColor(190, 30, 30)};
 }
 
-QImage RenderFlightPicture(const FlightViewData& data, QSize size) {
+QImage RenderFlightPicture(const FlightViewData& data, QSize size, const TrackRoute* route) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     const int title = std::min(TITLE_HEIGHT_PX, size.height() / 8);
     PaintTitle(painter, QRect(0, 0, size.width(), title), data);
     const int trackHeight = int((size.height() - title) * TRACK_SHARE);
-    PaintTrack(painter, QRectF(0, title, size.width(), trackHeight), data.track, {});
+    PaintTrack(painter, QRectF(0, title, size.width(), trackHeight), data.track, {}, std::nullopt,
+               route);
 
     QGraphicsScene scene;
     auto* chart = new BarogramChart(data.barogram);
     scene.addItem(chart);  // the scene owns it
-    const QRectF chartArea(0, title + trackHeight, size.width(), size.height() - title - trackHeight);
+    const QRectF chartArea(0, title + trackHeight, size.width(),
+                           size.height() - title - trackHeight);
     chart->setGeometry(QRectF(QPointF(0, 0), chartArea.size()));
     scene.setSceneRect(chart->geometry());
     // The chart lays out its axes for the new size in posted events, as a window would.

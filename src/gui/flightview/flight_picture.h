@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "flights/flight_track.h"
+#include "flightview/track_painter.h"
 
 class QPainter;
 
@@ -21,4 +22,6 @@ struct SealBadge {
 SealBadge SealBadgeOf(SealResult seal);
 
 // Needs a QApplication (the chart is a graphics widget); the offscreen platform will do.
-QImage RenderFlightPicture(const FlightViewData& data, QSize size);
+// `route`, when given, is drawn over the track.
+QImage RenderFlightPicture(const FlightViewData& data, QSize size,
+                           const TrackRoute* route = nullptr);

@@ -1,5 +1,6 @@
 #include "flightview/flight_view_dlg.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -10,12 +11,16 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <chrono>
+#include <limits>
 #include <optional>
 
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
+#include "base/vtm_connect_app.h"
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
 #include "flightview/track_widget.h"
@@ -28,21 +33,27 @@ constexpr int BAROGRAM_STRETCH = 2;
 constexpr int SIDE_PANEL_WIDTH = 270;
 constexpr int BAROGRAM_MINIMUM_HEIGHT = 180;
 constexpr std::int32_t KEY_STEP_S = 60;
+constexpr char PROFILE_CONTEST_RULES[] = "ContestRules";
+
+QSettings Profile() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, PROFILE_ORGANIZATION,
+                     PROFILE_APPLICATION);
+}
 
 QLabel* MakeBadge(SealResult seal, QWidget* parent) {
     const SealBadge badge = SealBadgeOf(seal);
     auto* label = new QLabel(badge.text, parent);
     label->setObjectName(QStringLiteral("sealBadge"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; "
-                       "border-radius: 6px; padding: 6px; }")
-            .arg(badge.background.name()));
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; "
+                                        "border-radius: 6px; padding: 6px; }")
+                             .arg(badge.background.name()));
     return label;
 }
 
 // In a scroll area, so that a small screen or a large font still reaches every figure.
-QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QWidget* parent) {
+QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rules, QLabel* score,
+                       QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFixedWidth(SIDE_PANEL_WIDTH);
     scroll->setWidgetResizable(true);
@@ -60,6 +71,10 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QWidget* paren
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QString::fromStdString(row.label), value);
     }
+    form->addRow(QStringLiteral("Contest rules"), rules);
+    score->setWordWrap(true);
+    score->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QStringLiteral("Contest score"), score);
     layout->addLayout(form);
     layout->addStretch(1);
     scroll->setWidget(panel);
@@ -97,8 +112,9 @@ void CBarogramView::keyPressEvent(QKeyEvent* event) {
     MoveCursorTo(time_ ? *time_ + step : chart_->FirstTime());
 }
 
-CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget* parent)
-    : QDialog(parent), data_(std::move(data)) {
+CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
+                               const QString& path, QWidget* parent)
+    : QDialog(parent), data_(std::move(data)), flight_(std::move(flight)) {
     setWindowTitle(QStringLiteral("Flight %1").arg(QFileInfo(path).fileName()));
     track_ = new CTrackWidget(data_.track, this);
     barogram_ = new CBarogramView(new BarogramChart(data_.barogram), this);
@@ -118,7 +134,16 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* side = new QVBoxLayout;
-    side->addWidget(MakeSidePanel(data_, badge_, this), 1);
+    rules_ = new QComboBox(this);
+    for (const ContestRules rules :
+         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
+        rules_->addItem(QString::fromLatin1(ContestRulesName(rules)), int(rules));
+    }
+    const int saved = rules_->findText(Profile().value(PROFILE_CONTEST_RULES).toString());
+    rules_->setCurrentIndex(std::max(0, saved));
+    score_ = new QLabel(this);
+    score_->setObjectName(QStringLiteral("contestScore"));
+    side->addWidget(MakeSidePanel(data_, badge_, rules_, score_, this), 1);
     side->addWidget(buttons);
 
     auto* layout = new QHBoxLayout(this);
@@ -129,19 +154,75 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, const QString& path, QWidget
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
+
+    connect(rules_, &QComboBox::currentIndexChanged, this, [this] {
+        Profile().setValue(PROFILE_CONTEST_RULES, rules_->currentText());
+        StartScoring();
+    });
+    StartScoring();
+}
+
+CFlightViewDlg::~CFlightViewDlg() {
+    StopScoring();
+}
+
+void CFlightViewDlg::StopScoring() {
+    if (cancelled_) *cancelled_ = true;
+    if (scoring_.joinable()) scoring_.join();
+}
+
+void CFlightViewDlg::StartScoring() {
+    StopScoring();
+    track_->SetRoute(std::nullopt);
+    if (!flight_) return;
+    score_->setText(QStringLiteral("working it out ..."));
+    ScoreOptions options;
+    options.rules = ContestRules(rules_->currentData().toInt());
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    cancelled_ = cancelled;
+    // A cancelled search sees its time run out and ends at once.
+    options.clock = [cancelled] {
+        if (*cancelled) return std::numeric_limits<double>::infinity();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    scoring_ = std::thread([this, flight = flight_, options, cancelled] {
+        FlightScore score = ScoreFlight(*flight, options);
+        if (*cancelled) return;
+        // Queued to the window's thread; dropped with the dialog if it closes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, score = std::move(score), cancelled] {
+                if (!*cancelled) ShowScore(score);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CFlightViewDlg::ShowScore(const FlightScore& score) {
+    if (!score.best.flown) {
+        score_->setText(QStringLiteral("no route"));
+    } else {
+        score_->setText(ScoreCaption(score));
+    }
+    track_->SetRoute(MakeTrackRoute(data_.track, score));
+    emit Scored();
 }
 
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
                                DialogInterface& dialogs) {
     std::optional<FlightViewData> data;
+    std::shared_ptr<IgcFlight> flight;
     std::string problem;
     {
         BusyCursor busy;
-        const IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
-        if (file.seal != SealResult::Unreadable)
+        IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
+        if (file.seal != SealResult::Unreadable) {
             data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
-        else
+            flight = std::make_shared<IgcFlight>(std::move(file.flight));
+        } else {
             problem = SealProblemText(file.seal, file.readError);
+        }
     }
     if (!data) {
         dialogs.ShowWarning(parent, QStringLiteral("IGC file:\n\n%1\n\ncannot be read").arg(path),
@@ -149,7 +230,7 @@ CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealK
         return nullptr;
     }
     BusyCursor busy;
-    auto* dialog = new CFlightViewDlg(std::move(*data), path, parent);
+    auto* dialog = new CFlightViewDlg(std::move(*data), std::move(flight), path, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

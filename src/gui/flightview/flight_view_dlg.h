@@ -4,14 +4,19 @@
 
 #include <QChartView>
 #include <QDialog>
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "flights/flight_track.h"
 #include "flights/seal.h"
+#include "scoring/contest_score.h"
 
 class BarogramChart;
 class CTrackWidget;
 class DialogInterface;
+class QComboBox;
 class QLabel;
 struct SealKeys;
 
@@ -35,20 +40,39 @@ private:
     std::optional<std::int32_t> time_;
 };
 
+// The flight's contest score is worked out on a thread of its own under the rule set chosen
+// (kept in the settings), and its route drawn over the track when it comes.
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
-    CFlightViewDlg(FlightViewData data, const QString& path, QWidget* parent = nullptr);
+    CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
+                   const QString& path, QWidget* parent = nullptr);
+    ~CFlightViewDlg() override;
 
     CTrackWidget* Track() const { return track_; }
     CBarogramView* BarogramView() const { return barogram_; }
     QLabel* SealBadgeLabel() const { return badge_; }
+    QComboBox* RulesBox() const { return rules_; }
+    QLabel* ScoreLabel() const { return score_; }
+
+signals:
+    void Scored();
 
 private:
+    void StartScoring();
+    void StopScoring();
+    void ShowScore(const FlightScore& score);
+
     FlightViewData data_;
+    std::shared_ptr<const IgcFlight> flight_;
     CTrackWidget* track_ = nullptr;
     CBarogramView* barogram_ = nullptr;
     QLabel* badge_ = nullptr;
+    QComboBox* rules_ = nullptr;
+    QLabel* score_ = nullptr;
+    std::thread scoring_;
+    // Set to end the running search at once, its result unwanted.
+    std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
 // Reads the file and shows its view, modeless; a file that cannot be read is a warning instead.

@@ -1,11 +1,12 @@
 // The drawing half of `vtm igc-plot`, which checks the arguments and runs this program as
-// vtm-igc-plot FILE OUT WIDTH HEIGHT [KEY_TABLE]. It draws on the offscreen platform, so it
+// vtm-igc-plot FILE OUT WIDTH HEIGHT RULES [KEY_TABLE]. It draws on the offscreen platform, so it
 // needs no display.
 #include <QApplication>
 #include <QSaveFile>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "flights/key_table.h"
@@ -27,7 +28,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
+    if (argc != 6 && argc != 7) {
         std::fprintf(stderr, "vtm-igc-plot: run it as vtm igc-plot (see vtm igc-plot --help)\n");
         return EXIT_FAILED;
     }
@@ -40,8 +41,13 @@ int main(int argc, char** argv) {
 
     SealKeys keys = BuiltInSealKeys();
     std::string error;
-    if (argc == 6 && !LoadKeyTableFile(std::filesystem::path(argv[5]), keys, error)) {
-        std::fprintf(stderr, "vtm igc-plot: key table %s: %s\n", argv[5], error.c_str());
+    const auto rules = ParseContestRules(argv[5]);
+    if (!rules) {
+        std::fprintf(stderr, "vtm igc-plot: no rules %s\n", argv[5]);
+        return EXIT_FAILED;
+    }
+    if (argc == 7 && !LoadKeyTableFile(std::filesystem::path(argv[6]), keys, error)) {
+        std::fprintf(stderr, "vtm igc-plot: key table %s: %s\n", argv[6], error.c_str());
         return EXIT_FAILED;
     }
     const IgcFile file = ReadIgcFile(input, keys);
@@ -50,8 +56,12 @@ int main(int argc, char** argv) {
                      SealProblemText(file.seal, file.readError).c_str());
         return EXIT_FAILED;
     }
-    const QImage picture =
-        RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
+    const FlightViewData data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
+    ScoreOptions scoring;
+    scoring.rules = *rules;
+    const std::optional<TrackRoute> route =
+        MakeTrackRoute(data.track, ScoreFlight(file.flight, scoring));
+    const QImage picture = RenderFlightPicture(data, size, route ? &*route : nullptr);
     // The picture replaces an older one whole or not at all.
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {

@@ -22,6 +22,9 @@ const QColor COURSE_COLOUR(120, 40, 160);
 const QColor TAKE_OFF_COLOUR(20, 140, 40);
 const QColor LANDING_COLOUR(200, 20, 20);
 const QColor CURSOR_COLOUR(0, 0, 0);
+const QColor ROUTE_COLOUR(0, 150, 150);
+constexpr double ROUTE_WIDTH_PX = 2.2;
+constexpr double ROUTE_POINT_PX = 4;
 
 // The take-off's label goes left of its mark and the landing's right, as both are often at the
 // home field.
@@ -29,8 +32,8 @@ void PaintMark(QPainter& painter, QPointF at, const QColor& colour, const QStrin
                bool labelLeft) {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(colour);
-    painter.drawRect(QRectF(at.x() - MARK_SIZE_PX / 2, at.y() - MARK_SIZE_PX / 2, MARK_SIZE_PX,
-                            MARK_SIZE_PX));
+    painter.drawRect(
+        QRectF(at.x() - MARK_SIZE_PX / 2, at.y() - MARK_SIZE_PX / 2, MARK_SIZE_PX, MARK_SIZE_PX));
     painter.setPen(colour.darker(130));
     const double width = painter.fontMetrics().horizontalAdvance(label);
     const double x = labelLeft ? at.x() - MARK_SIZE_PX - width : at.x() + MARK_SIZE_PX;
@@ -54,8 +57,8 @@ void PaintLegend(QPainter& painter, const QRectF& area) {
     const double boxWidth = width + row + 3 * LEGEND_PADDING_PX;
     const double boxHeight = ROWS.size() * row + 2 * LEGEND_PADDING_PX;
     if (boxWidth * 3 > area.width() || boxHeight * 3 > area.height()) return;
-    const QRectF box(area.left() + LEGEND_MARGIN_PX,
-                     area.bottom() - LEGEND_MARGIN_PX - boxHeight, boxWidth, boxHeight);
+    const QRectF box(area.left() + LEGEND_MARGIN_PX, area.bottom() - LEGEND_MARGIN_PX - boxHeight,
+                     boxWidth, boxHeight);
     painter.setPen(QPen(QColor(200, 200, 200), 1));
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
@@ -90,8 +93,8 @@ void PaintCourse(QPainter& painter, const TrackMapping& mapping, const FlightTra
             const QPointF apart = legs[qsizetype(j)] - legs[qsizetype(i)];
             if (labelled[j] || apart.manhattanLength() > SAME_SPOT_PX) continue;
             labelled[j] = true;
-            label += QStringLiteral(" / ") +
-                     QString::fromStdString(IgcTextUtf8(track.course[j].name));
+            label +=
+                QStringLiteral(" / ") + QString::fromStdString(IgcTextUtf8(track.course[j].name));
         }
         painter.drawText(legs[qsizetype(i)] + QPointF(COURSE_POINT_PX + 2, COURSE_POINT_PX + 12),
                          label);
@@ -131,7 +134,72 @@ void PaintLine(QPainter& painter, const TrackMapping& mapping, const FlightTrack
     flush();
 }
 
+// Over the track: the legs solid, a closed route's closing gap dashed, the turn points marked
+// and named, the score in the top right corner.
+void PaintRoute(QPainter& painter, const QRectF& area, const TrackMapping& mapping,
+                const TrackRoute& route) {
+    QPolygonF points;
+    for (const TrackMark& p : route.points) points << mapping.ToPixels(p.x, p.y);
+    if (points.size() < 2) return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ROUTE_COLOUR, ROUTE_WIDTH_PX, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qsizetype last = points.size() - 1;
+    if (route.closed) {
+        painter.drawPolygon(points.mid(1, last - 1));
+        painter.setPen(QPen(ROUTE_COLOUR, ROUTE_WIDTH_PX, Qt::DashLine));
+        painter.drawLine(points[0], points[last]);
+    } else {
+        painter.drawPolyline(points);
+    }
+    painter.setPen(QPen(ROUTE_COLOUR.darker(150), 1));
+    painter.setBrush(ROUTE_COLOUR);
+    for (qsizetype i = 0; i <= last; ++i) {
+        const bool gapEnd = route.closed && (i == 0 || i == last);
+        if (gapEnd) continue;
+        painter.drawRect(QRectF(points[i].x() - ROUTE_POINT_PX, points[i].y() - ROUTE_POINT_PX,
+                                2 * ROUTE_POINT_PX, 2 * ROUTE_POINT_PX));
+        painter.drawText(points[i] + QPointF(ROUTE_POINT_PX + 2, -ROUTE_POINT_PX - 2),
+                         route.names[std::size_t(i)]);
+    }
+    const QFontMetricsF metrics(painter.font());
+    const QRectF box(area.right() - LEGEND_MARGIN_PX - metrics.horizontalAdvance(route.caption) -
+                         2 * LEGEND_PADDING_PX,
+                     area.top() + LEGEND_MARGIN_PX,
+                     metrics.horizontalAdvance(route.caption) + 2 * LEGEND_PADDING_PX,
+                     metrics.height() + 2 * LEGEND_PADDING_PX);
+    painter.setPen(QPen(ROUTE_COLOUR, 1));
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, route.caption);
+}
+
 }  // namespace
+
+QString ScoreCaption(const FlightScore& score) {
+    const ShapeScore& best = score.best;
+    QString caption = QStringLiteral("%1 %2 points (%3)")
+                          .arg(QString::fromStdString(best.type))
+                          .arg(best.score, 0, 'f', 2)
+                          .arg(QString::fromLatin1(ContestRulesName(score.rules)));
+    if (!score.optimal) caption += QStringLiteral(", not proven");
+    return caption;
+}
+
+std::optional<TrackRoute> MakeTrackRoute(const FlightTrack& track, const FlightScore& score) {
+    const ShapeScore& shape = score.best;
+    if (!shape.flown || shape.turnpoints.empty()) return std::nullopt;
+    TrackRoute route;
+    route.closed = shape.closed;
+    for (const RoutePoint& p : shape.turnpoints) {
+        route.points.push_back(track.Project(p.latitude, p.longitude));
+    }
+    for (const std::string& name : RoutePointNames(shape)) {
+        route.names.push_back(QString::fromStdString(name));
+    }
+    route.caption = ScoreCaption(score);
+    return route;
+}
 
 QColor ClimbColour(ClimbClass climb) {
     static const std::array<QColor, 5> COLOURS = {
@@ -161,14 +229,15 @@ QPointF TrackMapping::ToPixels(float x, float y) const {
     return origin_ + QPointF((x - centreX_) * scale_, (centreY_ - y) * scale_);
 }
 
-TrackViewState TrackMapping::ZoomedAt(const TrackViewState& view, const QRectF& area,
-                                      QPointF pixel, double factor) {
+TrackViewState TrackMapping::ZoomedAt(const TrackViewState& view, const QRectF& area, QPointF pixel,
+                                      double factor) {
     const QPointF fromCentre = pixel - area.center();
     return {view.zoom * factor, fromCentre - (fromCentre - view.pan) * factor};
 }
 
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
-                const TrackViewState& view, std::optional<std::size_t> cursor) {
+                const TrackViewState& view, std::optional<std::size_t> cursor,
+                const TrackRoute* route) {
     painter.save();
     painter.fillRect(area, TRACK_BACKGROUND);
     painter.setClipRect(area);
@@ -182,6 +251,7 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
     if (track.landing)
         PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR,
                   QStringLiteral("Landing"), false);
+    if (route) PaintRoute(painter, area, mapping, *route);
     PaintLegend(painter, area);
     if (cursor && *cursor < track.Size()) {
         const QPointF at = mapping.ToPixels(track.x[*cursor], track.y[*cursor]);

@@ -36,7 +36,7 @@ void CTrackWidget::SetCursorPoint(std::optional<std::size_t> point) {
 
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintTrack(painter, rect(), track_, view_, cursor_);
+    PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));
@@ -116,4 +116,9 @@ void CTrackWidget::keyPressEvent(QKeyEvent* event) {
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+void CTrackWidget::SetRoute(std::optional<TrackRoute> route) {
+    route_ = std::move(route);
+    update();
 }

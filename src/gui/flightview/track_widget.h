@@ -17,6 +17,9 @@ public:
     // The point marked for the barogram's cursor; none hides the mark.
     void SetCursorPoint(std::optional<std::size_t> point);
     std::optional<std::size_t> CursorPoint() const { return cursor_; }
+    // The contest route drawn over the track; none hides it.
+    void SetRoute(std::optional<TrackRoute> route);
+    const std::optional<TrackRoute>& Route() const { return route_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,5 +39,6 @@ private:
     const FlightTrack& track_;
     TrackViewState view_;
     std::optional<std::size_t> cursor_;
+    std::optional<TrackRoute> route_;
     std::optional<QPointF> dragFrom_;
 };

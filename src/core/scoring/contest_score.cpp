@@ -1,0 +1,301 @@
+#include "scoring/contest_score.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+#include "flights/flight_figures.h"
+#include "scoring/route_search.h"
+
+namespace {
+
+constexpr double OLC_DESCENT_LIMIT_M = 1000;
+constexpr double CLOSED_WITHIN_M = 1000;
+constexpr double WEGLIDE_MIN_POINTS = 50;
+constexpr int XCONTEST_LEGS = 4;
+constexpr int OLC_LEGS = 6;
+
+double RoundHundredths(double value) {
+    return std::round(value * 100) / 100;
+}
+double LegKm(double metres) {
+    return RoundHundredths(metres / 1000);
+}
+
+struct Scoring {
+    const IgcFlight& flight;
+    std::vector<std::size_t> fixes;
+    RouteGeometry geometry;
+    SearchBudget budget;
+    bool optimal = true;
+
+    RoutePoint Point(std::size_t position) const {
+        const IgcFix& fix = flight.fixes[fixes[position]];
+        return {fixes[position], fix.time, fix.Latitude(), fix.Longitude()};
+    }
+
+    // The shape's score before its route is laid out; notes whether the route is proven best.
+    ShapeScore Begin(const char* type, const FoundRoute& route, double multiplier) {
+        optimal = optimal && route.bound - route.metres <= ROUTE_TOLERANCE_M + 1e-6;
+        ShapeScore shape;
+        shape.type = type;
+        shape.multiplier = multiplier;
+        shape.bound = route.bound / 1000 * multiplier;
+        shape.flown = route.found;
+        return shape;
+    }
+
+    ShapeScore Open(const char* type, const FoundRoute& route, double multiplier) {
+        ShapeScore shape = Begin(type, route, multiplier);
+        if (!route.found) return shape;
+        for (std::size_t p = 0; p < route.points.size(); ++p) {
+            shape.turnpoints.push_back(Point(route.points[p]));
+            if (p > 0) {
+                shape.legsKm.push_back(
+                    LegKm(geometry.Geodesic(route.points[p - 1], route.points[p])));
+                shape.distanceKm += shape.legsKm.back();
+            }
+        }
+        shape.distanceKm = RoundHundredths(shape.distanceKm);
+        shape.score = RoundHundredths(shape.distanceKm * multiplier);
+        return shape;
+    }
+
+    ShapeScore Closed(const char* type, const FoundRoute& route, double multiplier) {
+        ShapeScore shape = Begin(type, route, multiplier);
+        shape.closed = true;
+        if (!route.found) return shape;
+        const std::size_t corners = route.points.size();
+        shape.turnpoints.push_back(Point(route.gap.from));
+        for (std::size_t c = 0; c < corners; ++c) {
+            shape.turnpoints.push_back(Point(route.points[c]));
+            shape.legsKm.push_back(
+                LegKm(geometry.Geodesic(route.points[c], route.points[(c + 1) % corners])));
+            shape.distanceKm += shape.legsKm.back();
+        }
+        shape.turnpoints.push_back(Point(route.gap.to));
+        shape.distanceKm = RoundHundredths(shape.distanceKm);
+        shape.closingKm = LegKm(route.gap.metres);
+        shape.score = RoundHundredths((shape.distanceKm - shape.closingKm) * multiplier);
+        return shape;
+    }
+
+    // Kilometres that count: the distance less the closing gap.
+    static double Km(const ShapeScore& shape) { return shape.distanceKm - shape.closingKm; }
+};
+
+std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::size_t>& fixes,
+                                bool latitude) {
+    std::vector<double> out;
+    out.reserve(fixes.size());
+    for (const std::size_t f : fixes) {
+        out.push_back(latitude ? flight.fixes[f].Latitude() : flight.fixes[f].Longitude());
+    }
+    return out;
+}
+
+bool DescentHolds(const std::vector<std::int32_t>& altitude, const FoundRoute& route) {
+    return route.found &&
+           altitude[route.points.back()] >= altitude[route.points.front()] - OLC_DESCENT_LIMIT_M;
+}
+
+// The longest six-leg route whose finish is at most 1000 m below its start. Every such route
+// has a threshold h (its start's altitude) with start <= h <= finish + 1000; the search splits
+// the range of thresholds, the route allowed by a whole range bounding every route of its
+// thresholds, until the best range's route meets the rule.
+FoundRoute OlcClassic(Scoring& s, const std::vector<std::int32_t>& altitude) {
+    const FoundRoute unconstrained = LongestPath(s.geometry, OLC_LEGS, {}, {}, s.budget);
+    if (!unconstrained.found || DescentHolds(altitude, unconstrained)) return unconstrained;
+    std::vector<std::int32_t> levels = altitude;
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    struct Range {
+        std::size_t low, high;
+        FoundRoute route;
+    };
+    const auto solve = [&](std::size_t low, std::size_t high) {
+        std::vector<char> starts(altitude.size()), finishes(altitude.size());
+        for (std::size_t i = 0; i < altitude.size(); ++i) {
+            starts[i] = altitude[i] <= levels[high];
+            finishes[i] = altitude[i] >= levels[low] - OLC_DESCENT_LIMIT_M;
+        }
+        return Range{low, high, LongestPath(s.geometry, OLC_LEGS, starts, finishes, s.budget)};
+    };
+    std::vector<Range> open{{0, levels.size() - 1, unconstrained}};
+    FoundRoute best;
+    while (!open.empty()) {
+        const auto top = std::max_element(
+            open.begin(), open.end(),
+            [](const Range& a, const Range& b) { return a.route.bound < b.route.bound; });
+        const double bound = top->route.bound;
+        if (DescentHolds(altitude, top->route) || s.budget.Spent()) {
+            for (const Range& r : open) {
+                if (DescentHolds(altitude, r.route) &&
+                    (!best.found || r.route.metres > best.metres)) {
+                    best = r.route;
+                }
+            }
+            best.bound = std::max(bound, best.metres);
+            return best;
+        }
+        const Range range = *top;
+        open.erase(top);
+        if (range.low == range.high) continue;  // cannot happen: such a range's route holds
+        const std::size_t middle = (range.low + range.high) / 2;
+        for (Range half : {solve(range.low, middle), solve(middle + 1, range.high)}) {
+            if (half.route.found) open.push_back(std::move(half));
+        }
+    }
+    return best;
+}
+
+void XContest(Scoring& s, FlightScore& out) {
+    out.types.push_back(
+        s.Open("free", LongestPath(s.geometry, XCONTEST_LEGS, {}, {}, s.budget), 1.0));
+    struct Triangle {
+        const char* type;
+        double gapShare, multiplier;
+        bool fai;
+    };
+    for (const Triangle& t :
+         {Triangle{"flat_triangle", 0.2, 1.2, false}, Triangle{"fai_triangle", 0.2, 1.4, true},
+          Triangle{"closed_flat_triangle", 0.05, 1.4, false},
+          Triangle{"closed_fai_triangle", 0.05, 1.6, true}}) {
+        ClosedShape shape;
+        shape.gapShare = t.gapShare;
+        shape.fai = t.fai;
+        out.types.push_back(
+            s.Closed(t.type, BestClosedRoute(s.geometry, shape, s.budget), t.multiplier));
+    }
+}
+
+ClosedShape OlcFaiTriangle() {
+    ClosedShape shape;
+    shape.gapMetres = CLOSED_WITHIN_M;
+    shape.fai = true;
+    shape.faiFrom500Km = true;
+    return shape;
+}
+
+void Olc(Scoring& s, double perKm, FlightScore& out) {
+    std::vector<std::int32_t> altitude;
+    for (const std::size_t f : s.fixes) altitude.push_back(ContestAltitude(s.flight.fixes[f]));
+    const ShapeScore classic = s.Open("classic", OlcClassic(s, altitude), perKm);
+    const ShapeScore triangle =
+        s.Closed("fai_triangle", BestClosedRoute(s.geometry, OlcFaiTriangle(), s.budget), perKm);
+    ShapeScore plus = classic;
+    plus.type = "plus";
+    plus.distanceKm = RoundHundredths(classic.distanceKm + 0.3 * Scoring::Km(triangle));
+    plus.score = RoundHundredths(plus.distanceKm * perKm);
+    plus.bound = classic.bound + 0.3 * triangle.bound;
+    out.types = {classic, triangle, plus};
+}
+
+void WeGlide(Scoring& s, double perKm, FlightScore& out) {
+    ShapeScore free = s.Open("free", LongestPath(s.geometry, OLC_LEGS, {}, {}, s.budget), perKm);
+    ShapeScore triangle = s.Closed(
+        "fai_triangle", BestClosedRoute(s.geometry, OlcFaiTriangle(), s.budget), 0.3 * perKm);
+    ClosedShape outAndReturn;
+    outAndReturn.corners = 2;
+    outAndReturn.gapMetres = CLOSED_WITHIN_M;
+    ShapeScore back = s.Closed("out_and_return",
+                               BestClosedRoute(s.geometry, outAndReturn, s.budget), 0.2 * perKm);
+    const double bonusKm = std::max(0.3 * Scoring::Km(triangle), 0.2 * Scoring::Km(back));
+    free.score = RoundHundredths((free.distanceKm + bonusKm) * perKm);
+    if (free.score < WEGLIDE_MIN_POINTS) free.score = 0;
+    free.bound += std::max(triangle.bound, back.bound);
+    out.types = {free, triangle, back};
+}
+
+}  // namespace
+
+std::optional<ContestRules> ParseContestRules(std::string_view name) {
+    for (const ContestRules rules :
+         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
+        if (name == ContestRulesName(rules)) return rules;
+    }
+    return std::nullopt;
+}
+
+const char* ContestRulesName(ContestRules rules) {
+    switch (rules) {
+        case ContestRules::XContest:
+            return "xcontest";
+        case ContestRules::Olc:
+            return "olc";
+        case ContestRules::WeGlide:
+            return "weglide";
+    }
+    return "";
+}
+
+std::int32_t ContestAltitude(const IgcFix& fix) {
+    return fix.gnssAltitude != 0 ? fix.gnssAltitude : fix.pressureAltitude;
+}
+
+std::vector<std::size_t> ScorableFixes(const IgcFlight& flight) {
+    const FlightFigures figures = ComputeFigures(flight);
+    const std::int32_t from = figures.takeOff.value_or(INT32_MIN);
+    const std::int32_t to = figures.landing.value_or(INT32_MAX);
+    std::vector<std::size_t> fixes;
+    for (std::size_t f = 0; f < flight.fixes.size(); ++f) {
+        const IgcFix& fix = flight.fixes[f];
+        if (fix.valid && fix.time >= from && fix.time <= to) fixes.push_back(f);
+    }
+    return fixes;
+}
+
+FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
+    const std::function<double()> clock = options.clock ? options.clock : [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const double started = clock();
+    std::vector<std::size_t> fixes = ScorableFixes(flight);
+    const std::vector<double> latitudes = Coordinates(flight, fixes, true);
+    const std::vector<double> longitudes = Coordinates(flight, fixes, false);
+    Scoring s{flight, std::move(fixes), RouteGeometry(latitudes, longitudes),
+              SearchBudget([&] { return clock() - started > options.maxSeconds; })};
+    FlightScore out;
+    out.rules = options.rules;
+    const double perKm = 100 / options.index;
+    switch (options.rules) {
+        case ContestRules::XContest:
+            XContest(s, out);
+            break;
+        case ContestRules::Olc:
+            Olc(s, perKm, out);
+            break;
+        case ContestRules::WeGlide:
+            WeGlide(s, perKm, out);
+            break;
+    }
+    out.best = out.types.front();
+    // weglide's triangle and out and return only add to its free distance.
+    if (options.rules != ContestRules::WeGlide) {
+        for (const ShapeScore& shape : out.types) {
+            if (shape.flown && shape.score > out.best.score) out.best = shape;
+        }
+    }
+    for (const ShapeScore& shape : out.types) out.bound = std::max(out.bound, shape.bound);
+    out.bound = std::max(out.best.score, std::ceil(out.bound * 100) / 100);
+    out.optimal = s.optimal;
+    out.seconds = clock() - started;
+    return out;
+}
+
+std::vector<std::string> RoutePointNames(const ShapeScore& shape) {
+    std::vector<std::string> names;
+    const std::size_t count = shape.turnpoints.size();
+    for (std::size_t p = 0; p < count; ++p) {
+        if (p == 0) {
+            names.push_back(shape.closed ? "closing from" : "start");
+        } else if (p + 1 == count) {
+            names.push_back(shape.closed ? "closing to" : "finish");
+        } else {
+            names.push_back("TP" + std::to_string(p));
+        }
+    }
+    return names;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A flight's contest score under the rules of the online contests: the best route of each shape
+// the rules know, found exactly over the valid fixes between take-off and landing.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flights/igc_flight.h"
+
+enum class ContestRules { XContest, Olc, WeGlide };
+
+std::optional<ContestRules> ParseContestRules(std::string_view name);
+// "xcontest", "olc", "weglide".
+const char* ContestRulesName(ContestRules rules);
+
+struct RoutePoint {
+    std::size_t fix = 0;  // position in IgcFlight::fixes
+    std::int32_t time = 0;
+    double latitude = 0, longitude = 0;
+};
+
+struct ShapeScore {
+    std::string type;       // free, flat_triangle, fai_triangle, closed_..., classic, plus, ...
+    bool flown = false;     // false when the flight holds no route of the shape
+    bool closed = false;    // a triangle or an out and return
+    double score = 0;       // points, rounded to 0.01
+    double distanceKm = 0;  // the sum of the legs, each rounded to 0.01 km
+    double multiplier = 1;  // points per km, the glider index included
+    double closingKm = 0;   // closed shapes: the closing gap, rounded to 0.01 km
+    double bound = 0;       // no route of the shape scores above this many points
+    // Open routes: start, turn points, finish. Closed routes: the start of the closing gap, the
+    // corners, the end of the closing gap.
+    std::vector<RoutePoint> turnpoints;
+    std::vector<double> legsKm;
+};
+
+struct FlightScore {
+    ContestRules rules = ContestRules::XContest;
+    ShapeScore best;
+    std::vector<ShapeScore> types;
+    bool optimal = true;  // every search finished within its time
+    double bound = 0;     // no route of the flight scores above this many points
+    double seconds = 0;
+};
+
+struct ScoreOptions {
+    ContestRules rules = ContestRules::XContest;
+    double index = 100;      // the glider's handicap index, olc and weglide
+    double maxSeconds = 30;  // after this the searches report their best so far
+    // Seconds on a monotonic clock; the steady clock when empty.
+    std::function<double()> clock;
+};
+
+FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options);
+
+// The fixes a route may use: valid fixes between take-off and landing (all valid fixes when the
+// flight shows no take-off).
+std::vector<std::size_t> ScorableFixes(const IgcFlight& flight);
+
+// The altitude the olc start-to-finish rule compares: GNSS where the fix has one, else pressure.
+std::int32_t ContestAltitude(const IgcFix& fix);
+
+// What each of the shape's turn points is: "start", "TP1", ..., "finish"; a closed shape's are
+// "closing from", "TP1", ..., "closing to".
+std::vector<std::string> RoutePointNames(const ShapeScore& shape);

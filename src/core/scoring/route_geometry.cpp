@@ -1,0 +1,171 @@
+#include "scoring/route_geometry.h"
+
+#include <GeographicLib/Geodesic.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+constexpr double WGS84_A = 6378137.0;
+constexpr double WGS84_F = 1 / 298.257223563;
+constexpr double WGS84_B = WGS84_A * (1 - WGS84_F);
+constexpr double SMALLEST_CURVATURE_RADIUS = WGS84_B * WGS84_B / WGS84_A;
+// Half the meridian: no geodesic is longer.
+constexpr double LONGEST_GEODESIC = 20003931.46;
+// Covers the rounding of the Earth-centred coordinates (nanometres) many times over.
+constexpr double ROUNDING_MARGIN = 1e-6;
+
+GeoPoint EarthCentred(double latitude, double longitude) {
+    constexpr double e2 = WGS84_F * (2 - WGS84_F);
+    const double phi = latitude * std::numbers::pi / 180,
+                 lambda = longitude * std::numbers::pi / 180;
+    const double n = WGS84_A / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+    return {n * std::cos(phi) * std::cos(lambda), n * std::cos(phi) * std::sin(lambda),
+            n * (1 - e2) * std::sin(phi)};
+}
+
+double Far(double v, double low, double high) {
+    return std::max(std::abs(v - low), std::abs(v - high));
+}
+
+GeoBox Merge(const GeoBox& a, const GeoBox& b) {
+    return {
+        {std::min(a.low.x, b.low.x), std::min(a.low.y, b.low.y), std::min(a.low.z, b.low.z)},
+        {std::max(a.high.x, b.high.x), std::max(a.high.y, b.high.y), std::max(a.high.z, b.high.z)}};
+}
+
+}  // namespace
+
+double ChordMetres(const GeoPoint& a, const GeoPoint& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double GeodesicUpperBound(double chord) {
+    const double half = chord / (2 * SMALLEST_CURVATURE_RADIUS);
+    if (half >= 1) return LONGEST_GEODESIC;
+    return std::min(
+        LONGEST_GEODESIC,
+        2 * SMALLEST_CURVATURE_RADIUS * std::asin(half) * (1 + 1e-12) + ROUNDING_MARGIN);
+}
+
+double MaxChord(const GeoBox& box, const GeoPoint& p) {
+    const double dx = Far(p.x, box.low.x, box.high.x), dy = Far(p.y, box.low.y, box.high.y),
+                 dz = Far(p.z, box.low.z, box.high.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double MaxChord(const GeoBox& a, const GeoBox& b) {
+    const double dx = std::max(a.high.x - b.low.x, b.high.x - a.low.x),
+                 dy = std::max(a.high.y - b.low.y, b.high.y - a.low.y),
+                 dz = std::max(a.high.z - b.low.z, b.high.z - a.low.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double MinChord(const GeoBox& a, const GeoBox& b) {
+    const double dx = std::max({0.0, a.low.x - b.high.x, b.low.x - a.high.x}),
+                 dy = std::max({0.0, a.low.y - b.high.y, b.low.y - a.high.y}),
+                 dz = std::max({0.0, a.low.z - b.high.z, b.low.z - a.high.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double GeodesicMetres(double lat1, double lon1, double lat2, double lon2) {
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, metres);
+    return metres;
+}
+
+RouteGeometry::RouteGeometry(std::vector<double> latitudes, std::vector<double> longitudes)
+    : latitudes_(std::move(latitudes)), longitudes_(std::move(longitudes)) {
+    points_.reserve(latitudes_.size());
+    for (std::size_t i = 0; i < latitudes_.size(); ++i) {
+        points_.push_back(EarthCentred(latitudes_[i], longitudes_[i]));
+    }
+    std::vector<GeoBox> level;
+    for (const GeoPoint& p : points_) level.push_back({p, p});
+    boxes_.push_back(std::move(level));
+    while (boxes_.back().size() > 1) {
+        const std::vector<GeoBox>& below = boxes_.back();
+        std::vector<GeoBox> above;
+        for (std::size_t b = 0; b < below.size(); b += 2) {
+            above.push_back(b + 1 < below.size() ? Merge(below[b], below[b + 1]) : below[b]);
+        }
+        boxes_.push_back(std::move(above));
+    }
+}
+
+double RouteGeometry::Geodesic(std::size_t i, std::size_t j) const {
+    if (i == j) return 0;
+    return GeodesicMetres(latitudes_[i], longitudes_[i], latitudes_[j], longitudes_[j]);
+}
+
+RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first,
+                                             bool exact) const {
+    Gap best{exact ? Geodesic(last, first) : Chord(last, first), last, first};
+    if (first <= last) return {0, first, first};
+    // Pairs of runs, one inside [0, last] and one inside [first, end), nearest first.
+    struct Pair {
+        int levelA, levelB;
+        std::size_t a, b;
+        double bound;
+    };
+    std::vector<Pair> stack;
+    const auto push = [&](int la, std::size_t a, int lb, std::size_t b) {
+        const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
+        if (bound < best.metres) stack.push_back({la, lb, a, b, bound});
+    };
+    // Runs that lie wholly inside the prefix or the suffix, largest first.
+    std::vector<std::pair<int, std::size_t>> prefix, suffix;
+    for (std::size_t lo = 0; lo <= last;) {
+        int level = 0;
+        while (level < TopLevel() && lo % (std::size_t(2) << level) == 0 &&
+               lo + (std::size_t(2) << level) - 1 <= last) {
+            ++level;
+        }
+        prefix.push_back({level, lo >> level});
+        lo += std::size_t(1) << level;
+    }
+    for (std::size_t lo = first; lo < Size();) {
+        int level = 0;
+        while (level < TopLevel() && lo % (std::size_t(2) << level) == 0 &&
+               lo + (std::size_t(2) << level) - 1 < Size()) {
+            ++level;
+        }
+        suffix.push_back({level, lo >> level});
+        lo += std::size_t(1) << level;
+    }
+    for (const auto& [la, a] : prefix) {
+        for (const auto& [lb, b] : suffix) push(la, a, lb, b);
+    }
+    while (!stack.empty()) {
+        const Pair pair = stack.back();
+        stack.pop_back();
+        if (pair.bound >= best.metres) continue;
+        if (pair.levelA == 0 && pair.levelB == 0) {
+            const double chord = Chord(pair.a, pair.b);
+            if (chord >= best.metres) continue;
+            const double metres = exact ? Geodesic(pair.a, pair.b) : chord;
+            if (metres < best.metres) best = {metres, pair.a, pair.b};
+            continue;
+        }
+        // Split the larger run; the nearer half goes on top of the stack.
+        const bool splitA = pair.levelA >= pair.levelB;
+        const int level = (splitA ? pair.levelA : pair.levelB) - 1;
+        const std::size_t block = splitA ? pair.a : pair.b;
+        std::vector<Pair> halves;
+        for (std::size_t child = 2 * block; child <= 2 * block + 1 && child < Blocks(level);
+             ++child) {
+            const int la = splitA ? level : pair.levelA, lb = splitA ? pair.levelB : level;
+            const std::size_t a = splitA ? child : pair.a, b = splitA ? pair.b : child;
+            const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
+            if (bound < best.metres) halves.push_back({la, lb, a, b, bound});
+        }
+        std::sort(halves.begin(), halves.end(),
+                  [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
+        stack.insert(stack.end(), halves.begin(), halves.end());
+    }
+    return best;
+}

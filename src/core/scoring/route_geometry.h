@@ -1,0 +1,64 @@
+#pragma once
+// The fixes a contest route may use, placed for fast distance bounds: each fix as a point of the
+// WGS84 ellipsoid in Earth-centred metres, and a tree of bounding boxes over runs of fixes.
+//
+// Route lengths are geodesics on the ellipsoid (GeographicLib). The searches bound them with the
+// straight-line chord c between the same two points, which costs a few nanoseconds:
+//   c <= geodesic <= 2 r asin(c / 2r),  r = b^2 / a (the smallest radius of curvature of WGS84).
+// The left side holds because no path is shorter than the straight line. The right side: a
+// geodesic's curvature as a space curve is its normal curvature, at most 1 / r; by Schur's
+// comparison theorem a curve whose curvature never exceeds that of a circle of radius r spans a
+// chord at least as long as the circle's arc of the same length. The upper bound exceeds the
+// geodesic by about 1.4 cm on 100 km and 0.4 m on 300 km.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GeoPoint {
+    double x = 0, y = 0, z = 0;  // metres from the Earth's centre
+};
+
+struct GeoBox {
+    GeoPoint low, high;
+};
+
+// Straight-line distance in metres.
+double ChordMetres(const GeoPoint& a, const GeoPoint& b);
+// The longest geodesic whose chord is `chord` metres long (the bound above).
+double GeodesicUpperBound(double chord);
+double MaxChord(const GeoBox& box, const GeoPoint& p);
+double MaxChord(const GeoBox& a, const GeoBox& b);
+double MinChord(const GeoBox& a, const GeoBox& b);
+
+// Geodesic distance in metres on WGS84.
+double GeodesicMetres(double lat1, double lon1, double lat2, double lon2);
+
+class RouteGeometry {
+public:
+    // Latitudes and longitudes in degrees, one pair per usable fix, in time order.
+    RouteGeometry(std::vector<double> latitudes, std::vector<double> longitudes);
+
+    std::size_t Size() const { return points_.size(); }
+    const GeoPoint& Point(std::size_t i) const { return points_[i]; }
+    double Geodesic(std::size_t i, std::size_t j) const;
+    double Chord(std::size_t i, std::size_t j) const { return ChordMetres(points_[i], points_[j]); }
+
+    // Level l holds the boxes of the runs [b * 2^l, (b + 1) * 2^l), cut at the last fix.
+    int TopLevel() const { return int(boxes_.size()) - 1; }
+    const GeoBox& Box(int level, std::size_t block) const { return boxes_[level][block]; }
+    std::size_t Blocks(int level) const { return boxes_[level].size(); }
+
+    // The shortest geodesic from a fix at or before `last` to a fix at or after `first` (which is
+    // later), with the two fixes; `exact` false gives a lower bound from chords only.
+    struct Gap {
+        double metres = 0;
+        std::size_t from = 0, to = 0;
+    };
+    Gap ClosingGap(std::size_t last, std::size_t first, bool exact) const;
+
+private:
+    std::vector<double> latitudes_, longitudes_;
+    std::vector<GeoPoint> points_;
+    std::vector<std::vector<GeoBox>> boxes_;
+};

@@ -1,0 +1,347 @@
+#include "scoring/route_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+// Longest path: dynamic programming over the fixes in time order. best[k][j] is the longest
+// route of k legs ending at fix j: the maximum over i <= j of best[k-1][i] + geodesic(i, j).
+// For each j the fixes i are searched in the box tree, a run [lo, hi] being skipped when no fix
+// in it can beat the best candidate so far. Two upper bounds serve:
+//  - the largest best[k-1] in the run plus the longest chord bound from its box to j;
+//  - reach + geodesic(hi, j), reach bounding best[k-1][i] + geodesic(i, hi) over the run's i
+//    (best[k][hi] when hi < j, or the run's own bound, RunReach): for any i in the run,
+//    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) (the
+//    triangle inequality). This one is tight along straight glides, where every fix ties and the
+//    first bound would open every run.
+// A skipped run's bound is kept: each best[k][j] carries the proven excess that a skipped run
+// might still hold, so the final bound stays a proof. Leg k may add ROUTE_TOLERANCE_M / legs to
+// the excess: each leg then prunes with a margin over the excess its predecessors carry, rather
+// than on the knife edge of one shared tolerance.
+//
+// Closed routes: depth-first branch and bound over one run of fixes per corner. A node's bound is
+// the sum of the chord bounds between the corners' boxes, less a lower bound of the closing gap
+// (the nearest chord between a fix before the first corner's run and one after the last's); a
+// node is also dropped when the closing or the FAI shares cannot hold for any route in it. The
+// widest run is split in two until each run is one fix, whose route is measured exactly.
+
+namespace {
+
+constexpr double NO_ROUTE = -1e300;
+constexpr unsigned BUDGET_CHECK_EVERY = 256;
+
+struct BoxRun {
+    int level = 0;
+    std::size_t block = 0;
+};
+
+std::size_t RunLow(const BoxRun& run) {
+    return run.block << run.level;
+}
+std::size_t RunHigh(const RouteGeometry& g, const BoxRun& run) {
+    return std::min(g.Size(), (run.block + 1) << run.level) - 1;
+}
+
+// The largest value of each run of the box tree.
+std::vector<std::vector<double>> RunMaxima(const RouteGeometry& g,
+                                           const std::vector<double>& values) {
+    std::vector<std::vector<double>> maxima{values};
+    for (int level = 1; level <= g.TopLevel(); ++level) {
+        const std::vector<double>& below = maxima.back();
+        std::vector<double> above(g.Blocks(level));
+        for (std::size_t b = 0; b < above.size(); ++b) {
+            above[b] =
+                2 * b + 1 < below.size() ? std::max(below[2 * b], below[2 * b + 1]) : below[2 * b];
+        }
+        maxima.push_back(std::move(above));
+    }
+    return maxima;
+}
+
+// For each run, a bound of the longest route that ends at the run's last fix with its last leg
+// from a fix of the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the
+// longest route to the last fix from anywhere, it leaves out routes that turned before the run,
+// which on a wandering glide gain a few metres that would reopen every run.
+std::vector<std::vector<double>> RunReach(const RouteGeometry& g,
+                                          const std::vector<double>& upper) {
+    std::vector<std::vector<double>> reach{upper};
+    for (int level = 1; level <= g.TopLevel(); ++level) {
+        std::vector<double> above(g.Blocks(level));
+        for (std::size_t b = 0; b < above.size(); ++b) {
+            const std::size_t lo = RunLow({level, b}), high = RunHigh(g, {level, b});
+            double longest = upper[high];
+            for (std::size_t i = lo; i < high; ++i) {
+                longest = std::max(longest, upper[i] + GeodesicUpperBound(g.Chord(i, high)));
+            }
+            above[b] = longest;
+        }
+        reach.push_back(std::move(above));
+    }
+    return reach;
+}
+
+}  // namespace
+
+bool SearchBudget::Expired() {
+    if (!spent_ && ++calls_ % BUDGET_CHECK_EVERY == 0) spent_ = expired_();
+    return spent_;
+}
+
+FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>& startAllowed,
+                       const std::vector<char>& finishAllowed, SearchBudget& budget) {
+    const std::size_t n = g.Size();
+    FoundRoute route;
+    if (n == 0 || legs < 1) return route;
+    std::vector<double> prevValue(n), prevExcess(n, 0.0), value(n), excess(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        prevValue[i] = startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
+    }
+    std::vector<std::vector<std::uint32_t>> from(legs, std::vector<std::uint32_t>(n));
+    std::vector<BoxRun> stack;
+    for (int k = 0; k < legs; ++k) {
+        std::vector<double> prevUpper(n);
+        for (std::size_t i = 0; i < n; ++i) prevUpper[i] = prevValue[i] + prevExcess[i];
+        const std::vector<std::vector<double>> upperOfRun = RunMaxima(g, prevUpper);
+        const std::vector<std::vector<double>> reachOfRun = RunReach(g, prevUpper);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
+                                                      : ROUTE_TOLERANCE_M * (k + 1) / legs;
+            double best = prevValue[j], upper = prevUpper[j];
+            std::size_t bestFrom = j;
+            const auto tryFix = [&](std::size_t i) {
+                if (prevValue[i] <= NO_ROUTE) return;
+                const double metres = g.Geodesic(i, j);
+                upper = std::max(upper, prevUpper[i] + metres);
+                if (prevValue[i] + metres > best) {
+                    best = prevValue[i] + metres;
+                    bestFrom = i;
+                }
+            };
+            // The previous fix's choice is usually close to this one's.
+            if (j > 0) tryFix(from[k][j - 1]);
+            stack.assign(1, BoxRun{g.TopLevel(), 0});
+            while (!stack.empty()) {
+                const BoxRun run = stack.back();
+                stack.pop_back();
+                const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
+                if (lo > j) continue;
+                if (hi <= j) {
+                    double bound =
+                        upperOfRun[run.level][run.block] +
+                        GeodesicUpperBound(MaxChord(g.Box(run.level, run.block), g.Point(j)));
+                    double reach = reachOfRun[run.level][run.block];
+                    if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
+                    // The chord bound's own excess (0.4 m on 300 km) would reopen long
+                    // straight glides; the exact geodesic settles those runs.
+                    const double chord = g.Chord(hi, j);
+                    double through = reach + GeodesicUpperBound(chord);
+                    if (through > best + tolerance && reach + chord <= best + tolerance) {
+                        through = reach + g.Geodesic(hi, j);
+                    }
+                    bound = std::min(bound, through);
+                    if (bound <= best + tolerance) {
+                        upper = std::max(upper, bound);
+                        continue;
+                    }
+                    if (run.level == 0) {
+                        tryFix(lo);
+                        continue;
+                    }
+                }
+                // The later half is searched first: it holds the bound of the earlier one.
+                stack.push_back({run.level - 1, 2 * run.block});
+                if (2 * run.block + 1 < g.Blocks(run.level - 1)) {
+                    stack.push_back({run.level - 1, 2 * run.block + 1});
+                }
+            }
+            value[j] = best;
+            excess[j] = best <= NO_ROUTE ? 0.0 : std::max(0.0, upper - best);
+            from[k][j] = std::uint32_t(bestFrom);
+        }
+        std::swap(prevValue, value);
+        std::swap(prevExcess, excess);
+    }
+    std::size_t finish = n;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (prevValue[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) continue;
+        if (finish == n || prevValue[j] > prevValue[finish]) finish = j;
+        route.bound = std::max(route.bound, prevValue[j] + prevExcess[j]);
+    }
+    if (finish == n) return route;
+    route.found = true;
+    route.points.assign(legs + 1, finish);
+    for (int k = legs - 1; k >= 0; --k) route.points[k] = from[k][route.points[k + 1]];
+    for (int k = 0; k < legs; ++k) route.metres += g.Geodesic(route.points[k], route.points[k + 1]);
+    route.bound = std::max(route.bound, route.metres);
+    return route;
+}
+
+bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap) {
+    const double distance = std::accumulate(legs.begin(), legs.end(), 0.0);
+    const double allowed = shape.gapShare > 0 ? shape.gapShare * distance : shape.gapMetres;
+    if (gap > allowed) return false;
+    if (!shape.fai) return true;
+    const auto [shortest, longest] = std::minmax_element(legs.begin(), legs.end());
+    if (*shortest >= 0.28 * distance) return true;
+    return shape.faiFrom500Km && distance >= 500000 && *shortest >= 0.25 * distance &&
+           *longest <= 0.45 * distance;
+}
+
+double ShapeObjective(const std::vector<double>& legs, double gap) {
+    return std::accumulate(legs.begin(), legs.end(), 0.0) - gap;
+}
+
+namespace {
+
+struct Node {
+    std::array<BoxRun, 3> runs;
+    double bound = 0;
+};
+
+class ClosedSearch {
+public:
+    ClosedSearch(const RouteGeometry& g, const ClosedShape& shape) : g_(g), shape_(shape) {}
+
+    FoundRoute Search(SearchBudget& budget);
+
+private:
+    // The node's bound, or NO_ROUTE when no route in it can have the shape.
+    double Bound(const Node& node);
+    double GapLowerBound(std::size_t last, std::size_t first);
+    void Measure(const Node& node);
+
+    const RouteGeometry& g_;
+    const ClosedShape& shape_;
+    FoundRoute best_;
+    double bestValue_ = 0;
+    double upper_ = 0;  // the largest bound of a node dropped for its bound
+    std::unordered_map<std::uint64_t, double> gapBounds_;
+};
+
+double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
+    if (last >= first) return 0;
+    // Bounded memory for flights of millions of fixes: the cache starts over when full.
+    constexpr std::size_t MAX_CACHED = 1 << 20;
+    const std::uint64_t key = (std::uint64_t(last) << 32) | first;
+    if (const auto it = gapBounds_.find(key); it != gapBounds_.end()) return it->second;
+    if (gapBounds_.size() >= MAX_CACHED) gapBounds_.clear();
+    const double metres = g_.ClosingGap(last, first, false).metres;
+    gapBounds_.emplace(key, metres);
+    return metres;
+}
+
+double ClosedSearch::Bound(const Node& node) {
+    const int corners = shape_.corners;
+    std::size_t earliest = 0;
+    for (int c = 0; c < corners; ++c) {
+        earliest = std::max(earliest, RunLow(node.runs[c]));
+        if (earliest > RunHigh(g_, node.runs[c])) return NO_ROUTE;  // not in time order
+    }
+    std::array<double, 3> longest{}, shortest{};
+    double distanceHigh = 0, distanceLow = 0;
+    for (int c = 0; c < corners; ++c) {
+        const GeoBox& a = g_.Box(node.runs[c].level, node.runs[c].block);
+        const BoxRun& next = node.runs[(c + 1) % corners];
+        const GeoBox& b = g_.Box(next.level, next.block);
+        longest[c] = GeodesicUpperBound(MaxChord(a, b));
+        shortest[c] = MinChord(a, b);
+        distanceHigh += longest[c];
+        distanceLow += shortest[c];
+    }
+    if (shape_.fai) {
+        bool share28 = true, share25To45 = shape_.faiFrom500Km && distanceHigh >= 500000;
+        for (int c = 0; c < corners; ++c) {
+            const double othersLow = distanceLow - shortest[c];
+            const double othersHigh = distanceHigh - longest[c];
+            share28 = share28 && 0.72 * longest[c] >= 0.28 * othersLow;
+            share25To45 = share25To45 && 0.75 * longest[c] >= 0.25 * othersLow &&
+                          0.55 * shortest[c] <= 0.45 * othersHigh;
+        }
+        if (!share28 && !share25To45) return NO_ROUTE;
+    }
+    if (distanceHigh <= bestValue_ + ROUTE_TOLERANCE_M) return distanceHigh;
+    const double gap = GapLowerBound(RunHigh(g_, node.runs[0]), RunLow(node.runs[corners - 1]));
+    const double allowed = shape_.gapShare > 0 ? shape_.gapShare * distanceHigh : shape_.gapMetres;
+    if (gap > allowed) return NO_ROUTE;
+    return distanceHigh - gap;
+}
+
+void ClosedSearch::Measure(const Node& node) {
+    const int corners = shape_.corners;
+    std::vector<std::size_t> points(corners);
+    for (int c = 0; c < corners; ++c) points[c] = RunLow(node.runs[c]);
+    std::vector<double> legs(corners);
+    for (int c = 0; c < corners; ++c) legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
+    const RouteGeometry::Gap gap = g_.ClosingGap(points.front(), points.back(), true);
+    if (!ShapeHolds(shape_, legs, gap.metres)) return;
+    const double value = ShapeObjective(legs, gap.metres);
+    if (!best_.found || value > bestValue_) {
+        best_.found = true;
+        best_.points = points;
+        best_.metres = value;
+        best_.gap = gap;
+        bestValue_ = value;
+    }
+}
+
+FoundRoute ClosedSearch::Search(SearchBudget& budget) {
+    if (g_.Size() == 0) return best_;
+    Node root;
+    for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};
+    root.bound = Bound(root);
+    std::vector<Node> stack;
+    if (root.bound > NO_ROUTE) stack.push_back(root);
+    while (!stack.empty()) {
+        if (budget.Expired()) {
+            for (const Node& node : stack) upper_ = std::max(upper_, node.bound);
+            break;
+        }
+        const Node node = stack.back();
+        stack.pop_back();
+        if (node.bound <= bestValue_ + ROUTE_TOLERANCE_M) {
+            upper_ = std::max(upper_, node.bound);
+            continue;
+        }
+        int widest = -1;
+        double widestSize = -1;
+        for (int c = 0; c < shape_.corners; ++c) {
+            const BoxRun& run = node.runs[c];
+            if (run.level == 0) continue;
+            const GeoBox& box = g_.Box(run.level, run.block);
+            const double size = ChordMetres(box.low, box.high);
+            if (size > widestSize) {
+                widestSize = size;
+                widest = c;
+            }
+        }
+        if (widest < 0) {
+            Measure(node);
+            continue;
+        }
+        std::array<Node, 2> halves;
+        int count = 0;
+        const BoxRun& run = node.runs[widest];
+        for (std::size_t child = 2 * run.block;
+             child <= 2 * run.block + 1 && child < g_.Blocks(run.level - 1); ++child) {
+            Node half = node;
+            half.runs[widest] = {run.level - 1, child};
+            half.bound = Bound(half);
+            if (half.bound > NO_ROUTE) halves[count++] = half;
+        }
+        // The more promising half on top.
+        if (count == 2 && halves[0].bound > halves[1].bound) std::swap(halves[0], halves[1]);
+        for (int h = 0; h < count; ++h) stack.push_back(halves[h]);
+    }
+    best_.bound = std::max(upper_, bestValue_);
+    return best_;
+}
+
+}  // namespace
+
+FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
+                           SearchBudget& budget) {
+    return ClosedSearch(geometry, shape).Search(budget);
+}

@@ -1,0 +1,94 @@
+// The route searches against every combination of fixes on small random tracks.
+#include "scoring/route_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/scoring/route_brute_force.h"
+
+namespace {
+
+SearchBudget Unlimited() {
+    return SearchBudget([] { return false; });
+}
+
+// A wandering track: steps of up to `step` degrees, some tracks folding back on themselves.
+RouteGeometry RandomTrack(unsigned seed, std::size_t fixes, double step) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> move(-step, step);
+    std::vector<double> lat{46.5}, lon{7.5};
+    double headingLat = move(random), headingLon = move(random);
+    while (lat.size() < fixes) {
+        if (random() % 8 == 0) {
+            headingLat = move(random);
+            headingLon = move(random);
+        }
+        lat.push_back(lat.back() + headingLat + move(random) * 0.3);
+        lon.push_back(lon.back() + headingLon + move(random) * 0.3);
+    }
+    return RouteGeometry(lat, lon);
+}
+
+TEST(RouteSearch, LongestPathMatchesEveryCombination) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const RouteGeometry g = RandomTrack(seed, 40 + seed * 3, 0.01 * seed);
+        for (const int legs : {1, 2, 4}) {
+            SearchBudget budget = Unlimited();
+            const FoundRoute route = LongestPath(g, legs, {}, {}, budget);
+            const double brute = BrutePath(g, legs);
+            ASSERT_TRUE(route.found);
+            EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M)
+                << "seed " << seed << " legs " << legs;
+            EXPECT_GE(route.bound + 1e-6, brute);
+        }
+    }
+}
+
+TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
+    ClosedShape flat;
+    flat.gapShare = 0.2;
+    ClosedShape fai = flat;
+    fai.fai = true;
+    ClosedShape closedFai = fai;
+    closedFai.gapShare = 0.05;
+    ClosedShape outAndReturn;
+    outAndReturn.corners = 2;
+    outAndReturn.gapMetres = 1000;
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        const RouteGeometry g = RandomTrack(seed * 7, 30 + seed * 3, 0.004 * seed);
+        for (const ClosedShape& shape : {flat, fai, closedFai, outAndReturn}) {
+            SearchBudget budget = Unlimited();
+            const FoundRoute route = BestClosedRoute(g, shape, budget);
+            bool found = false;
+            const double brute = BruteClosed(g, shape, found);
+            // Routes no longer than the tolerance are not worth a search.
+            if (found && brute > ROUTE_TOLERANCE_M) {
+                ASSERT_TRUE(route.found) << "seed " << seed;
+                EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M) << "seed " << seed;
+            } else {
+                EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+            }
+            EXPECT_GE(route.bound + 1e-6, brute);
+        }
+    }
+}
+
+TEST(RouteGeometry, ChordBoundsHoldTheGeodesic) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> lat(-89.9, 89.9), lon(-180, 180), near(-3, 3);
+    for (int i = 0; i < 20000; ++i) {
+        const double lat1 = lat(random), lon1 = lon(random);
+        const double lat2 = i % 2 ? lat(random) : std::clamp(lat1 + near(random), -89.9, 89.9);
+        const double lon2 = i % 2 ? lon(random) : lon1 + near(random);
+        const RouteGeometry g({lat1, lat2}, {lon1, lon2});
+        const double geodesic = g.Geodesic(0, 1), chord = g.Chord(0, 1);
+        EXPECT_LE(chord, geodesic + 1e-6);
+        EXPECT_GE(GeodesicUpperBound(chord), geodesic);
+    }
+}
+
+}  // namespace
