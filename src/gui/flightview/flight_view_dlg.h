@@ -43,12 +43,14 @@ public:
     CTrackWidget* Track() const { return track_; }
     CBarogramView* BarogramView() const { return barogram_; }
     QLabel* SealBadgeLabel() const { return badge_; }
+    QLabel* CursorReadoutLabel() const { return readout_; }
 
 private:
     FlightViewData data_;
     CTrackWidget* track_ = nullptr;
     CBarogramView* barogram_ = nullptr;
     QLabel* badge_ = nullptr;
+    QLabel* readout_ = nullptr;
 };
 
 // Reads the file and shows its view, modeless; a file that cannot be read is a warning instead.
