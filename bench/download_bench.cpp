@@ -90,7 +90,7 @@ void BM_Download(benchmark::State& state) {
     TimingList list;
     ConnectionController controller(link, port, list, list);
     FlightTransfer transfer(controller, folder,
-                            [](const fs::path& path) { return ValidateIgcFile(path); });
+                            [](const fs::path& path) { return CheckIgcSeal(path, BuiltInSealKeys()); });
     controller.SetTransferHandler(&transfer);
 
     bool ok = controller.Connect(server.Path(), std::to_string(baud)) &&

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConnectionController controller(link, port, listener, listener);
     {
         FlightTransfer transfer(controller, igc,
-                                [](const fs::path& path) { return ValidateIgcFile(path); });
+                                [](const fs::path& path) { return CheckIgcSeal(path, BuiltInSealKeys()); });
         controller.SetTransferHandler(&transfer);
 
         while (!in.Empty()) {

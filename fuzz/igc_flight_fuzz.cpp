@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     IgcFile file;
     file.flight = whole;
-    file.seal = SealResult::Failed;
+    file.seal.result = SealResult::Failed;
     const FlightViewData view = MakeFlightViewData(file, BUCKETS);
     const FlightTrack& track = view.track;
     FUZZ_CHECK(track.Size() == figures.validFixes);

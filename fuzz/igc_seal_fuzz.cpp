@@ -14,7 +14,8 @@ namespace {
 
 bool SameSeal(const IgcSeal& a, const IgcSeal& b) {
     return a.digest == b.digest && a.serial == b.serial && a.signature == b.signature &&
-           a.signatureComplete == b.signatureComplete && a.overLongLines == b.overLongLines;
+           a.signatureComplete == b.signatureComplete && a.overLongLines == b.overLongLines &&
+           a.aRecord == b.aRecord && a.maker == b.maker && a.gRecords == b.gRecords;
 }
 
 }  // namespace
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IgcSeal fromFile = ReadIgcForSeal(path);
     FUZZ_CHECK(fromFile.readable);
     FUZZ_CHECK(SameSeal(whole, fromFile));
-    FUZZ_CHECK(CheckIgcSeal(path, BuiltInSealKeys()) == SealResultOf(whole, BuiltInSealKeys()));
+    FUZZ_CHECK(CheckIgcSeal(path, BuiltInSealKeys()).result ==
+               JudgeSeal(whole, BuiltInSealKeys()).result);
     return 0;
 }

@@ -166,7 +166,7 @@ int RunDownload(const std::vector<std::string>& args) {
     const std::vector<ConsoleRecorder::Row>& rows = session.Recorder().rows;
     session.Recorder().DrawProgressOn(isatty(fileno(stdout)) ? stdout : nullptr, "");
     FlightTransfer transfer(session.Controller(), folder,
-                            [&keys](const fs::path& path) { return ValidateIgcFile(path, keys); });
+                            [&keys](const fs::path& path) { return CheckIgcSeal(path, keys); });
     session.Controller().SetTransferHandler(&transfer);
     RemoveTemporaryOnEndingSignals();
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;

@@ -55,7 +55,7 @@ int RunFlights(const std::vector<std::string>& args) {
 
     RecorderSession session(recorder.verbose);
     // The list alone writes no file.
-    FlightTransfer transfer(session.Controller(), {}, [](const auto&) { return false; });
+    FlightTransfer transfer(session.Controller(), {}, [](const auto&) { return SealVerdict{}; });
     session.Controller().SetTransferHandler(&transfer);
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
     const bool listed = FetchFlightList(COMMAND, session, transfer);

@@ -54,7 +54,7 @@ void PrintJson(const std::string& path, const IgcFile& file, const FlightFigures
         JsonNumber(f.maxPressureAltitude).c_str(), JsonNumber(f.maxGnssAltitude).c_str(),
         JsonNumber(f.minPressureAltitude).c_str(), JsonRate(f.bestClimb30s).c_str(),
         JsonRate(f.worstSink30s).c_str(), f.trackKm, task.c_str(), f.taskKm,
-        SealStateText(file.seal), flight.skippedLines);
+        SealStateName(file.seal.result), flight.skippedLines);
 }
 
 void PrintText(const std::string& path, const IgcFile& file, const FlightFigures& f) {
@@ -82,13 +82,19 @@ int RunIgcInfo(const std::vector<std::string>& args) {
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {
         const IgcFile file = ReadIgcFile(path, keys);
-        if (file.seal == SealResult::Unreadable) {
+        if (file.seal.result == SealResult::Unreadable) {
             std::fprintf(stderr, "vtm %s: %s cannot be read: %s\n", COMMAND, path.c_str(),
-                         SealProblemText(file.seal, file.readError).c_str());
+                         SealReasonText(file.seal).c_str());
             exitCode = EXIT_UNREADABLE;
             continue;
         }
-        if (file.seal != SealResult::Validated) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+        if (!file.seal.Valid()) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
+        // Such a file has no figures to give.
+        if (file.seal.result == SealResult::NotIgc) {
+            std::fprintf(stderr, "vtm %s: %s: %s\n", COMMAND, path.c_str(),
+                         SealReasonText(file.seal).c_str());
+            continue;
+        }
         const FlightFigures figures = ComputeFigures(file.flight);
         if (options.Has("--json")) {
             PrintJson(path, file, figures);
@@ -116,7 +122,9 @@ extern const CliCommand IGC_INFO_COMMAND = {
     "                    first_fix, last_fix, takeoff, landing, flight_time_s,\n"
     "                    max_pressure_alt_m, max_gnss_alt_m, min_pressure_alt_m,\n"
     "                    best_climb_30s, worst_sink_30s, track_km, task, task_km, seal,\n"
-    "                    skipped_lines (null where a file gives no value)\n"
+    "                    skipped_lines (null where a file gives no value); seal is \"valid\",\n"
+    "                    \"failed\" (changed after it was sealed), \"no_seal\", \"other_maker\",\n"
+    "                    \"unknown_key\" (no key for its serial) or \"line_too_long\"\n"
     "  --key-table FILE  the recorders' key table to check the seals with\n\n"
     "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"
     "not be read (or the key table could not be used).\n",

@@ -129,7 +129,7 @@ int RunScore(const std::vector<std::string>& args) {
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {
         const IgcFile file = ReadIgcFile(path);
-        if (file.seal == SealResult::Unreadable) {
+        if (file.seal.result == SealResult::Unreadable) {
             std::fprintf(stderr, "vtm %s: %s cannot be read\n", COMMAND, path.c_str());
             exitCode = EXIT_UNREADABLE;
             continue;

@@ -27,23 +27,16 @@ int RunValidate(const std::vector<std::string>& args) {
 
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {
-        std::string reason;
-        switch (CheckIgcSeal(path, keys, &reason)) {
-            case SealResult::Validated:
-                std::printf("%s validated\n", path.c_str());
-                break;
-            case SealResult::Failed:
-                std::printf("%s FAILED\n", path.c_str());
-                exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
-                break;
-            case SealResult::LineTooLong:
-                std::printf("%s FAILED (%s)\n", path.c_str(), reason.c_str());
-                exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
-                break;
-            case SealResult::Unreadable:
-                std::printf("%s FAILED (cannot be read: %s)\n", path.c_str(), reason.c_str());
-                exitCode = EXIT_UNREADABLE;
-                break;
+        const SealVerdict seal = CheckIgcSeal(path, keys);
+        const std::string reason = SealReasonText(seal);
+        if (seal.Valid()) {
+            std::printf("%s validated\n", path.c_str());
+        } else if (seal.result == SealResult::Unreadable) {
+            std::printf("%s FAILED (cannot be read: %s)\n", path.c_str(), reason.c_str());
+            exitCode = EXIT_UNREADABLE;
+        } else {
+            std::printf("%s FAILED (%s)\n", path.c_str(), reason.c_str());
+            exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
         }
     }
     return exitCode;
@@ -56,7 +49,9 @@ extern const CliCommand VALIDATE_COMMAND = {
     "check the electronic seal of IGC files",
     "Usage: vtm validate [--key-table FILE] FILE...\n\n"
     "Checks the electronic seal of each IGC file and prints its path with \"validated\" or\n"
-    "\"FAILED\".\n\n"
+    "\"FAILED\" and the reason in brackets: the file was changed after it was sealed, has no\n"
+    "seal, was written by another recorder, names a serial the key table holds no key for, is\n"
+    "not an IGC file or cannot be read.\n\n"
     "  --key-table FILE  the recorders' key table to check with (the maker's table for real\n"
     "                    recorders); the built-in table holds the simulator's test keys\n\n"
     "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"

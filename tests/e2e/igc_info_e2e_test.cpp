@@ -52,11 +52,11 @@ TEST(IgcInfoCommand, JsonHasOneObjectPerFileWithEveryKey) {
          {"\"date\":\"2026-07-01\"", "\"pilot\":\"Anna Example\"", "\"fixes\":12",
           "\"takeoff\":\"10:00:10\"", "\"landing\":\"10:01:30\"", "\"flight_time_s\":80",
           "\"max_pressure_alt_m\":620", "\"best_climb_30s\":2.00", "\"worst_sink_30s\":-3.33",
-          "\"task\":[\"START HOME\",\"TURN NORTH\",\"FINISH HOME\"]", "\"seal\":\"FAILED\"",
+          "\"task\":[\"START HOME\",\"TURN NORTH\",\"FINISH HOME\"]", "\"seal\":\"other_maker\"",
           "\"skipped_lines\":0"}) {
         EXPECT_NE(first.find(part), std::string::npos) << part << " in " << first;
     }
-    EXPECT_NE(second.find("\"seal\":\"validated\""), std::string::npos) << second;
+    EXPECT_NE(second.find("\"seal\":\"valid\""), std::string::npos) << second;
 }
 
 TEST(IgcInfoCommand, ExitStatusFollowsTheSeals) {
@@ -75,5 +75,5 @@ TEST(IgcInfoCommand, ExitStatusFollowsTheSeals) {
     }
     const ProcessResult text = RunProgram(VTM_CLI_PROGRAM, {"igc-info", IGC_DIR + "no-fixes.igc"});
     EXPECT_NE(text.out.find("Fixes             0 (0 valid)"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Take-off          -"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Take-off (fixes)  -"), std::string::npos) << text.out;
 }

@@ -22,6 +22,9 @@ TEST(DlgExportTest, BoxesStartAsGivenAndDebugCountsOnlyInDebugMode) {
         CDlgExport dialog(nullptr, debugMode);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export "));
+        // Wide enough for the title bar to show its caption whole.
+        EXPECT_GE(dialog.width(),
+                  dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 150);
         EXPECT_EQ(dialog.Box(CDlgExport::ID_SETTINGS)->text(), QStringLiteral("FR settings "));
         for (int id : {CDlgExport::ID_SETTINGS, CDlgExport::ID_TASK_A, CDlgExport::ID_TASK_B})
             EXPECT_TRUE(dialog.Box(id)->isChecked()) << id;

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLegendMarker>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <memory>
@@ -53,7 +55,7 @@ QList<CFlightViewDlg*> OpenViews(QWidget& window) {
 TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
     IgcFile file;
     file.flight = ReadIgcFlightText(CLIMB_EAST);
-    file.seal = SealResult::Failed;
+    file.seal.result = SealResult::Failed;
     const QSize size(600, 450);
     const QImage picture = RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
     ASSERT_EQ(picture.size(), size);
@@ -119,7 +121,8 @@ TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
         const std::vector<std::uint8_t>* bytes;
         const char* badge;
     };
-    for (const Case& c : {Case{&sealed, "Seal validated"}, Case{&broken, "Seal FAILED"}}) {
+    for (const Case& c : {Case{&sealed, "Seal validated"},
+                          Case{&broken, "Seal FAILED\nthe file was changed after it was sealed"}}) {
         dialogs.pickedFile = WriteFlight(*c.bytes);
         window->MenuAction(ID_OPEN_IGC)->trigger();
         const QList<CFlightViewDlg*> views = OpenViews(*window);
@@ -128,10 +131,21 @@ TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
         EXPECT_TRUE(view->isVisible());
         EXPECT_EQ(view->SealBadgeLabel()->text(), QLatin1String(c.badge));
 
-        // The barogram's cursor marks the same moment on the track.
+        // The barogram's cursor marks the same moment on the track and reads it out.
         const std::int32_t moment = view->BarogramView()->Barogram()->FirstTime() + 600;
         view->BarogramView()->MoveCursorTo(moment);
         ASSERT_TRUE(view->Track()->CursorPoint());
+        // The legend names every line it shows; the cursor's has no entry.
+        for (QLegendMarker* marker : view->BarogramView()->Barogram()->legend()->markers())
+            EXPECT_TRUE(!marker->isVisible() || !marker->label().isEmpty());
+        const QString readout = view->CursorReadoutLabel()->text();
+        EXPECT_TRUE(
+            QRegularExpression(
+                QStringLiteral("^\\d\\d:\\d\\d:\\d\\d UTC   pressure -?\\d+ m   GNSS -?\\d+ m   "
+                               "vario [-+]\\d+\\.\\d m/s \\(30 s\\)   speed \\d+ km/h$"))
+                .match(readout)
+                .hasMatch())
+            << readout.toStdString();
         delete view;
     }
     EXPECT_TRUE(dialogs.warnings.isEmpty());
@@ -171,12 +185,26 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     delete OpenViews(*window).front();
 }
 
-TEST_F(FlightViewTest, AFileThatCannotBeReadIsAWarning) {
-    dialogs.pickedFile = DataHome() + QStringLiteral("/absent.igc");
-    window->MenuAction(ID_OPEN_IGC)->trigger();
-    EXPECT_TRUE(OpenViews(*window).isEmpty());
-    ASSERT_EQ(dialogs.warnings.size(), 1);
-    EXPECT_TRUE(dialogs.warnings.front().contains(QStringLiteral("absent.igc")));
+// Neither a missing file nor one of another kind opens an empty view.
+TEST_F(FlightViewTest, AFileThatCannotBeReadOrIsNoIgcFileIsAWarning) {
+    const std::string html = "<html><body>flight</body></html>\n";
+    struct Case {
+        QString path;
+        const char* reason;
+    } const cases[] = {
+        {DataHome() + QStringLiteral("/absent.igc"), "No such file or directory"},
+        {WriteFlight(std::vector<std::uint8_t>(html.begin(), html.end())), "not an IGC file"},
+    };
+    for (const Case& c : cases) {
+        dialogs.warnings.clear();
+        dialogs.warningReasons.clear();
+        dialogs.pickedFile = c.path;
+        window->MenuAction(ID_OPEN_IGC)->trigger();
+        EXPECT_TRUE(OpenViews(*window).isEmpty());
+        ASSERT_EQ(dialogs.warnings.size(), 1);
+        EXPECT_TRUE(dialogs.warnings.front().contains(c.path));
+        EXPECT_EQ(dialogs.warningReasons, QStringList{QLatin1String(c.reason)});
+    }
 }
 
 TEST_F(FlightViewTest, TheSealCheckOffersTheFlight) {
@@ -186,4 +214,16 @@ TEST_F(FlightViewTest, TheSealCheckOffersTheFlight) {
         window->MenuAction(ID_VALIDATE_IGC)->trigger();
         EXPECT_EQ(OpenViews(*window).size(), take ? 1 : 0);
     }
+    for (CFlightViewDlg* view : OpenViews(*window)) delete view;
+
+    // A file of another kind has no flight to offer.
+    const std::string text = "just some notes\n";
+    dialogs.pickedFile = WriteFlight(std::vector<std::uint8_t>(text.begin(), text.end()));
+    dialogs.warnings.clear();
+    window->MenuAction(ID_VALIDATE_IGC)->trigger();
+    EXPECT_TRUE(OpenViews(*window).isEmpty());
+    EXPECT_EQ(
+        dialogs.warnings,
+        QStringList{QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !\n\nnot an IGC file")
+                        .arg(dialogs.pickedFile)});
 }

@@ -71,11 +71,19 @@ protected:
         for (int row = 0; row < Model().rowCount(); ++row) ids << Model().Text(row, COLUMN_ID);
         return ids;
     }
+    // A cell as the list shows it, sorted or not.
+    QModelIndex Shown(int row, int column) { return Page().List()->model()->index(row, column); }
+    QStringList ShownIds() {
+        QStringList ids;
+        for (int row = 0; row < Model().rowCount(); ++row)
+            ids << Shown(row, COLUMN_ID).data().toString();
+        return ids;
+    }
     void SelectRows(std::initializer_list<int> rows) {
         Page().List()->clearSelection();
         for (int row : rows)
             Page().List()->selectionModel()->select(
-                Model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                Shown(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     fs::path Igc() const { return app->Folders().igc; }
     std::string Bytes(int flight) const {
@@ -206,12 +214,12 @@ TEST_F(FlightsPageTest, OneSelectedFlightDownloadsAsBefore) {
     // Marked without a change to its texts.
     EXPECT_TRUE(Model().IsDownloaded(1));
     EXPECT_FALSE(Model().IsDownloaded(0));
-    EXPECT_FALSE(Model().data(Model().index(1, COLUMN_ID), Qt::DecorationRole).isNull());
+    EXPECT_FALSE(Model().data(Model().index(1, COLUMN_FILE), Qt::DecorationRole).isNull());
     EXPECT_EQ(Model().Text(1, COLUMN_ID), QStringLiteral("2"));
 
     QSignalSpy opened(&Page(), &COptPage_FlightList::FlightOpened);
-    emit Page().List()->doubleClicked(Model().index(0, COLUMN_FILE));  // not downloaded
-    emit Page().List()->doubleClicked(Model().index(1, COLUMN_FILE));
+    emit Page().List()->doubleClicked(Shown(0, COLUMN_FILE));  // not downloaded
+    emit Page().List()->doubleClicked(Shown(1, COLUMN_FILE));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].toString(), QString::fromStdString((Igc() / Name(1)).string()));
 }
@@ -310,6 +318,27 @@ TEST_F(FlightsPageTest, SavedColumnWidthsAreUsed) {
     EXPECT_EQ(Page().List()->columnWidth(1), 200);
     EXPECT_EQ(Page().List()->columnWidth(2), FLIGHT_COLUMNS[2].width);  // none saved
     EXPECT_EQ(Page().ColumnWidths()[1], 200);
+}
+
+// Newest first until a header is clicked; numbers sort as numbers, and a download takes the
+// flight of the row the pilot sees.
+TEST_F(FlightsPageTest, HeadersSortTheListAndTheSelectionFollows) {
+    Open(GeneratedFlights(SIM_DEFAULT_SERIAL, 12));
+    ConnectAndShowFlights();
+    ASSERT_EQ(Model().rowCount(), 12);
+    EXPECT_EQ(ShownIds().front(), QStringLiteral("12"));
+    QHeaderView* header = Page().List()->horizontalHeader();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    for (const int column : {COLUMN_TAKE_OFF, COLUMN_LANDING, COLUMN_DURATION})
+        EXPECT_FALSE(Model().headerData(column, Qt::Horizontal, Qt::ToolTipRole).isNull());
+
+    header->setSortIndicator(COLUMN_ID, Qt::AscendingOrder);
+    EXPECT_EQ(ShownIds().mid(0, 3), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(ShownIds().back(), QStringLiteral("12"));  // not after "1" as a text would
+    SelectRows({1});
+    Page().DownloadButton()->click();
+    DeliverAll();
+    EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(1)}));
 }
 
 }  // namespace

@@ -257,14 +257,30 @@ TEST_F(MainDlgTest, ThePortBoxFollowsTheMachinePortsWhileDisconnected) {
         const char* selected;
     };
     const Case cases[] = {
-        {"a recorder plugged in after start is selected", "", {}, {"ttyACM0"}, {"ttyACM0"},
+        {"a recorder plugged in after start is selected",
+         "",
+         {},
+         {"ttyACM0"},
+         {"ttyACM0"},
          "ttyACM0"},
-        {"a new port is selected until one was chosen", "", {"ttyS0"}, {"ttyS0", "ttyACM0"},
-         {"ttyS0", "ttyACM0"}, "ttyACM0"},
-        {"the chosen port stays selected", "ttyS0", {"ttyS0"}, {"ttyACM0", "ttyS0"},
-         {"ttyACM0", "ttyS0"}, "ttyS0"},
-        {"the chosen port stays while unplugged", "ttyACM0", {"ttyS0", "ttyACM0"}, {"ttyS0"},
-         {"ttyS0", "ttyACM0"}, "ttyACM0"},
+        {"a new port is selected until one was chosen",
+         "",
+         {"ttyS0"},
+         {"ttyS0", "ttyACM0"},
+         {"ttyS0", "ttyACM0"},
+         "ttyACM0"},
+        {"the chosen port stays selected",
+         "ttyS0",
+         {"ttyS0"},
+         {"ttyACM0", "ttyS0"},
+         {"ttyACM0", "ttyS0"},
+         "ttyS0"},
+        {"the chosen port stays while unplugged",
+         "ttyACM0",
+         {"ttyS0", "ttyACM0"},
+         {"ttyS0"},
+         {"ttyS0", "ttyACM0"},
+         "ttyACM0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -572,9 +588,10 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
         const char* verdict;
         bool warning;  // a failure has the warning icon
     };
-    const Case cases[] = {{&sealed, "validated SUCCESFULLY !", false},
-                          {&broken, "validating FAILED !", true},
-                          {nullptr, nullptr, false}};
+    const Case cases[] = {
+        {&sealed, "validated SUCCESFULLY !", false},
+        {&broken, "validating FAILED !\n\nthe file was changed after it was sealed", true},
+        {nullptr, nullptr, false}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
         dialogs.warnings.clear();

@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 
 #include "editing/obs_zone_edit.h"
 #include "editing/obs_zone_viewer.h"
@@ -36,6 +38,23 @@ TEST(ObsZoneEditTest, OpensOnTheZoneAndDisablesWhatALineLeavesOut) {
     EXPECT_EQ(turn.findChild<QComboBox*>("control2010")->currentText(), "Symetrical");
     EXPECT_EQ(Field(turn, 2019)->text(), "500");
     EXPECT_EQ(Field(turn, 2020)->text(), "180");
+    // No placeholders in the fields, and each tells its unit beside it.
+    for (const auto& [id, unit] : {std::pair{2019, "m"},
+                                   {2020, "\u00B0"},
+                                   {2021, "m"},
+                                   {2022, "\u00B0"},
+                                   {2018, "\u00B0"}}) {
+        QLineEdit* field = Field(turn, id);
+        EXPECT_FALSE(field->displayText().contains(QLatin1Char('_'))) << id;
+        EXPECT_TRUE(field->inputMask().isEmpty()) << id;
+        const QList<QLabel*> beside = field->parentWidget()->findChildren<QLabel*>();
+        ASSERT_EQ(beside.size(), 1) << id;
+        EXPECT_EQ(beside.front()->text(), QString::fromUtf8(unit)) << id;
+    }
+    // Digits only, five for a distance.
+    Field(turn, 2019)->setText(QString());
+    QTest::keyClicks(Field(turn, 2019), QStringLiteral("12a34567"));
+    EXPECT_EQ(Field(turn, 2019)->text(), "12345");
     EXPECT_FALSE(turn.findChild<QCheckBox*>("control2011")->isChecked());
     EXPECT_TRUE(Field(turn, 2021)->isEnabled());
 

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int VIEWER_MARGIN = 50;  // pixels between the outer radius and the area's half height
+// A keyhole's cylinder of 500 m under a 10 km sector scales to a dot of 3 pixels: it is drawn
+// at least this large, so that it can be seen.
+constexpr int MIN_INNER_RADIUS = 8;
 
 // A field's leading digits; a field without digits, or whose digits exceed every limit, stays
 // within int so the clamps below see a large value rather than a wrapped one.
@@ -76,6 +79,7 @@ ZoneViewerGeometry ComputeZoneViewer(const sObsZone& zone, int width, int height
                              static_cast<float>(g.outerRadius);
         g.innerRadius =
             scaled >= static_cast<float>(g.outerRadius) ? g.outerRadius : static_cast<int>(scaled);
+        g.innerRadius = std::min(std::max(g.innerRadius, MIN_INNER_RADIUS), g.outerRadius);
     }
     g.lineOnly = zone.LineOnly();
     const ZoneSector first{static_cast<int>(zone.A1() / 10), g.outerRadius};

@@ -71,6 +71,31 @@ std::optional<long> FlightDurationSeconds(const sFileEntry& entry) {
     return duration < 0 ? duration + SECONDS_PER_DAY : duration;
 }
 
+std::optional<long long> FileEntrySortKey(const sFileEntry& entry, int column) {
+    const long long day = (entry.year * 12LL + entry.month) * 31 + entry.day;
+    const long takeOff = SecondsOfDay(entry.takeOffHour, entry.takeOffMinute, entry.takeOffSecond);
+    switch (column) {
+        case COLUMN_ID:
+            return entry.index;
+        case COLUMN_FILE_SIZE:
+            return entry.fileSize;
+        case COLUMN_DATE:
+            return day * SECONDS_PER_DAY + takeOff;
+        case COLUMN_TAKE_OFF:
+            return takeOff;
+        case COLUMN_LANDING:
+            return SecondsOfDay(entry.landingHour, entry.landingMinute, entry.landingSecond);
+        case COLUMN_DURATION:
+            return FlightDurationSeconds(entry);
+        case COLUMN_WPT_NUM:
+            return entry.waypointCount;
+        case COLUMN_DISTANCE:
+            return entry.distance;
+        default:
+            return std::nullopt;
+    }
+}
+
 FlightRowTexts FileEntryRowTexts(const sFileEntry& entry) {
     FlightRowTexts texts;
     texts[COLUMN_ID] = FormatText("%d", static_cast<int>(entry.index + 1));

@@ -86,5 +86,10 @@ void SetEntryText(char* field, std::size_t width, std::string_view text);
 // none when the date or a time is out of range.
 std::optional<long> FlightDurationSeconds(const sFileEntry& entry);
 
+// The number a list column sorts by (date and time of day as seconds, sizes, counts), so that
+// "9" comes before "10"; none for the columns of names, which sort by their text, and for a
+// duration that cannot be formed.
+std::optional<long long> FileEntrySortKey(const sFileEntry& entry, int column);
+
 // The eleven texts of the entry's row. Texts never read past their field.
 FlightRowTexts FileEntryRowTexts(const sFileEntry& entry);

@@ -150,8 +150,8 @@ std::string TextRange(const std::optional<std::int32_t>& low,
 
 }  // namespace
 
-const char* SealStateText(SealResult seal) {
-    return seal == SealResult::Validated ? "validated" : "FAILED";
+std::string SealStateText(const SealVerdict& seal) {
+    return seal.Valid() ? "validated" : "FAILED: " + SealReasonText(seal);
 }
 
 std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& f) {
@@ -172,9 +172,11 @@ std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& f) {
         {"Fixes", FormatText("%zu (%zu valid)", f.fixes, f.validFixes)},
         {"First fix", TextTime(f.firstFix)},
         {"Last fix", TextTime(f.lastFix)},
-        {"Take-off", TextTime(f.takeOff)},
-        {"Landing", TextTime(f.landing)},
-        {"Flight time", FormatText("%dh %02dm", f.flightTimeS / 3600, f.flightTimeS / 60 % 60)},
+        // Found from the fixes, where the flights list shows what the recorder logged.
+        {"Take-off (fixes)", TextTime(f.takeOff)},
+        {"Landing (fixes)", TextTime(f.landing)},
+        {"Duration (fixes)",
+         FormatText("%02dh %02dm", f.flightTimeS / 3600, f.flightTimeS / 60 % 60)},
         {"Pressure altitude", TextRange(f.minPressureAltitude, f.maxPressureAltitude)},
         {"GNSS altitude", TextRange(f.minGnssAltitude, f.maxGnssAltitude)},
         {"Best 30 s climb", f.bestClimb30s ? FormatText("%.1f m/s", *f.bestClimb30s) : "-"},

@@ -52,8 +52,8 @@ struct FigureRow {
 // The figures as labelled texts, as `vtm igc-info` prints them and the flight view lists them.
 std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& figures);
 
-// "validated" or "FAILED".
-const char* SealStateText(SealResult seal);
+// "validated", or "FAILED: " and the reason.
+std::string SealStateText(const SealVerdict& seal);
 
 // "YYYY-MM-DD".
 std::string IgcDateText(const IgcDate& date);

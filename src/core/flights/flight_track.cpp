@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/format_text.h"
 #include "editing/task_geometry.h"
 
 namespace {
@@ -54,6 +55,8 @@ std::optional<std::pair<double, double>> Centre(const IgcFlight& flight,
 }
 
 constexpr std::size_t NO_FIX = static_cast<std::size_t>(-1);
+constexpr float NO_SPEED = -1;
+constexpr double KMH_PER_MS = 3.6;
 
 // One altitude line: in every span of time its lowest (the first of equals) and highest (the last
 // of equals) fix, the two in time order. The spans are filled whatever order the file's fixes
@@ -84,6 +87,25 @@ std::vector<BarogramPoint> BucketedLine(const std::vector<IgcFix>& fixes, std::s
         line.push_back(lowest.time <= highest.time ? highest : lowest);
     }
     return line;
+}
+
+// Speed along the projected track over the 30 s after each point, as the figures time the
+// take-off: the path flown, so that circling does not read as standing still.
+std::vector<float> GroundSpeeds(const FlightTrack& track) {
+    const std::size_t n = track.Size();
+    std::vector<double> along(n, 0.0);
+    for (std::size_t k = 1; k < n; ++k)
+        along[k] = along[k - 1] + std::hypot(double(track.x[k] - track.x[k - 1]),
+                                             double(track.y[k] - track.y[k - 1]));
+    std::vector<float> speeds(n, NO_SPEED);
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        j = std::max(j, i + 1);
+        while (j < n && track.time[j] - track.time[i] < FIGURES_WINDOW_S) ++j;
+        if (j == n) break;
+        speeds[i] = float((along[j] - along[i]) / (track.time[j] - track.time[i]) * KMH_PER_MS);
+    }
+    return speeds;
 }
 
 }  // namespace
@@ -133,8 +155,13 @@ FlightTrack MakeFlightTrack(const IgcFlight& flight, const FlightFigures& figure
         track.y.push_back(y);
         track.time.push_back(fix.time);
         track.climb.push_back(ClassifyClimb(rates[i]));
+        track.climbRate.push_back(rates[i]);
+        track.pressureAltitude.push_back(fix.pressureAltitude);
+        track.gnssAltitude.push_back(fix.gnssAltitude);
         Include(track.bounds, empty, x, y);
     }
+
+    track.groundSpeed = GroundSpeeds(track);
 
     const auto markAt = [&](const std::optional<std::int32_t>& t) -> std::optional<TrackMark> {
         if (!t) return std::nullopt;
@@ -183,4 +210,36 @@ FlightViewData MakeFlightViewData(const IgcFile& file, std::size_t barogramBucke
         if (!part.empty()) data.title += (data.title.empty() ? "" : "   ") + part;
     }
     return data;
+}
+
+std::optional<CursorReadout> ReadoutAt(const FlightTrack& track, std::int32_t t) {
+    const auto point = track.PointAt(t);
+    if (!point) return std::nullopt;
+    const std::size_t i = *point;
+    CursorReadout readout{track.time[i], track.pressureAltitude[i], track.gnssAltitude[i],
+                          track.climbRate[i], std::nullopt};
+    if (track.groundSpeed[i] >= 0) readout.groundSpeed = track.groundSpeed[i];
+    return readout;
+}
+
+std::string CursorReadoutText(const CursorReadout& readout) {
+    std::string text = FormatText("%s UTC   pressure %d m   GNSS %d m   vario %+.1f m/s (30 s)",
+                                  TimeOfDayText(readout.time).c_str(), readout.pressureAltitude,
+                                  readout.gnssAltitude, double(readout.climbRate));
+    text += readout.groundSpeed ? FormatText("   speed %.0f km/h", double(*readout.groundSpeed))
+                                : std::string("   speed -");
+    return text;
+}
+
+double ScaleBarMetres(double maxMetres) {
+    if (!(maxMetres >= 1)) return 0;
+    const double power = std::pow(10.0, std::floor(std::log10(maxMetres)));
+    for (const double step : {5.0, 2.0, 1.0}) {
+        if (step * power <= maxMetres) return step * power;
+    }
+    return power;
+}
+
+std::string DistanceText(double metres) {
+    return metres >= 1000 ? FormatText("%g km", metres / 1000) : FormatText("%g m", metres);
 }

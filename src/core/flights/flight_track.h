@@ -37,6 +37,10 @@ struct FlightTrack {
     std::vector<float> x, y;
     std::vector<std::int32_t> time;  // as in IgcFix::time, rising
     std::vector<ClimbClass> climb;
+    // What the barogram's cursor reads out at each point.
+    std::vector<std::int32_t> pressureAltitude, gnssAltitude;  // metres
+    std::vector<float> climbRate;                              // m/s over the next 30 s
+    std::vector<float> groundSpeed;  // km/h along the track over the next 30 s; -1 near the end
     std::optional<TrackMark> takeOff, landing;
     std::vector<CoursePoint> course;  // start, turn points, finish
     TrackBounds bounds;               // the track and the course together
@@ -52,6 +56,26 @@ struct FlightTrack {
 
 // Only the fixes with a trusted position ("A") make the track.
 FlightTrack MakeFlightTrack(const IgcFlight& flight, const FlightFigures& figures);
+
+// The moment under the barogram's cursor, at the track point at or just before it.
+struct CursorReadout {
+    std::int32_t time = 0;
+    std::int32_t pressureAltitude = 0, gnssAltitude = 0;
+    float climbRate = 0;
+    std::optional<float> groundSpeed;  // km/h
+};
+
+std::optional<CursorReadout> ReadoutAt(const FlightTrack& track, std::int32_t t);
+
+// "10:05:30 UTC   pressure 1250 m   GNSS 1282 m   vario +1.8 m/s (30 s)   speed 92 km/h".
+std::string CursorReadoutText(const CursorReadout& readout);
+
+// The longest distance of 1, 2 or 5 times a power of ten metres, up to `maxMetres`, for the
+// track's scale bar; 0 when not even a metre fits.
+double ScaleBarMetres(double maxMetres);
+
+// "500 m", "2 km", "10 km".
+std::string DistanceText(double metres);
 
 struct BarogramPoint {
     std::int32_t time = 0;
@@ -73,7 +97,7 @@ struct FlightViewData {
     FlightTrack track;
     Barogram barogram;
     std::vector<FigureRow> figures;
-    SealResult seal = SealResult::Unreadable;
+    SealVerdict seal;
     std::string title;  // date, pilot and glider, UTF-8
 };
 

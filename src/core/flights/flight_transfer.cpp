@@ -261,7 +261,8 @@ void FlightTransfer::FileEnd() {
     bool kept = FinishWriting();
     // The new file is checked before it takes the flight's name, so that a failed download
     // never replaces an earlier copy that passes the seal; without one the failed file stays.
-    const bool valid = kept && validator_(output_.Path());
+    const SealVerdict seal = kept ? validator_(output_.Path()) : SealVerdict{};
+    const bool valid = kept && seal.Valid();
     if (kept && !valid && EarlierCopyPasses()) {
         out.Trace(FormatText("Earlier copy of %s kept", destinationName_.c_str()));
         RemoveTempFile();
@@ -281,7 +282,7 @@ void FlightTransfer::FileEnd() {
         out.Status(StatusTopic::LastOperation,
                    FormatText("%s validating FAILED !", destinationName_.c_str()));
         out.Error(FormatText("IGC file:\n\n%s\n\nvalidating FAILED !", destinationPath_.c_str()),
-                  "");
+                  SealReasonText(seal));
     }
     controller_.Events().FileEnded(destinationName_, destinationPath_,
                                 valid ? TransferOutcome::Validated : TransferOutcome::SealFailed);
@@ -366,7 +367,7 @@ bool FlightTransfer::CloseFile() {
 bool FlightTransfer::EarlierCopyPasses() const {
     std::error_code error;
     return std::filesystem::is_regular_file(destinationPath_, error) &&
-           validator_(destinationPath_);
+           validator_(destinationPath_).Valid();
 }
 
 bool FlightTransfer::RenameTempFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "flights/file_entry.h"
+#include "flights/seal.h"
 #include "link/connection_controller.h"
 #include "records/atomic_file.h"
 
@@ -18,8 +19,8 @@ inline constexpr int TRANSFER_RETRIES = 3;
 // The name a file that stayed incomplete is kept under, beside the flight's own name.
 inline constexpr std::string_view PARTIAL_SUFFIX = ".partial";
 
-// Seal check of a stored IGC file: true for "validated".
-using IgcValidator = std::function<bool(const std::filesystem::path&)>;
+// Seal check of a stored IGC file.
+using IgcValidator = std::function<SealVerdict(const std::filesystem::path&)>;
 
 class FlightTransfer : public TransferHandler {
 public:

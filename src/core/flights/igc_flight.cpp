@@ -257,7 +257,7 @@ IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
     IgcFile file;
     std::FILE* stream = OpenRegularFileStream(path);
     if (!stream) {
-        file.readError = errno;
+        file.seal.readError = errno;
         return file;
     }
     IgcFlightReader flightReader;
@@ -270,12 +270,12 @@ IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
         flightReader.Feed({piece.get(), count});
         sealReader.Feed({piece.get(), count});
     }
-    file.readError = std::ferror(stream) != 0 ? errno : 0;
+    const int readError = std::ferror(stream) != 0 ? errno : 0;
     std::fclose(stream);
     file.flight = flightReader.Finish();
     IgcSeal seal = sealReader.Finish();
-    seal.readable = file.readError == 0;
-    seal.readError = file.readError;
-    file.seal = SealResultOf(seal, keys);
+    seal.readable = readError == 0;
+    seal.readError = readError;
+    file.seal = JudgeSeal(seal, keys);
     return file;
 }

@@ -108,8 +108,7 @@ IgcFlight ReadIgcFlightText(std::string_view text);
 
 struct IgcFile {
     IgcFlight flight;
-    SealResult seal = SealResult::Unreadable;
-    int readError = 0;  // errno when the file could not be read
+    SealVerdict seal;  // its readError tells why a file could not be read
 };
 
 // Reads the file once, in pieces, for both the flight and its electronic seal.

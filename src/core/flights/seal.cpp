@@ -88,7 +88,10 @@ IgcSeal IgcSealReader::Finish() {
     unsigned int length = 0;
     const bool digested = md_ && EVP_DigestFinal_ex(md_.get(), seal.digest.data(), &length) == 1;
 
-    seal.signatureComplete = digested && gRecords_ == SEAL_G_RECORDS && !signatureShort_;
+    seal.aRecord = aRecord_;
+    seal.maker = maker_;
+    seal.gRecords = gRecords_;
+    seal.signatureComplete = digested && gRecords_ >= SEAL_G_RECORDS && !signatureShort_;
     for (std::size_t i = 0; seal.signatureComplete && i < SEAL_NUMBER_SIZE; ++i) {
         const auto high = HexDigit(signatureText_[2 * i]);
         const auto low = HexDigit(signatureText_[2 * i + 1]);
@@ -122,18 +125,19 @@ void IgcSealReader::TakeLine(std::string_view raw, bool stable) {
     if (firstLine_) {
         firstLine_ = false;
         if (line.size() > 6 && line[0] == 'A') {
+            aRecord_ = true;
+            maker_ = line.substr(1, SEAL_MANUFACTURER_CODE.size());
             serial_ = SerialFromARecord(line);
             Hash(line, stable);
         }
         return;
     }
     if (line[0] == 'G') {
-        if (gRecords_ < SEAL_G_RECORDS) {
+        if (gRecords_++ < SEAL_G_RECORDS) {
             const std::string_view digits = content.substr(1, SEAL_G_RECORD_DIGITS);
             if (digits.size() < SEAL_G_RECORD_DIGITS) signatureShort_ = true;
             signatureText_.append(digits);
-            signatureText_.resize((gRecords_ + 1) * SEAL_G_RECORD_DIGITS, ' ');
-            ++gRecords_;
+            signatureText_.resize(gRecords_ * SEAL_G_RECORD_DIGITS, ' ');
         }
         return;
     }
@@ -164,7 +168,11 @@ void IgcSealReader::FlushPending() {
 IgcSeal ReadIgcForSeal(const std::filesystem::path& path, std::string_view modelText) {
     IgcSealReader reader(modelText);
     std::FILE* file = OpenRegularFileStream(path);
-    if (!file) return IgcSeal{.readError = errno};
+    if (!file) {
+        IgcSeal unread;
+        unread.readError = errno;
+        return unread;
+    }
     std::unique_ptr<char[]> piece(new char[IGC_READ_PIECE_SIZE]);
     std::size_t count;
     while ((count = std::fread(piece.get(), 1, IGC_READ_PIECE_SIZE, file)) > 0) {
@@ -186,11 +194,25 @@ IgcSeal ReadIgcTextForSeal(std::string_view text, std::string_view modelText) {
     return seal;
 }
 
+namespace {
+
+std::optional<UnpackedKeyBlock> KeyBlockOf(std::uint16_t serial, const SealKeys& keys) {
+    if (serial < FIRST_SEALED_SERIAL || serial > LAST_SEALED_SERIAL) return std::nullopt;
+    auto unpacked = UnpackKeyBlock(keys.keyTable, serial, keys.stageOneKey);
+    if (!unpacked || !unpacked->crcMatches) return std::nullopt;
+    // A block of zeros holds no key, whatever its CRC says.
+    const auto& modulus = unpacked->block.modulus;
+    if (std::all_of(std::begin(modulus), std::end(modulus), [](std::uint8_t b) { return b == 0; }))
+        return std::nullopt;
+    return unpacked;
+}
+
+}  // namespace
+
 bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys) {
-    if (seal.serial < FIRST_SEALED_SERIAL || seal.serial > LAST_SEALED_SERIAL) return false;
     if (!seal.signatureComplete) return false;
-    const auto unpacked = UnpackKeyBlock(keys.keyTable, seal.serial, keys.stageOneKey);
-    if (!unpacked || !unpacked->crcMatches) return false;
+    const auto unpacked = KeyBlockOf(seal.serial, keys);
+    if (!unpacked) return false;
 
     std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
     Bn s(BN_bin2bn(seal.signature.data(), SEAL_NUMBER_SIZE, nullptr));
@@ -198,7 +220,6 @@ bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys) {
     Bn m(BN_bin2bn(unpacked->block.modulus, SEAL_NUMBER_SIZE, nullptr));
     Bn r(BN_new());
     if (!ctx || !s || !e || !m || !r) return false;
-    // A zero modulus (a block without a key) makes the exponentiation fail: no match.
     if (BN_mod_exp(r.get(), s.get(), e.get(), m.get(), ctx.get()) != 1) return false;
     std::uint8_t result[SEAL_NUMBER_SIZE];
     if (BN_bn2binpad(r.get(), result, SEAL_NUMBER_SIZE) != static_cast<int>(SEAL_NUMBER_SIZE)) {
@@ -207,31 +228,80 @@ bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys) {
     return std::equal(seal.digest.begin(), seal.digest.end(), result + SEAL_DIGEST_OFFSET);
 }
 
-SealResult SealResultOf(const IgcSeal& seal, const SealKeys& keys) {
-    if (!seal.readable) return SealResult::Unreadable;
-    if (seal.overLongLines > 0) return SealResult::LineTooLong;
-    return SignatureMatches(seal, keys) ? SealResult::Validated : SealResult::Failed;
+SealVerdict JudgeSeal(const IgcSeal& seal, const SealKeys& keys) {
+    SealVerdict verdict;
+    verdict.maker = seal.maker;
+    verdict.serial = seal.serial;
+    verdict.readError = seal.readError;
+    if (!seal.readable) {
+        verdict.result = SealResult::Unreadable;
+    } else if (seal.overLongLines > 0) {
+        verdict.result = SealResult::LineTooLong;
+    } else if (SignatureMatches(seal, keys)) {
+        verdict.result = SealResult::Validated;
+    } else if (!seal.aRecord) {
+        verdict.result = SealResult::NotIgc;
+    } else if (seal.maker != SEAL_MANUFACTURER_CODE) {
+        verdict.result = SealResult::OtherMaker;
+    } else if (seal.gRecords == 0) {
+        verdict.result = SealResult::NoSeal;
+    } else if (!KeyBlockOf(seal.serial, keys)) {
+        verdict.result = SealResult::UnknownKey;
+    } else {
+        verdict.result = SealResult::Failed;
+    }
+    return verdict;
 }
 
-SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys,
-                        std::string* reason) {
-    const IgcSeal seal = ReadIgcForSeal(path, keys.modelText);
-    const SealResult result = SealResultOf(seal, keys);
-    if (reason != nullptr) *reason = SealProblemText(result, seal.readError);
-    return result;
+SealVerdict CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys) {
+    return JudgeSeal(ReadIgcForSeal(path, keys.modelText), keys);
 }
 
-std::string SealProblemText(SealResult result, int readError) {
-    switch (result) {
+std::string SealReasonText(const SealVerdict& verdict) {
+    switch (verdict.result) {
+        case SealResult::Validated:
+            return {};
+        case SealResult::Failed:
+            return "the file was changed after it was sealed";
+        case SealResult::NoSeal:
+            return "the file has no seal (no G records)";
+        case SealResult::OtherMaker:
+            return "written by another recorder (maker " + verdict.maker +
+                   "): only this recorder's files can be checked here";
+        case SealResult::UnknownKey:
+            return "no key for serial " + std::to_string(verdict.serial) + " in the key table";
+        case SealResult::NotIgc:
+            return "not an IGC file";
         case SealResult::LineTooLong:
             return "a line longer than " + std::to_string(IGC_LINE_LIMIT) + " bytes";
         case SealResult::Unreadable:
-            return readError != 0 ? ReadErrorText(readError) : "cannot be read";
-        default:
-            return {};
+            return verdict.readError != 0 ? ReadErrorText(verdict.readError) : "cannot be read";
     }
+    return {};
+}
+
+const char* SealStateName(SealResult result) {
+    switch (result) {
+        case SealResult::Validated:
+            return "valid";
+        case SealResult::Failed:
+            return "failed";
+        case SealResult::NoSeal:
+            return "no_seal";
+        case SealResult::OtherMaker:
+            return "other_maker";
+        case SealResult::UnknownKey:
+            return "unknown_key";
+        case SealResult::NotIgc:
+            return "not_igc";
+        case SealResult::LineTooLong:
+            return "line_too_long";
+        case SealResult::Unreadable:
+            return "unreadable";
+    }
+    return "failed";
 }
 
 bool ValidateIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
-    return CheckIgcSeal(path, keys) == SealResult::Validated;
+    return CheckIgcSeal(path, keys).Valid();
 }

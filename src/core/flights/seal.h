@@ -37,6 +37,9 @@ struct IgcSeal {
     std::size_t overLongLines = 0;
     // Eight G records, each with at least 50 characters after its "G", all of them 0-9 or A-F.
     bool signatureComplete = false;
+    bool aRecord = false;      // the first line is an A record
+    std::string maker;         // its manufacturer code
+    std::size_t gRecords = 0;  // every G record, those after the eighth included
 };
 
 // Whether a normalised line (ending in CR LF) that is not a G record enters the digest.
@@ -73,6 +76,8 @@ private:
     const char* pendingEnd_ = nullptr;
     bool firstLine_ = true;
     bool signatureShort_ = false;
+    bool aRecord_ = false;
+    std::string maker_;
     std::size_t gRecords_ = 0;
     std::uint16_t serial_ = SEAL_NO_SERIAL;
     std::string signatureText_;
@@ -87,22 +92,39 @@ IgcSeal ReadIgcTextForSeal(std::string_view text,
 // Whether s^e mod m carries the digest, m being the modulus of the seal's serial.
 bool SignatureMatches(const IgcSeal& seal, const SealKeys& keys);
 
+// Why a seal does not pass, so that the pilot learns whether the flight was tampered with or
+// only cannot be checked here.
 enum class SealResult {
     Validated,
-    Failed,
-    LineTooLong,  // a line longer than IGC_LINE_LIMIT: no file the recorder sealed; failed
+    Failed,       // the signature does not match: the file was changed after it was sealed
+    NoSeal,       // no G records
+    OtherMaker,   // the A record names another maker, whose keys this table does not hold
+    UnknownKey,   // no usable key for the serial of the A record
+    NotIgc,       // the first line is no A record
+    LineTooLong,  // a line longer than IGC_LINE_LIMIT: no file the recorder sealed
     Unreadable,   // the file could not be opened or read; the check counts it as failed
 };
 
-SealResult SealResultOf(const IgcSeal& seal, const SealKeys& keys);
+struct SealVerdict {
+    SealResult result = SealResult::Unreadable;
+    std::string maker;  // the A record's manufacturer code
+    std::uint16_t serial = SEAL_NO_SERIAL;
+    int readError = 0;  // errno when the file could not be read
 
-// `reason`, when given, words a result other than Validated and Failed.
-SealResult CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys,
-                        std::string* reason = nullptr);
+    bool Valid() const { return result == SealResult::Validated; }
+};
 
-// Why a file could not be checked or failed before its signature was: "not a regular file",
-// "a line longer than 4096 bytes"; empty for Validated and Failed.
-std::string SealProblemText(SealResult result, int readError);
+SealVerdict JudgeSeal(const IgcSeal& seal, const SealKeys& keys);
+
+SealVerdict CheckIgcSeal(const std::filesystem::path& path, const SealKeys& keys);
+
+// The reason beneath "validating FAILED !": "the file has no seal (no G records)", "not an IGC
+// file", "not a regular file", ...; empty for a validated file.
+std::string SealReasonText(const SealVerdict& verdict);
+
+// One word for scripts: "valid", "failed", "no_seal", "other_maker", "unknown_key", "not_igc",
+// "line_too_long", "unreadable".
+const char* SealStateName(SealResult result);
 
 // True for "validated", false for "failed". Reports nothing itself.
 bool ValidateIgcFile(const std::filesystem::path& path, const SealKeys& keys = BuiltInSealKeys());

@@ -261,7 +261,12 @@ public:
         if (firstLine_ && line.starts_with(UTF8_BOM)) line.remove_prefix(UTF8_BOM.size());
         // Newer files are UTF-8; record texts are Latin-1. A line that is not UTF-8 is taken
         // byte for byte.
+        bool nameChanged = false;
         if (HasNonAscii(line) && IsValidUtf8(line)) {
+            if (!firstLine_ && BeyondLatin1(line)) {
+                fields_.Split(line);
+                nameChanged = BeyondLatin1(fields_[inTasks_ ? 0 : columns_.name]);
+            }
             latin1_ = Utf8ToLatin1(std::string(line));
             line = latin1_;
         }
@@ -269,14 +274,14 @@ public:
             fields_.Split(line);
             columns_ = ColumnsFromHeader(fields_);
         } else if (inTasks_) {
-            TakeTaskLine(line);
+            TakeTaskLine(line, nameChanged);
         } else if (line.find(TASK_SECTION_MARK) != std::string_view::npos) {
             inTasks_ = true;
             // Task points name the store's waypoints and this import's, the first of a name.
             index_.emplace(store_.waypoints);
             for (const auto& waypoint : waypoints_) index_->Add(*waypoint);
         } else {
-            TakeWaypointLine(line);
+            TakeWaypointLine(line, nameChanged);
         }
     }
 
@@ -290,7 +295,7 @@ public:
     TaskList& Tasks() { return tasks_; }
 
 private:
-    void TakeWaypointLine(std::string_view line) {
+    void TakeWaypointLine(std::string_view line, bool nameChanged) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) return;
         fields_.Split(line);
         if (fields_.Commas() > columns_.commaLimit) return;
@@ -300,11 +305,12 @@ private:
             return;
         }
         waypoints_.push_back(std::move(waypoint));
+        if (nameChanged) ++report_.changedNames;
     }
 
     // A task line, or an option line of the task line just before it (those of a line that
     // made no task belong to none).
-    void TakeTaskLine(std::string_view line) {
+    void TakeTaskLine(std::string_view line, bool nameChanged) {
         if (line.find(OPTIONS_MARK) != std::string_view::npos) return;
         if (line.find(ZONE_MARK) != std::string_view::npos) {
             if (currentTask_ != nullptr && !ApplyZoneLine(*currentTask_, line, items_))
@@ -316,6 +322,7 @@ private:
         if (fields_.Commas() < MIN_TASK_COMMAS) return;
         tasks_.push_back(MakeTask(fields_, *index_, unnamedTasks_));
         currentTask_ = tasks_.back().get();
+        if (nameChanged) ++report_.changedNames;
     }
 
     const WaypointStore& store_;
@@ -358,6 +365,26 @@ std::string ReadCupFile(const std::filesystem::path& path, CupImporter& importer
     return {};
 }
 
+bool SamePoints(const sDecl& a, const sDecl& b) {
+    const std::size_t slots = UsedSlotCount(a);
+    if (slots != UsedSlotCount(b)) return false;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const sTaskPoint& p = a.points[i];
+        const sTaskPoint& q = b.points[i];
+        if (p.latitude != q.latitude || p.longitude != q.longitude ||
+            FieldText(p.name) != FieldText(q.name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsStored(const sDecl& task, const TaskList& stored) {
+    return std::any_of(stored.begin(), stored.end(), [&task](const auto& other) {
+        return FieldText(other->taskName) == FieldText(task.taskName) && SamePoints(*other, task);
+    });
+}
+
 }  // namespace
 
 int ParseCupDistance(std::string_view text) {
@@ -385,7 +412,13 @@ int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskL
     if (!out.problem.empty()) return -1;
     const int imported = static_cast<int>(importer.Waypoints().size());
     for (auto& waypoint : importer.Waypoints()) store.waypoints.push_back(std::move(waypoint));
-    for (auto& task : importer.Tasks()) tasks.push_back(std::move(task));
+    // Importing a file again brings its tasks again; those stored already are not offered.
+    for (auto& task : importer.Tasks()) {
+        if (IsStored(*task, store.tasks))
+            ++out.storedTasks;
+        else
+            tasks.push_back(std::move(task));
+    }
     return imported;
 }
 
@@ -404,5 +437,15 @@ std::vector<std::string> CupImportNotes(const CupImportReport& report) {
             FormatText("left %zu task points without a zone: their style is not 0 "
                        "to 4",
                        report.unknownZoneStyles));
+    if (report.storedTasks > 0)
+        notes.push_back(
+            FormatText("%zu tasks of the file are stored already and are not added "
+                       "again",
+                       report.storedTasks));
+    if (report.changedNames > 0)
+        notes.push_back(
+            FormatText("%zu names hold letters outside Latin-1 and were written with "
+                       "the nearest ones (\xC5\xBB as Z)",
+                       report.changedNames));
     return notes;
 }

@@ -1,6 +1,12 @@
 #include "records/latin1.h"
 
+#include <iconv.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -40,7 +46,37 @@ std::size_t AsciiPrefix(std::string_view text) {
     return i;
 }
 
+// glibc transliterates by the tables of the current LC_CTYPE: C.UTF-8 holds the general ones
+// (Ż to Z, Ł to L, € to EUR), the plain C locale hardly any. The conversion borrows it for the
+// calling thread only.
+std::optional<std::string> TransliteratedToLatin1(std::string_view utf8) {
+    static const locale_t TRANSLIT_LOCALE = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    const iconv_t converter = iconv_open("ISO-8859-1//TRANSLIT", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    const locale_t previous = TRANSLIT_LOCALE != locale_t{} ? uselocale(TRANSLIT_LOCALE) : nullptr;
+    // A character becomes at most a few letters ("EUR", "...").
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted =
+        iconv(converter, &in, &inLeft, &next, &outLeft) != static_cast<std::size_t>(-1);
+    if (previous != nullptr) uselocale(previous);
+    iconv_close(converter);
+    if (!converted) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 }  // namespace
+
+bool BeyondLatin1(std::string_view utf8) {
+    // Lead bytes from 0xC4 start the characters above U+00FF.
+    return std::any_of(utf8.begin(), utf8.end(), [](char c) {
+        return static_cast<std::uint8_t>(c) >= 0xC4 && static_cast<std::uint8_t>(c) <= 0xF4;
+    });
+}
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = AsciiPrefix(text); i < text.size();) {
@@ -52,6 +88,9 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string Utf8ToLatin1(std::string utf8) {
+    if (BeyondLatin1(utf8) && IsValidUtf8(utf8)) {
+        if (auto nearest = TransliteratedToLatin1(utf8)) return std::move(*nearest);
+    }
     std::size_t out = AsciiPrefix(utf8);
     for (std::size_t i = out; i < utf8.size();) {
         const std::size_t length = SequenceLength(utf8, i);

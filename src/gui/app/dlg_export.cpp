@@ -2,13 +2,15 @@
 
 #include <QCheckBox>
 
+#include "base/window_fit.h"
 #include "ui_dlg_export.h"
 
 CDlgExport::CDlgExport(QWidget* parent, bool debugMode)
     : QDialog(parent), ui_(std::make_unique<Ui::DlgExport>()), debugMode_(debugMode) {
     ui_->setupUi(this);
     ui_->control2014->setVisible(debugMode_);
-    setFixedSize(sizeHint());
+    // The boxes alone make it narrower than its title bar needs.
+    setFixedSize(sizeHint().expandedTo(QSize(CaptionWidth(*this), 0)));
 }
 
 CDlgExport::~CDlgExport() = default;

@@ -35,14 +35,17 @@ void IgcFiles::PickAndOpen() {
 void IgcFiles::ReportSeal(const QString& path) {
     SealKeys keys = BuiltInSealKeys();
     if (!LoadSealKeys(keys)) return;
-    std::string reason;
-    const bool valid = CheckIgcSeal(std::filesystem::path(path.toStdString()), keys, &reason) ==
-                       SealResult::Validated;
+    const SealVerdict seal = CheckIgcSeal(std::filesystem::path(path.toStdString()), keys);
+    const bool valid = seal.Valid();
     QString text = (valid ? QStringLiteral("IGC file:\n\n%1\n\nvalidated SUCCESFULLY !")
                           : QStringLiteral("IGC file:\n\n%1\n\nvalidating FAILED !"))
                        .arg(path);
-    // A file that could not be checked says why beneath.
-    if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
+    if (!valid) text += QStringLiteral("\n\n") + QString::fromStdString(SealReasonText(seal));
+    // Only a flight has something to show.
+    if (seal.result == SealResult::NotIgc || seal.result == SealResult::Unreadable) {
+        dialogs_.ShowWarning(&window_, text);
+        return;
+    }
     if (dialogs_.ShowMessageOffering(&window_, text, QStringLiteral("Show flight"), !valid))
         OpenFlight(path);
 }
@@ -52,9 +55,11 @@ void IgcFiles::OpenFlight(const QString& path) {
     if (LoadSealKeys(keys)) OpenFlightView(&window_, path, keys, dialogs_);
 }
 
-bool IgcFiles::Validate(const std::filesystem::path& path) {
+SealVerdict IgcFiles::Validate(const std::filesystem::path& path) {
     SealKeys keys = BuiltInSealKeys();
-    return LoadSealKeys(keys) && ValidateIgcFile(path, keys);
+    // A named table that cannot be used holds no key: its failure is shown already.
+    if (!LoadSealKeys(keys)) keys.keyTable.clear();
+    return CheckIgcSeal(path, keys);
 }
 
 bool IgcFiles::LoadSealKeys(SealKeys& keys) {

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "flights/seal.h"
+
 class CVtmConnectApp;
 class DialogInterface;
 class QWidget;
-struct SealKeys;
 
 class IgcFiles {
 public:
@@ -26,7 +27,7 @@ public:
     // The flight view, its seal checked.
     void OpenFlight(const QString& path);
     // The download's seal check.
-    bool Validate(const std::filesystem::path& path);
+    SealVerdict Validate(const std::filesystem::path& path);
 
 private:
     // Built in, or with the key table named in the profile. False when that file cannot be

@@ -33,6 +33,8 @@ QVariant TextTableModel::data(const QModelIndex& index, int role) const {
 QVariant TextTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(Column(section).title);
+    if (role == Qt::ToolTipRole && Column(section).tip != nullptr)
+        return QString::fromLatin1(Column(section).tip);
     if (role == Qt::TextAlignmentRole && headers_ == HeaderAlignment::LikeColumn)
         return QVariant::fromValue(Column(section).alignment | Qt::AlignVCenter);
     return {};

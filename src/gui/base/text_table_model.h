@@ -12,6 +12,7 @@ struct TextColumn {
     const char* title;
     Qt::Alignment alignment;
     int width;
+    const char* tip = nullptr;  // the header's tool tip, when the title needs one
 };
 
 class TextTableModel : public QAbstractTableModel {

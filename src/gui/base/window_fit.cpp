@@ -1,10 +1,19 @@
 #include "base/window_fit.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+namespace {
+
+// The window icon, the close, maximise and minimise buttons and the gaps between them.
+constexpr int TITLE_BAR_CONTROLS_PX = 160;
+
+}  // namespace
 
 QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& minimum,
                   const QMargins& frame) {
@@ -15,6 +24,12 @@ QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& mini
     placed.moveTopLeft(QPoint(std::max(placed.left(), inside.left()),
                               std::max(placed.top(), inside.top())));
     return placed;
+}
+
+int CaptionWidth(const QWidget& window) {
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + TITLE_BAR_CONTROLS_PX;
 }
 
 namespace {

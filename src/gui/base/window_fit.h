@@ -14,6 +14,10 @@ QRect FitToScreen(const QRect& available, const QSize& wanted, const QSize& mini
 
 class QWidget;
 
+// The width at which a title bar shows the window's caption whole beside its icon and buttons,
+// in a bold font as window managers draw it; a small dialog is made at least this wide.
+int CaptionWidth(const QWidget& window);
+
 // Once the window manager has framed `window` (after it is first shown), fits the frame too to
 // the screen, once.
 void FitFrameOnceFramed(QWidget& window);

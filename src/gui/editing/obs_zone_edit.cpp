@@ -4,36 +4,49 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "editing/obs_zone_rules.h"
 #include "editing/obs_zone_viewer.h"
 
 namespace {
 
-// Digits only, an empty position showing "_".
-constexpr char DISTANCE_MASK[] = "00000;_";
-constexpr char ANGLE_MASK[] = "000;_";
+constexpr int DISTANCE_DIGITS = 5;
+constexpr int ANGLE_DIGITS = 3;
 constexpr int FIELD_MARGIN = 12;  // the frame and text margins of a line edit, in pixels
+constexpr char METRES[] = "m";
+constexpr char DEGREES[] = "\u00B0";
 
-QLineEdit* NumberField(QWidget* parent, int id, const char* mask) {
+// Digits only, without placeholders, and the unit beside the field.
+QLineEdit* NumberField(QWidget* parent, int id, int digits) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("control%1").arg(id));
-    edit->setInputMask(QLatin1String(mask));
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+    edit->setMaxLength(digits);
     // Room for every digit and the cursor, however narrow the dialog is made.
-    const int digits = int(std::strlen(mask)) - 2;
     edit->setMinimumWidth(
         edit->fontMetrics().horizontalAdvance(QString(digits + 1, QLatin1Char('0'))) +
         FIELD_MARGIN);
     return edit;
 }
 
-// A masked field's digits from its first position; a blank ends them.
+QWidget* WithUnit(QWidget* parent, QLineEdit* edit, const char* unit) {
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(edit, 1);
+    row->addWidget(new QLabel(QString::fromUtf8(unit), box));
+    return box;
+}
+
 std::string Digits(const QLineEdit& edit) {
-    return edit.displayText().toLatin1().toStdString();
+    return edit.text().toLatin1().toStdString();
 }
 
 }  // namespace
@@ -48,12 +61,12 @@ CObsZoneEdit::CObsZoneEdit(QWidget* parent, sTaskPoint& point) : QDialog(parent)
     direction_ = new QComboBox(this);
     direction_->setObjectName(QStringLiteral("control2010"));
     for (const char* text : ZONE_DIRECTIONS) direction_->addItem(QString::fromLatin1(text));
-    maxAlt_ = NumberField(this, 2017, DISTANCE_MASK);
-    angle_ = NumberField(this, 2018, ANGLE_MASK);
-    radius1_ = NumberField(this, 2019, DISTANCE_MASK);
-    angle1_ = NumberField(this, 2020, ANGLE_MASK);
-    radius2_ = NumberField(this, 2021, DISTANCE_MASK);
-    angle2_ = NumberField(this, 2022, ANGLE_MASK);
+    maxAlt_ = NumberField(this, 2017, DISTANCE_DIGITS);
+    angle_ = NumberField(this, 2018, ANGLE_DIGITS);
+    radius1_ = NumberField(this, 2019, DISTANCE_DIGITS);
+    angle1_ = NumberField(this, 2020, ANGLE_DIGITS);
+    radius2_ = NumberField(this, 2021, DISTANCE_DIGITS);
+    angle2_ = NumberField(this, 2022, ANGLE_DIGITS);
 
     auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), this);
@@ -67,12 +80,18 @@ CObsZoneEdit::CObsZoneEdit(QWidget* parent, sTaskPoint& point) : QDialog(parent)
     fields->addWidget(label("Direction:", direction_), 1, 0);
     fields->addWidget(direction_, 1, 1, 1, 3);
     fields->addWidget(label("Angle:", angle_), 1, 4, 1, 2, Qt::AlignRight);
-    fields->addWidget(angle_, 1, 6, 1, 2);
-    const std::pair<const char*, QLineEdit*> row[] = {
-        {"Radius1:", radius1_}, {"Angle1:", angle1_}, {"Radius2:", radius2_}, {"Angle2:", angle2_}};
+    fields->addWidget(WithUnit(this, angle_, DEGREES), 1, 6, 1, 2);
+    const struct {
+        const char* label;
+        QLineEdit* edit;
+        const char* unit;
+    } row[] = {{"Radius1:", radius1_, METRES},
+               {"Angle1:", angle1_, DEGREES},
+               {"Radius2:", radius2_, METRES},
+               {"Angle2:", angle2_, DEGREES}};
     for (int i = 0; i < 4; ++i) {
-        fields->addWidget(label(row[i].first, row[i].second), 2, 2 * i);
-        fields->addWidget(row[i].second, 2, 2 * i + 1);
+        fields->addWidget(label(row[i].label, row[i].edit), 2, 2 * i);
+        fields->addWidget(WithUnit(this, row[i].edit, row[i].unit), 2, 2 * i + 1);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "editing/tasks_list.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "base/record_table.h"
 #include "base/icon_button.h"
@@ -27,17 +29,19 @@ void CTaskTable::mouseDoubleClickEvent(QMouseEvent* event) {
 void CTaskTable::FitColumns() {
     // Measured with the font's advances rather than a text layout per cell, so that a thousand
     // tasks fit quickly; the margins are those the style gives a cell's text.
-    const QFontMetrics metrics(font());
+    // In fractions of a pixel, rounded up: a scaled screen lays a text out a fraction wider than
+    // its whole-pixel advance, and the cell would then cut it short.
+    const QFontMetricsF metrics(font());
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
                        (showGrid() ? 1 : 0);
     const int columns = model()->columnCount();
     const int rows = model()->rowCount();
     for (int c = 0; c < columns; ++c) {
-        int width = 0;
+        qreal advance = 0;
         for (int r = 0; r < rows; ++r)
-            width = std::max(width, metrics.horizontalAdvance(
-                                        model()->data(model()->index(r, c)).toString()));
-        width += margin;
+            advance = std::max(advance, metrics.horizontalAdvance(
+                                            model()->data(model()->index(r, c)).toString()));
+        int width = int(std::ceil(advance)) + 1 + margin;
         // The names of the points alone set the last column's width, not its header.
         if (c + 1 < columns) width = std::max(width, horizontalHeader()->sectionSizeHint(c));
         setColumnWidth(c, width);

@@ -12,7 +12,11 @@ FlightListModel::FlightListModel(QObject* parent)
       downloadedIcon_(QStringLiteral(":/icons/downloaded.svg")) {}
 
 QVariant FlightListModel::CellData(int row, int column, int role) const {
-    if (column != COLUMN_ID || !At(row).downloaded) return {};
+    if (role == FLIGHT_SORT_ROLE) {
+        if (const auto key = FileEntrySortKey(At(row).entry, column)) return qlonglong(*key);
+        return At(row).texts[column].toCaseFolded();
+    }
+    if (column != COLUMN_FILE || !At(row).downloaded) return {};
     if (role == Qt::DecorationRole) return downloadedIcon_;
     if (role == Qt::ToolTipRole) return QString::fromLatin1(DOWNLOADED_TIP);
     return {};
@@ -41,7 +45,7 @@ void FlightListModel::MarkDownloaded(const std::function<bool(const sFileEntry&)
         const bool downloaded = isDownloaded(row.entry);
         if (downloaded == row.downloaded) continue;
         row.downloaded = downloaded;
-        const QModelIndex id = index(r, COLUMN_ID);
-        emit dataChanged(id, id, {Qt::DecorationRole, Qt::ToolTipRole});
+        const QModelIndex file = index(r, COLUMN_FILE);
+        emit dataChanged(file, file, {Qt::DecorationRole, Qt::ToolTipRole});
     }
 }

@@ -10,15 +10,22 @@
 #include "base/text_table_model.h"
 #include "flights/file_entry.h"
 
+// The recorder's times and the flight view's differ by a few minutes: each says whose they are.
+inline constexpr char FLIGHT_TIME_TIP[] =
+    "As the recorder logged the flight. The flight view shows its own take-off, landing and "
+    "duration (fixes): the first and last moment the glider moved faster than 30 km/h.";
+// The role under which each column gives the key it sorts by: numbers for times and sizes.
+inline constexpr int FLIGHT_SORT_ROLE = Qt::UserRole + 1;
+
 inline constexpr std::array<TextColumn, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
     {"Id", Qt::AlignRight, 40},
     {"File", Qt::AlignLeft, 180},
     {"File size", Qt::AlignRight, 70},
     {"Date", Qt::AlignHCenter, 100},
     {"Pilot", Qt::AlignLeft, 120},
-    {"Take off", Qt::AlignHCenter, 80},
-    {"Landing", Qt::AlignHCenter, 80},
-    {"Duration", Qt::AlignHCenter, 80},
+    {"Take off", Qt::AlignHCenter, 80, FLIGHT_TIME_TIP},
+    {"Landing", Qt::AlignHCenter, 80, FLIGHT_TIME_TIP},
+    {"Duration", Qt::AlignHCenter, 80, FLIGHT_TIME_TIP},
     {"Task name", Qt::AlignHCenter, 180},
     {"Wpt num", Qt::AlignHCenter, 80},
     {"Distance", Qt::AlignHCenter, 80},
@@ -34,7 +41,7 @@ public:
     void InsertAtTop(const FlightRowTexts& texts, const sFileEntry& entry, bool downloaded);
 
     const sFileEntry& Entry(int row) const { return At(row).entry; }
-    // The flight's file is in the IGC folder: the Id column shows a mark.
+    // The flight's file is in the IGC folder: the File column shows a mark, where it has room.
     bool IsDownloaded(int row) const { return At(row).downloaded; }
     void MarkDownloaded(const std::function<bool(const sFileEntry&)>& isDownloaded);
 

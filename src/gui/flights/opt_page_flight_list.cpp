@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,8 +16,8 @@
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
 #include "base/page_host.h"
-#include "base/vtm_connect_app.h"
 #include "base/record_table.h"
+#include "base/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
 #include "link/connection_controller.h"
 
@@ -36,8 +38,14 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     model_ = new FlightListModel(this);
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("control%1").arg(ID_LIST));
-    list_->setModel(model_);
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(FLIGHT_SORT_ROLE);
+    list_->setModel(sorted_);
     SetUpRecordTable(*list_, 6);
+    // Newest first until a header is clicked.
+    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    list_->setSortingEnabled(true);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
 
@@ -198,6 +206,10 @@ std::uint32_t COptPage_FlightList::FileIndex(int row) const {
     return std::uint32_t(model_->Text(row, COLUMN_ID).toInt() - 1);
 }
 
+int COptPage_FlightList::ModelRow(const QModelIndex& shown) const {
+    return sorted_->mapToSource(shown).row();
+}
+
 void COptPage_FlightList::OnDownload() {
     const QItemSelectionModel* selection = list_->selectionModel();
     QModelIndexList rows = selection->selectedRows();
@@ -208,16 +220,15 @@ void COptPage_FlightList::OnDownload() {
     if (rows.size() == 1) {
         // The selection mark: the row selected last.
         const QModelIndex mark = selection->currentIndex();
-        const int row = mark.isValid() && selection->isRowSelected(mark.row(), {})
-                            ? mark.row()
-                            : rows.front().row();
-        StartQueue({FileIndex(row)});
+        const QModelIndex row =
+            mark.isValid() && selection->isRowSelected(mark.row(), {}) ? mark : rows.front();
+        StartQueue({FileIndex(ModelRow(row))});
         return;
     }
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<std::uint32_t> indexes;
-    for (const QModelIndex& row : rows) indexes.push_back(FileIndex(row.row()));
+    for (const QModelIndex& row : rows) indexes.push_back(FileIndex(ModelRow(row)));
     StartQueue(std::move(indexes));
 }
 
@@ -270,8 +281,10 @@ void COptPage_FlightList::OnShowFolder() {
 }
 
 void COptPage_FlightList::OnDoubleClicked(const QModelIndex& index) {
-    if (!index.isValid() || !model_->IsDownloaded(index.row())) return;
-    const std::string name = FieldText(model_->Entry(index.row()).fileName, FILE_NAME_FIELD);
+    if (!index.isValid()) return;
+    const int row = ModelRow(index);
+    if (!model_->IsDownloaded(row)) return;
+    const std::string name = FieldText(model_->Entry(row).fileName, FILE_NAME_FIELD);
     emit FlightOpened(QString::fromStdString((IgcFolder() / name).string()));
 }
 

@@ -11,6 +11,8 @@
 
 class FlightListModel;
 class QLabel;
+class QModelIndex;
+class QSortFilterProxyModel;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -71,6 +73,8 @@ private:
     void OnDoubleClicked(const QModelIndex& index);
     // The recorder's file index of a row: its Id less one.
     std::uint32_t FileIndex(int row) const;
+    // The model's row of a row as the list shows it, sorted by a column or not.
+    int ModelRow(const QModelIndex& shown) const;
     void StartQueue(std::vector<std::uint32_t> indexes);
     void RequestNext();
     void RefreshMarks();
@@ -84,6 +88,7 @@ private:
     FlightTransfer* transfer_ = nullptr;
     DownloadQueue queue_;
     FlightListModel* model_ = nullptr;
+    QSortFilterProxyModel* sorted_ = nullptr;
     QTableView* list_ = nullptr;
     QPushButton* download_ = nullptr;
     QPushButton* downloadNew_ = nullptr;

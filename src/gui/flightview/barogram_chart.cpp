@@ -69,8 +69,8 @@ BarogramChart::BarogramChart(const Barogram& barogram) {
         AddLine(*this, QStringLiteral("GNSS altitude"), GNSS_COLOUR, barogram.gnss);
     cursor_ = new QLineSeries(this);
     cursor_->setPen(QPen(Qt::black, 1, Qt::DashLine));
-    cursor_->setVisible(false);
     addSeries(cursor_);
+    // Empty until the cursor is set; a series shown later would bring its marker back.
     legend()->markers(cursor_).front()->setVisible(false);
 
     std::int32_t first = 0, last = 0;
@@ -118,5 +118,4 @@ std::optional<std::int32_t> BarogramChart::TimeAt(QPointF position) {
 
 void BarogramChart::SetCursor(std::int32_t time) {
     cursor_->replace(QList<QPointF>{QPointF(time, low_), QPointF(time, high_)});
-    cursor_->setVisible(true);
 }

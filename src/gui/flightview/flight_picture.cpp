@@ -22,7 +22,7 @@ void PaintTitle(QPainter& painter, const QRect& area, const FlightViewData& data
     QFont font = painter.font();
     font.setPixelSize(area.height() / 2);
     painter.setFont(font);
-    const SealBadge badge = SealBadgeOf(data.seal);
+    const SealBadge badge = SealBadgeOf(data.seal.result);
     const QRect badgeArea(area.right() - BADGE_WIDTH_PX - PADDING_PX, area.top() + 4,
                           BADGE_WIDTH_PX, area.height() - 8);
     painter.setPen(Qt::black);

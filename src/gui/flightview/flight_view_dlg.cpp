@@ -40,9 +40,12 @@ QSettings Profile() {
                      PROFILE_APPLICATION);
 }
 
-QLabel* MakeBadge(SealResult seal, QWidget* parent) {
-    const SealBadge badge = SealBadgeOf(seal);
-    auto* label = new QLabel(badge.text, parent);
+QLabel* MakeBadge(const SealVerdict& seal, QWidget* parent) {
+    const SealBadge badge = SealBadgeOf(seal.result);
+    QString text = badge.text;
+    if (!seal.Valid()) text += QLatin1Char('\n') + QString::fromStdString(SealReasonText(seal));
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
     label->setObjectName(QStringLiteral("sealBadge"));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; "
@@ -118,12 +121,26 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
     setWindowTitle(QStringLiteral("Flight %1").arg(QFileInfo(path).fileName()));
     track_ = new CTrackWidget(data_.track, this);
     barogram_ = new CBarogramView(new BarogramChart(data_.barogram), this);
-    connect(barogram_, &CBarogramView::CursorMoved, this,
-            [this](std::int32_t time) { track_->SetCursorPoint(data_.track.PointAt(time)); });
+    readout_ = new QLabel(QStringLiteral("Point at the barogram for the time, altitudes, vario "
+                                         "and speed of a moment"),
+                          this);
+    readout_->setObjectName(QStringLiteral("cursorReadout"));
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    readout_->setWordWrap(true);
+    connect(barogram_, &CBarogramView::CursorMoved, this, [this](std::int32_t time) {
+        track_->SetCursorPoint(data_.track.PointAt(time));
+        if (const auto readout = ReadoutAt(data_.track, time))
+            readout_->setText(QString::fromStdString(CursorReadoutText(*readout)));
+    });
 
     auto* panes = new QSplitter(Qt::Vertical, this);
+    auto* barogramPane = new QWidget(this);
+    auto* barogramLayout = new QVBoxLayout(barogramPane);
+    barogramLayout->setContentsMargins(0, 0, 0, 0);
+    barogramLayout->addWidget(barogram_, 1);
+    barogramLayout->addWidget(readout_);
     panes->addWidget(track_);
-    panes->addWidget(barogram_);
+    panes->addWidget(barogramPane);
     panes->setStretchFactor(0, TRACK_STRETCH);
     panes->setStretchFactor(1, BAROGRAM_STRETCH);
     // Shares of the height, scaled to the splitter's own.
@@ -217,11 +234,12 @@ CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealK
     {
         BusyCursor busy;
         IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
-        if (file.seal != SealResult::Unreadable) {
+        // Another kind of file has no flight to show.
+        if (file.seal.result != SealResult::Unreadable && file.seal.result != SealResult::NotIgc) {
             data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
             flight = std::make_shared<IgcFlight>(std::move(file.flight));
         } else {
-            problem = SealProblemText(file.seal, file.readError);
+            problem = SealReasonText(file.seal);
         }
     }
     if (!data) {

@@ -54,6 +54,7 @@ public:
     QLabel* SealBadgeLabel() const { return badge_; }
     QComboBox* RulesBox() const { return rules_; }
     QLabel* ScoreLabel() const { return score_; }
+    QLabel* CursorReadoutLabel() const { return readout_; }
 
 signals:
     void Scored();
@@ -73,6 +74,7 @@ private:
     std::thread scoring_;
     // Set to end the running search at once, its result unwanted.
     std::shared_ptr<std::atomic<bool>> cancelled_;
+    QLabel* readout_ = nullptr;
 };
 
 // Reads the file and shows its view, modeless; a file that cannot be read is a warning instead.

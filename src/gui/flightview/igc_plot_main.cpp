@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
         return EXIT_FAILED;
     }
     const IgcFile file = ReadIgcFile(input, keys);
-    if (file.seal == SealResult::Unreadable) {
+    if (file.seal.result == SealResult::Unreadable) {
         std::fprintf(stderr, "vtm igc-plot: %s cannot be read: %s\n", input.c_str(),
-                     SealProblemText(file.seal, file.readError).c_str());
+                     SealReasonText(file.seal).c_str());
         return EXIT_FAILED;
     }
     const FlightViewData data = MakeFlightViewData(file, BAROGRAM_BUCKETS);

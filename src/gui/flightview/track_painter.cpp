@@ -18,6 +18,9 @@ constexpr double COURSE_POINT_PX = 5;
 constexpr double SAME_SPOT_PX = 4;
 constexpr double LEGEND_MARGIN_PX = 8;
 constexpr double LEGEND_PADDING_PX = 4;
+constexpr double SCALE_BAR_SHARE = 0.25;
+constexpr double SCALE_BAR_MIN_PX = 20;
+constexpr double SCALE_BAR_TICK_PX = 5;
 const QColor COURSE_COLOUR(120, 40, 160);
 const QColor TAKE_OFF_COLOUR(20, 140, 40);
 const QColor LANDING_COLOUR(200, 20, 20);
@@ -72,6 +75,33 @@ void PaintLegend(QPainter& painter, const QRectF& area) {
                          QString::fromLatin1(text));
         y += row;
     }
+}
+
+// A bar in the bottom right corner of a 1, 2 or 5 length no longer than a quarter of the width.
+void PaintScaleBar(QPainter& painter, const QRectF& area, const TrackMapping& mapping) {
+    const double metres = ScaleBarMetres(area.width() * SCALE_BAR_SHARE / mapping.PixelsPerMetre());
+    const double length = metres * mapping.PixelsPerMetre();
+    if (metres <= 0 || length < SCALE_BAR_MIN_PX) return;
+    const QString label = QString::fromStdString(DistanceText(metres));
+    const QFontMetricsF metrics(painter.font());
+    const double right = area.right() - LEGEND_MARGIN_PX;
+    const double y = area.bottom() - LEGEND_MARGIN_PX;
+    const QRectF box(
+        right - std::max(length, metrics.horizontalAdvance(label)) - 2 * LEGEND_PADDING_PX,
+        y - metrics.height() - SCALE_BAR_TICK_PX - 2 * LEGEND_PADDING_PX,
+        std::max(length, metrics.horizontalAdvance(label)) + 2 * LEGEND_PADDING_PX,
+        metrics.height() + SCALE_BAR_TICK_PX + 2 * LEGEND_PADDING_PX);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    const double left = box.right() - LEGEND_PADDING_PX - length;
+    const double barY = box.bottom() - LEGEND_PADDING_PX;
+    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(left, barY), QPointF(left + length, barY));
+    for (const double x : {left, left + length})
+        painter.drawLine(QPointF(x, barY), QPointF(x, barY - SCALE_BAR_TICK_PX));
+    painter.drawText(QRectF(left, box.top() + LEGEND_PADDING_PX, length, metrics.height()),
+                     Qt::AlignCenter | Qt::TextDontClip, label);
 }
 
 void PaintCourse(QPainter& painter, const TrackMapping& mapping, const FlightTrack& track) {
@@ -253,6 +283,7 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                   QStringLiteral("Landing"), false);
     if (route) PaintRoute(painter, area, mapping, *route);
     PaintLegend(painter, area);
+    if (track.Size() > 0 || !track.course.empty()) PaintScaleBar(painter, area, mapping);
     if (cursor && *cursor < track.Size()) {
         const QPointF at = mapping.ToPixels(track.x[*cursor], track.y[*cursor]);
         painter.setPen(QPen(CURSOR_COLOUR, 2));

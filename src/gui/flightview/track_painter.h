@@ -30,6 +30,7 @@ class TrackMapping {
 public:
     TrackMapping(const FlightTrack& track, const QRectF& area, const TrackViewState& view);
     QPointF ToPixels(float x, float y) const;
+    double PixelsPerMetre() const { return scale_; }
     // The view state that keeps the point under `pixel` in place while the zoom changes by
     // `factor`.
     static TrackViewState ZoomedAt(const TrackViewState& view, const QRectF& area, QPointF pixel,

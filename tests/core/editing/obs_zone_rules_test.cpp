@@ -108,14 +108,8 @@ TEST(ObsZoneRulesTest, ViewerGeometry) {
     const Case cases[] = {
         {"default cylinder", Zone(2, 500, 1800), 300, 200, 50, 0, {0, 0}, {180, 50}},
         {"inserted sector", Zone(2, 500, 450, 100, 1800), 300, 200, 50, 10, {45, 50}, {180, 10}},
-        {"big sector, small disc",
-         Zone(2, 10000, 450, 500, 1800),
-         400,
-         301,
-         100,
-         5,
-         {45, 100},
-         {180, 5}},
+        // The keyhole's disc would be 5 pixels: it is drawn large enough to be seen.
+        {"keyhole", Zone(2, 10000, 450, 500, 1800), 400, 301, 100, 8, {45, 100}, {180, 8}},
         {"R2 raised R1", Zone(2, 800, 450, 800, 300), 300, 200, 50, 50, {30, 50}, {45, 50}},
         {"equal angles: R2 first",
          Zone(2, 900, 900, 300, 900),

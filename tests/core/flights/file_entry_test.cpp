@@ -38,6 +38,31 @@ TEST(FileEntryTest, RowTextsFollowTheColumns) {
     EXPECT_EQ(texts, expected);
 }
 
+// A later entry sorts after an earlier one in every numeric column, where its text would
+// not: "10" before "9", and a later day with an earlier take-off.
+TEST(FileEntryTest, SortKeysOrderNumbersAsNumbers) {
+    sFileEntry early = Entry();
+    sFileEntry late = Entry();
+    early.index = 8;
+    late.index = 9;
+    early.fileSize = 9000;
+    late.fileSize = 10000;
+    late.day = 16;
+    late.takeOffHour = 9;
+    late.landingHour = 12;
+    late.waypointCount = 10;
+    late.distance = 1000000;
+    for (const int column : {COLUMN_ID, COLUMN_FILE_SIZE, COLUMN_DATE, COLUMN_LANDING,
+                             COLUMN_DURATION, COLUMN_WPT_NUM, COLUMN_DISTANCE}) {
+        const auto a = FileEntrySortKey(early, column);
+        const auto b = FileEntrySortKey(late, column);
+        ASSERT_TRUE(a && b) << column;
+        EXPECT_LT(*a, *b) << column;
+    }
+    EXPECT_GT(FileEntrySortKey(early, COLUMN_TAKE_OFF), FileEntrySortKey(late, COLUMN_TAKE_OFF));
+    EXPECT_EQ(FileEntrySortKey(early, COLUMN_PILOT), std::nullopt);  // sorts by its text
+}
+
 TEST(FileEntryTest, WireBytesRoundTripAtTheirOffsets) {
     const auto bytes = FileEntryBytes(Entry());
     EXPECT_EQ(bytes[0], 6);

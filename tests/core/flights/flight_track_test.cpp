@@ -46,6 +46,36 @@ TEST(FlightTrack, ProjectsNorthUpWithTheClimbOfTheNext30Seconds) {
     EXPECT_EQ(track.PointAt(track.time[0] - 100), 0u);
 }
 
+// Between fixes the cursor reads the fix before it; its vario and speed are those of the 30 s
+// after it, which the last fixes do not have.
+TEST(FlightTrack, CursorReadsOutTheFixAtOrBeforeIt) {
+    const IgcFlight flight = Read("figures.igc");
+    const FlightTrack track = MakeFlightTrack(flight, ComputeFigures(flight));
+    const auto readout = ReadoutAt(track, track.time[3] + 5);
+    ASSERT_TRUE(readout);
+    EXPECT_EQ(CursorReadoutText(*readout),
+              "10:00:30 UTC   pressure 520 m   GNSS 550 m   vario +2.0 m/s (30 s)   speed 67 km/h");
+    EXPECT_EQ(CursorReadoutText(*ReadoutAt(track, track.time[11])),
+              "10:01:50 UTC   pressure 520 m   GNSS 550 m   vario +0.0 m/s (30 s)   speed -");
+    EXPECT_FALSE(ReadoutAt(MakeFlightTrack(Read("no-fixes.igc"), {}), 0));
+}
+
+TEST(FlightTrack, ScaleBarTakesOneTwoOrFiveOfAPowerOfTen) {
+    const struct {
+        double room;
+        double metres;
+        const char* text;
+    } cases[] = {{0.5, 0, ""},         {1, 1, "1 m"},          {1.9, 1, "1 m"},
+                 {450, 200, "200 m"},  {999, 500, "500 m"},    {1000, 1000, "1 km"},
+                 {4999, 2000, "2 km"}, {73000, 50000, "50 km"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaleBarMetres(c.room), c.metres) << c.room;
+        if (c.metres > 0) {
+            EXPECT_EQ(DistanceText(c.metres), c.text);
+        }
+    }
+}
+
 TEST(FlightTrack, LeavesOutPositionsNotToBeTrusted) {
     const IgcFlight flight = Read("v-fixes.igc");
     const FlightTrack track = MakeFlightTrack(flight, ComputeFigures(flight));

@@ -45,6 +45,13 @@ std::vector<std::uint8_t> Name(const std::string& name) {
     return {name.c_str(), name.c_str() + name.size() + 1};
 }
 
+// A passing seal, or one without G records.
+SealVerdict Verdict(bool valid) {
+    SealVerdict verdict;
+    verdict.result = valid ? SealResult::Validated : SealResult::NoSeal;
+    return verdict;
+}
+
 class FlightTransferTest : public ::testing::Test {
 protected:
     FlightTransferTest() {
@@ -120,11 +127,12 @@ protected:
     bool sealValid_ = true;
     // When set, a file passes the seal check when it begins with "good".
     bool sealByContent_ = false;
-    FlightTransfer transfer_{controller_, igc_, [this](const fs::path& path) {
-                                 validated_.push_back(path);
-                                 return sealByContent_ ? ReadAll(path).starts_with("good")
-                                                       : sealValid_;
-                             }};
+    FlightTransfer transfer_{
+        controller_, igc_, [this](const fs::path& path) {
+            validated_.push_back(path);
+            const bool valid = sealByContent_ ? ReadAll(path).starts_with("good") : sealValid_;
+            return Verdict(valid);
+        }};
 };
 
 TEST_F(FlightTransferTest, ListOfZeroFiles) {
@@ -245,7 +253,7 @@ TEST_F(FlightTransferTest, SealFailureKeepsTheFileAndTellsTheUser) {
     const std::vector<std::string> tail(log().end() - 3, log().end());
     const std::vector<std::string> expected = {
         "pane1:B.IGC validating FAILED !",
-        "box:IGC file:\n\n" + path + "\n\nvalidating FAILED !",
+        "box:IGC file:\n\n" + path + "\n\nvalidating FAILED !|the file has no seal (no G records)",
         "ended:B.IGC seal failed",
     };
     EXPECT_EQ(tail, expected);
@@ -460,7 +468,7 @@ TEST_F(FlightTransferTest, TheTemporaryFileCanBeRemovedByASignalHandler) {
 }
 
 TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {
-    FlightTransfer listing(controller_, {}, [](const fs::path&) { return true; });
+    FlightTransfer listing(controller_, {}, [](const fs::path&) { return Verdict(true); });
     const std::string name = "vtm-listing-" + root_.filename().string() + ".IGC";
     listing.HandleGetFile(Frame(GET_FILE, CMD_START, 4, Name(name)));
     listing.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(4)));

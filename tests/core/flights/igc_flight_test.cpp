@@ -186,10 +186,10 @@ TEST(FlightFigures, VFixesLeaveTheTrackAlone) {
 
 TEST(IgcFile, ReadsFlightAndSealInOnePass) {
     const IgcFile sealed = ReadIgcFile(fs::path(VTM_TEST_DATA_DIR) / "flights" / "sealed-001.igc");
-    EXPECT_EQ(sealed.seal, SealResult::Validated);
+    EXPECT_EQ(sealed.seal.result, SealResult::Validated);
     EXPECT_EQ(sealed.flight.pilot, "Anna Example");
-    EXPECT_EQ(ReadIgcFile(IGC_DIR / "figures.igc").seal, SealResult::Failed);
-    EXPECT_EQ(ReadIgcFile(IGC_DIR / "absent.igc").seal, SealResult::Unreadable);
+    EXPECT_EQ(ReadIgcFile(IGC_DIR / "figures.igc").seal.result, SealResult::OtherMaker);
+    EXPECT_EQ(ReadIgcFile(IGC_DIR / "absent.igc").seal.result, SealResult::Unreadable);
 }
 
 // A line beyond the limit is skipped and counted, whatever comes around it; the seal fails.
@@ -206,11 +206,11 @@ TEST(IgcFile, OverLongLinesAreSkippedAndCounted) {
     fs::create_directories(dir);
     std::ofstream(dir / "long.igc", std::ios::binary) << text;
     const IgcFile file = ReadIgcFile(dir / "long.igc");
-    EXPECT_EQ(file.seal, SealResult::LineTooLong);
+    EXPECT_EQ(file.seal.result, SealResult::LineTooLong);
     EXPECT_EQ(file.flight.skippedLines, 2u);
     ASSERT_EQ(::mkfifo((dir / "fifo.igc").c_str(), 0600), 0);
     const IgcFile fifo = ReadIgcFile(dir / "fifo.igc");
-    EXPECT_EQ(fifo.seal, SealResult::Unreadable);
-    EXPECT_EQ(SealProblemText(fifo.seal, fifo.readError), "not a regular file");
+    EXPECT_EQ(fifo.seal.result, SealResult::Unreadable);
+    EXPECT_EQ(SealReasonText(fifo.seal), "not a regular file");
     fs::remove_all(dir);
 }

@@ -18,10 +18,7 @@
 namespace fs = std::filesystem;
 
 void PrintTo(SealResult result, std::ostream* os) {
-    *os << (result == SealResult::Validated     ? "Validated"
-            : result == SealResult::Failed      ? "Failed"
-            : result == SealResult::LineTooLong ? "LineTooLong"
-                                                : "Unreadable");
+    *os << SealStateName(result);
 }
 
 namespace {
@@ -53,7 +50,7 @@ protected:
         return path;
     }
     SealResult Check(const std::string& text, const SealKeys& keys = BuiltInSealKeys()) {
-        return CheckIgcSeal(Write(text), keys);
+        return CheckIgcSeal(Write(text), keys).result;
     }
 
     fs::path dir_;
@@ -93,7 +90,7 @@ std::string DigestText(const IgcSeal& seal) {
 }  // namespace
 
 TEST_F(SealCheck, SealedFixturesValidate) {
-    EXPECT_EQ(CheckIgcSeal(FIXTURE_001, BuiltInSealKeys()), SealResult::Validated);
+    EXPECT_EQ(CheckIgcSeal(FIXTURE_001, BuiltInSealKeys()).result, SealResult::Validated);
     EXPECT_TRUE(ValidateIgcFile(FIXTURE_001));
     const IgcSeal seal = ReadIgcForSeal(FIXTURE_0RR);
     EXPECT_EQ(seal.serial, 999);  // "0RR" selects the last block
@@ -157,7 +154,7 @@ TEST_F(SealCheck, LineEndsAndLayout) {
         {"stray CR in a B record",
          std::string(sealed).insert(sealed.find("\r\n", LineStart(sealed, "B")), "\r"),
          SealResult::Failed},
-        {"first line not an A record", "X" + sealed, SealResult::Failed},
+        {"first line not an A record", "X" + sealed, SealResult::NotIgc},
         {"seventh G record only", sealed.substr(0, LineStart(sealed, "G", 7)), SealResult::Failed},
         {"G record one digit short", std::string(sealed).erase(LineStart(sealed, "G", 2) + 10, 1),
          SealResult::Failed},
@@ -172,7 +169,7 @@ TEST_F(SealCheck, LineEndsAndLayout) {
          sealed.substr(0, LineStart(sealed, "HFDTE")) + sealed.substr(firstG) +
              sealed.substr(LineStart(sealed, "HFDTE"), firstG - LineStart(sealed, "HFDTE")),
          SealResult::Validated},
-        {"empty file", "", SealResult::Failed},
+        {"empty file", "", SealResult::NotIgc},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.text), c.expected) << c.name;
 }
@@ -185,11 +182,11 @@ TEST_F(SealCheck, SerialOfTheARecord) {
     };
     const Case cases[] = {
         {"0RR", 999, SealResult::Validated},
-        {"0RS", 1000, SealResult::Failed},
-        {"000", 0, SealResult::Failed},
-        {"0rr", SEAL_NO_SERIAL, SealResult::Failed},
-        {"0R-", SEAL_NO_SERIAL, SealResult::Failed},
-        {"ZZZ", 46655, SealResult::Failed},
+        {"0RS", 1000, SealResult::UnknownKey},
+        {"000", 0, SealResult::UnknownKey},
+        {"0rr", SEAL_NO_SERIAL, SealResult::UnknownKey},
+        {"0R-", SEAL_NO_SERIAL, SealResult::UnknownKey},
+        {"ZZZ", 46655, SealResult::UnknownKey},
     };
     const std::string sealed = ReadFile(FIXTURE_0RR);
     for (const Case& c : cases) {
@@ -197,9 +194,46 @@ TEST_F(SealCheck, SerialOfTheARecord) {
         text.replace(4, 3, c.serialText);
         const fs::path path = Write(text);
         EXPECT_EQ(ReadIgcForSeal(path).serial, c.serial) << c.serialText;
-        EXPECT_EQ(CheckIgcSeal(path, BuiltInSealKeys()), c.expected) << c.serialText;
+        EXPECT_EQ(CheckIgcSeal(path, BuiltInSealKeys()).result, c.expected) << c.serialText;
     }
     EXPECT_EQ(ReadIgcTextForSeal("AVTM\r\nB1\r\n").serial, SEAL_NO_SERIAL);
+}
+
+// A failed seal says why, so that a pilot can tell a changed flight from one this program cannot
+// check; scripts get one word for each.
+TEST_F(SealCheck, AFailedSealSaysWhy) {
+    const std::string sealed = ReadFile(FIXTURE_001);
+    const std::size_t firstG = LineStart(sealed, "G");
+    std::string changed = sealed;
+    changed[LineStart(sealed, "B") + 10] = OtherCharacter(changed[LineStart(sealed, "B") + 10]);
+    const std::string unsealed = sealed.substr(0, firstG);
+    struct Case {
+        std::string text;
+        SealResult result;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {sealed, SealResult::Validated, "valid", ""},
+        {changed, SealResult::Failed, "failed", "the file was changed after it was sealed"},
+        {unsealed, SealResult::NoSeal, "no_seal", "the file has no seal (no G records)"},
+        {"AXCT" + sealed.substr(4), SealResult::OtherMaker, "other_maker",
+         "written by another recorder (maker XCT): only this recorder's files can be checked "
+         "here"},
+        {"AVTM3LG" + sealed.substr(7), SealResult::UnknownKey, "unknown_key",
+         "no key for serial 4660 in the key table"},
+        {"<html>\n" + sealed, SealResult::NotIgc, "not_igc", "not an IGC file"},
+    };
+    for (const Case& c : cases) {
+        const SealVerdict seal = CheckIgcSeal(Write(c.text), BuiltInSealKeys());
+        EXPECT_EQ(seal.result, c.result) << c.reason;
+        EXPECT_STREQ(SealStateName(seal.result), c.name);
+        EXPECT_EQ(SealReasonText(seal), c.reason);
+    }
+    // A table without the serial's key: the same file then cannot be checked, not failed.
+    SealKeys noKeys = BuiltInSealKeys();
+    noKeys.keyTable.clear();
+    EXPECT_EQ(CheckIgcSeal(Write(changed), noKeys).result, SealResult::UnknownKey);
 }
 
 TEST_F(SealCheck, UnreadableFiles) {
@@ -213,9 +247,9 @@ TEST_F(SealCheck, UnreadableFiles) {
         {dir_ / "fifo.igc", "not a regular file"},
     };
     for (const auto& c : cases) {
-        std::string reason;
-        EXPECT_EQ(CheckIgcSeal(c.path, BuiltInSealKeys(), &reason), SealResult::Unreadable);
-        EXPECT_EQ(reason, c.reason) << c.path;
+        const SealVerdict seal = CheckIgcSeal(c.path, BuiltInSealKeys());
+        EXPECT_EQ(seal.result, SealResult::Unreadable);
+        EXPECT_EQ(SealReasonText(seal), c.reason) << c.path;
         EXPECT_FALSE(ValidateIgcFile(c.path));
     }
 }
@@ -230,10 +264,9 @@ TEST_F(SealCheck, AFileWithAnOverLongLineIsNoSealedFile) {
                sealed.substr(at);
     };
     EXPECT_EQ(Check(withLine(IGC_LINE_LIMIT)), SealResult::Validated);
-    std::string reason;
-    EXPECT_EQ(CheckIgcSeal(Write(withLine(IGC_LINE_LIMIT + 1)), BuiltInSealKeys(), &reason),
-              SealResult::LineTooLong);
-    EXPECT_EQ(reason, "a line longer than 4096 bytes");
+    const SealVerdict seal = CheckIgcSeal(Write(withLine(IGC_LINE_LIMIT + 1)), BuiltInSealKeys());
+    EXPECT_EQ(seal.result, SealResult::LineTooLong);
+    EXPECT_EQ(SealReasonText(seal), "a line longer than 4096 bytes");
     EXPECT_EQ(ReadIgcTextForSeal(withLine(IGC_LINE_LIMIT + 1)).overLongLines, 1u);
 }
 

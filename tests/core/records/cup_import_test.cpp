@@ -94,12 +94,12 @@ TEST_F(CupImportTest, NewerUtf8FormTakesFieldsByHeaderName) {
     EXPECT_EQ(FieldText(munich.name),
               "M\xFCnchen S\xFC"
               "d");
-    EXPECT_EQ(FieldText(munich.description), "Field, long grass ? 800 m");
+    EXPECT_EQ(FieldText(munich.description), "Field, long grass - 800 m");
     EXPECT_EQ(FieldText(munich.elevation), "520m");
     EXPECT_FLOAT_EQ(munich.latitude, 48.0f + 5.0f / 60.0f);
     EXPECT_FLOAT_EQ(munich.longitude, 11.0f + 35.0f / 60.0f);
     EXPECT_EQ(FieldText(store_.waypoints[1]->name), "Z\xFCrich");
-    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Airport ? zone");
+    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Airport EUR zone");
     EXPECT_TRUE(tasks_.empty());
 }
 
@@ -243,6 +243,56 @@ TEST_F(CupImportTest, ImportingTwiceDoublesTheListButTheStoreFileNamesEachOnce) 
     int written = 0;
     while (doc.FindElement("Point")) ++written;
     EXPECT_EQ(written, 4);
+}
+
+TEST_F(CupImportTest, TasksStoredAlreadyAreNotHandedBackAgain) {
+    const auto file = Data("ridge_tasks.cup");
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_), 4);
+    ASSERT_EQ(tasks_.size(), 3u);
+    // One stored task has another point since: that one is new again.
+    for (auto& task : tasks_) store_.tasks.push_back(std::move(task));
+    tasks_.clear();
+    store_.tasks[1]->points[1].latitude += 0.5f;
+
+    CupImportReport report;
+    ASSERT_EQ(ImportCupFile(file, store_, tasks_, &report), 4);
+    ASSERT_EQ(tasks_.size(), 1u);
+    EXPECT_EQ(FieldText(tasks_[0]->taskName), FieldText(store_.tasks[1]->taskName));
+    EXPECT_EQ(report.storedTasks, 2u);
+    EXPECT_EQ(
+        CupImportNotes(report),
+        std::vector<std::string>{"2 tasks of the file are stored already and are not added again"});
+}
+
+TEST_F(CupImportTest, NamesOutsideLatin1TakeTheNearestLettersAndAreCounted) {
+    CupImportReport report;
+    ASSERT_EQ(ImportCupFile(Write("name,code,country,lat,lon,elev,style\n"
+                                  "\"\xC5\xBB"
+                                  "ar\",ZAR,PL,4941.000N,01912.000E,750m,1\n"
+                                  "\"\xC5\x81\xC4\x99"
+                                  "czna\",LEC,PL,5118.000N,02257.000E,180m,1\n"
+                                  "\"Z\xC3\xBCrich\",ZRH,CH,4727.500N,00832.917E,432m,5\n"
+                                  "-----Related Tasks-----\n"
+                                  "\"\xC5\xBB"
+                                  "ar out\",\"\xC5\xBB"
+                                  "ar\",\"\xC5\xBB"
+                                  "ar\","
+                                  "\"\xC5\x81\xC4\x99"
+                                  "czna\",\"\xC5\xBB"
+                                  "ar\",\"\xC5\xBB"
+                                  "ar\"\n"),
+                            store_, tasks_, &report),
+              3);
+    EXPECT_EQ(FieldText(store_.waypoints[0]->name), "Zar");
+    EXPECT_EQ(FieldText(store_.waypoints[1]->name), "Leczna");
+    EXPECT_EQ(FieldText(store_.waypoints[2]->name), "Z\xFCrich");  // Latin-1 already
+    ASSERT_EQ(tasks_.size(), 1u);
+    EXPECT_EQ(FieldText(tasks_[0]->taskName), "Zar out");
+    EXPECT_EQ(UsedSlotCount(*tasks_[0]), 5u);  // its points found under their new names
+    EXPECT_EQ(report.changedNames, 3u);
+    EXPECT_EQ(CupImportNotes(report),
+              std::vector<std::string>{"3 names hold letters outside Latin-1 and were written "
+                                       "with the nearest ones (\xC5\xBB as Z)"});
 }
 
 TEST_F(CupImportTest, FilesWithoutAReadableWaypointAreRefusedAndChangeNothing) {

@@ -23,8 +23,17 @@ TEST(Latin1Test, Utf8Checks) {
 }
 
 TEST(Latin1Test, ConvertsBothWays) {
+    // Letters outside Latin-1 become the nearest ones; what has none becomes "?".
     EXPECT_EQ(Utf8ToLatin1("M\xC3\xBCnchen \xC2\xB0 \xE2\x82\xAC \xF0\x9F\x98\x80."),
-              "M\xFCnchen \xB0 ? ?.");
+              "M\xFCnchen \xB0 EUR ?.");
+    EXPECT_EQ(Utf8ToLatin1("\xC5\xBB"
+                           "ar \xC5\x81\xC4\x99"
+                           "czna"),
+              "Zar Leczna");
+    EXPECT_TRUE(
+        BeyondLatin1("\xC5\xBB"
+                     "ar"));
+    EXPECT_FALSE(BeyondLatin1("M\xC3\xBCnchen"));
     EXPECT_EQ(Latin1ToUtf8("M\xFCnchen \xB0\xFF"), "M\xC3\xBCnchen \xC2\xB0\xC3\xBF");
     const std::string all = [] {
         std::string s;
