@@ -38,18 +38,18 @@ int RunIgcPlot(const std::vector<std::string>& args) {
     std::string error;
     if (!options.Parse(args, {"--size", "--key-table"}, {}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     if (options.Positionals().size() != 2) {
         std::fprintf(stderr, "vtm %s: name one IGC file and the picture to write\n", COMMAND);
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     std::uint32_t width = 0, height = 0;
     const std::string size = options.Value("--size").value_or(DEFAULT_SIZE);
     if (!ParseSize(size, width, height)) {
         std::fprintf(stderr, "vtm %s: size %s is not WIDTHxHEIGHT of %u to %u pixels\n", COMMAND,
                      size.c_str(), MIN_SIDE_PX, MAX_SIDE_PX);
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     SealKeys keys;
     if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_UNREADABLE;
@@ -83,7 +83,7 @@ extern const CliCommand IGC_PLOT_COMMAND = {
     "date, pilot and glider, and the electronic seal's state as a badge. No display is needed.\n\n"
     "  --size WxH        the picture's size in pixels (default 1200x900)\n"
     "  --key-table FILE  the recorders' key table to check the seal with\n\n"
-    "Exit status: 0 when the picture was written, 2 when the file could not be read or the\n"
-    "picture not written.\n",
+    "Exit status: 0 when the picture was written, 2 when the file could not be read, the\n"
+    "picture not written or the command was used wrongly.\n",
     RunIgcPlot,
 };
