@@ -13,5 +13,9 @@ struct CliCommand {
     int (*run)(const std::vector<std::string>& args);
 };
 
+// The exit status of every command used wrongly: an unknown option, a missing or refused value,
+// a wrong number of arguments. What other statuses mean is each command's own.
+inline constexpr int EXIT_BAD_USE = 2;
+
 // Every command, in the order `vtm --help` lists them (command_table.cpp).
 const std::vector<const CliCommand*>& CommandTable();

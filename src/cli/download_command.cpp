@@ -147,16 +147,16 @@ int RunDownload(const std::vector<std::string>& args) {
     if (!options.Parse(args, {"--port", "--baud", "--dir", "--key-table"},
                        {"--all", "--new", "--verbose"}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_NOT_DOWNLOADED;
+        return EXIT_BAD_USE;
     }
     const int selections =
         !options.Positionals().empty() + options.Has("--all") + options.Has("--new");
     if (selections != 1) {
         std::fprintf(stderr, "vtm %s: name the flights by Id, or give --all or --new\n", COMMAND);
-        return EXIT_NOT_DOWNLOADED;
+        return EXIT_BAD_USE;
     }
     RecorderOptions recorder;
-    if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_NOT_DOWNLOADED;
+    if (!TakeRecorderOptions(COMMAND, options, recorder)) return EXIT_BAD_USE;
     SealKeys keys;
     if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_NOT_DOWNLOADED;
     fs::path folder;
@@ -223,6 +223,7 @@ extern const CliCommand DOWNLOAD_COMMAND = {
     "three times; a file that stays short is kept only as NAME.partial, with a line saying\n"
     "\"transfer incomplete: N of M bytes\", and a list that stays short is reported.\n\n"
     "Exit status: 0 when every file is validated, 1 when a seal failed, 2 when a file was not\n"
-    "stored or came incomplete, the list was incomplete, or the recorder could not be used.\n",
+    "stored or came incomplete, the list was incomplete, the recorder could not be used, or\n"
+    "the command was used wrongly.\n",
     RunDownload,
 };

@@ -22,9 +22,9 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr const char* COMMAND = "export";
 
-int Fail(const std::string& reason) {
+int Fail(const std::string& reason, int exitCode = EXIT_FAILED) {
     std::fprintf(stderr, "vtm %s: %s\n", COMMAND, reason.c_str());
-    return EXIT_FAILED;
+    return exitCode;
 }
 
 int RunExport(const std::vector<std::string>& args) {
@@ -32,9 +32,9 @@ int RunExport(const std::vector<std::string>& args) {
     options.AllowPositionals();
     std::string error;
     if (!options.Parse(args, {}, {"--settings", "--task-a", "--task-b", "--debug"}, error))
-        return Fail(error);
+        return Fail(error, EXIT_BAD_USE);
     if (options.Positionals().size() != 1)
-        return Fail("expected one destination folder (see vtm export --help)");
+        return Fail("expected one destination folder (see vtm export --help)", EXIT_BAD_USE);
     const fs::path chosen = options.Positionals()[0];
 
     ExportFlags flags{.settings = options.Has("--settings"),
@@ -96,6 +96,7 @@ extern const CliCommand EXPORT_COMMAND = {
     "  --task-a    the Task A declaration file\n"
     "  --task-b    the Task B declaration file\n"
     "  --debug     the debug options file (saved on the window's Debuging page)\n\n"
-    "Exit status: 0 every file copied, 1 otherwise (with the reason).\n",
+    "Exit status: 0 every file copied, 1 a file not copied (with the reason), 2 wrong\n"
+    "arguments.\n",
     RunExport,
 };

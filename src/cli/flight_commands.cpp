@@ -1,5 +1,7 @@
 #include "flight_commands.h"
 
+#include <algorithm>
+
 #include "cli_options.h"
 
 namespace {
@@ -21,6 +23,16 @@ bool TakeRecorderOptions(const char* command, const CliOptions& options, Recorde
     }
     out.port = *port;
     out.baud = options.Value("--baud").value_or(std::string(DEFAULT_BAUD_RATE_TEXT));
+    // The controller would open the port at its last rate rather than at one it cannot set.
+    if (std::find(BAUD_RATE_TEXTS.begin(), BAUD_RATE_TEXTS.end(), out.baud) ==
+        BAUD_RATE_TEXTS.end()) {
+        std::string rates;
+        for (std::string_view rate : BAUD_RATE_TEXTS)
+            rates += (rates.empty() ? "" : ", ") + std::string(rate);
+        std::fprintf(stderr, "vtm %s: --baud %s is not one of the recorder's rates (%s)\n", command,
+                     out.baud.c_str(), rates.c_str());
+        return false;
+    }
     out.verbose = options.Has("--verbose");
     return true;
 }

@@ -17,11 +17,12 @@ struct RecorderOptions {
 
 class CliOptions;
 
-// Reads --port, --baud and --verbose; false (with the reason printed) when --port is missing.
+// Reads --port, --baud and --verbose; false (with the reason printed) when --port is missing or
+// --baud names a rate the recorder does not take.
 bool TakeRecorderOptions(const char* command, const CliOptions& options, RecorderOptions& out);
 
 // Parses the arguments of a command that takes --port, --baud and --verbose alone; false (with
-// the reason printed) on a usage error or a missing --port.
+// the reason printed) on a usage error.
 bool ParseRecorderOptions(const char* command, const std::vector<std::string>& args,
                           RecorderOptions& out);
 

@@ -1,4 +1,4 @@
-// `vtm flights`: the recorder's list of flights as a table, in the order the recorder sends it.
+// `vtm flights`: the recorder's list of flights as a table, newest first as the window lists them.
 #include <algorithm>
 #include <cstdio>
 
@@ -51,7 +51,7 @@ void PrintTable(const std::vector<FlightRowTexts>& rows) {
 
 int RunFlights(const std::vector<std::string>& args) {
     RecorderOptions recorder;
-    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_NO_RECORDER;
+    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_BAD_USE;
 
     RecorderSession session(recorder.verbose);
     // The list alone writes no file.
@@ -68,9 +68,10 @@ int RunFlights(const std::vector<std::string>& args) {
         if (exitCode == 0) std::printf("No flights on the recorder.\n");
         return exitCode;
     }
+    // The recorder sends its oldest flight first; the window puts each arrival on top.
     std::vector<FlightRowTexts> rows;
-    for (const ConsoleRecorder::Row& row : received) {
-        FlightRowTexts texts = row.texts;
+    for (auto row = received.rbegin(); row != received.rend(); ++row) {
+        FlightRowTexts texts = row->texts;
         for (std::string& text : texts) text = Latin1ToUtf8(text);
         rows.push_back(texts);
     }
@@ -84,12 +85,13 @@ extern const CliCommand FLIGHTS_COMMAND = {
     "flights",
     "list the flights stored on the recorder",
     "Usage: vtm flights --port PORT [--baud RATE] [--verbose]\n\n"
-    "Connects to the recorder and prints its list of IGC files as a table, in the order the\n"
-    "recorder sends it. The Id column names a flight for `vtm download`. A list that stays\n"
-    "short of the count the recorder announced is shown as far as it came, with\n"
-    "\"list incomplete: N of M entries\" on stderr and exit status 2.\n\n"
+    "Connects to the recorder and prints its list of IGC files as a table, newest first as\n"
+    "the window lists them (the last file the recorder sends on top). The Id column names a\n"
+    "flight for `vtm download`. A list that stays short of the count the recorder announced\n"
+    "is shown as far as it came, with \"list incomplete: N of M entries\" on stderr.\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
-    "  --verbose    show the connection's status texts and debug lines on stderr\n",
+    "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
+    "Exit status: 0 listed, 2 wrong arguments, no recorder, or a list that stayed short.\n",
     RunFlights,
 };

@@ -70,11 +70,11 @@ int RunIgcInfo(const std::vector<std::string>& args) {
     std::string error;
     if (!options.Parse(args, {"--key-table"}, {"--json"}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     if (options.Positionals().empty()) {
         std::fprintf(stderr, "vtm %s: name at least one IGC file\n", COMMAND);
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     SealKeys keys;
     if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_UNREADABLE;
@@ -127,6 +127,6 @@ extern const CliCommand IGC_INFO_COMMAND = {
     "                    \"unknown_key\" (no key for its serial) or \"line_too_long\"\n"
     "  --key-table FILE  the recorders' key table to check the seals with\n\n"
     "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"
-    "not be read (or the key table could not be used).\n",
+    "not be read (or the key table could not be used) and when the command was used wrongly.\n",
     RunIgcInfo,
 };

@@ -39,18 +39,18 @@ int RunIgcPlot(const std::vector<std::string>& args) {
     std::string error;
     if (!options.Parse(args, {"--size", "--key-table", "--rules"}, {}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     if (options.Positionals().size() != 2) {
         std::fprintf(stderr, "vtm %s: name one IGC file and the picture to write\n", COMMAND);
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     std::uint32_t width = 0, height = 0;
     const std::string size = options.Value("--size").value_or(DEFAULT_SIZE);
     if (!ParseSize(size, width, height)) {
         std::fprintf(stderr, "vtm %s: size %s is not WIDTHxHEIGHT of %u to %u pixels\n", COMMAND,
                      size.c_str(), MIN_SIDE_PX, MAX_SIDE_PX);
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     const std::string rules = options.Value("--rules").value_or("xcontest");
     if (!ParseContestRules(rules)) {
@@ -91,11 +91,12 @@ extern const CliCommand IGC_PLOT_COMMAND = {
     "coloured by the climb or sink over the next 30 s, take-off and landing marked, the\n"
     "declared task and the best contest route (as vtm score finds it) over it; the barogram "
     "(pressure and GNSS altitude against UTC) below; the\n"
-    "date, pilot and glider, and the electronic seal's state as a badge. No display is needed.\n\n"
+    "date, pilot, glider type, registration and competition id above, with the electronic\n"
+    "seal's state as a badge. No display is needed.\n\n"
     "  --size WxH        the picture's size in pixels (default 1200x900)\n"
     "  --rules R         the contest rules of the route: xcontest (default), olc or weglide\n"
     "  --key-table FILE  the recorders' key table to check the seal with\n\n"
-    "Exit status: 0 when the picture was written, 2 when the file could not be read or the\n"
-    "picture not written.\n",
+    "Exit status: 0 when the picture was written, 2 when the file could not be read, the\n"
+    "picture not written or the command was used wrongly.\n",
     RunIgcPlot,
 };

@@ -13,7 +13,7 @@ constexpr const char* COMMAND = "info";
 
 int RunInfo(const std::vector<std::string>& args) {
     RecorderOptions recorder;
-    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_NO_RECORDER;
+    if (!ParseRecorderOptions(COMMAND, args, recorder)) return EXIT_BAD_USE;
 
     RecorderSession session(recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
@@ -42,6 +42,7 @@ extern const CliCommand INFO_COMMAND = {
     "  --port PORT   the recorder's serial port (see vtm ports)\n"
     "  --baud RATE   9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose     print the connection's status and debug lines on stderr\n\n"
-    "Exit status: 0 shown, 2 no recorder (port missing or refused, recorder not responding).\n",
+    "Exit status: 0 shown, 2 wrong arguments or no recorder (port refused, recorder not\n"
+    "responding).\n",
     RunInfo,
 };

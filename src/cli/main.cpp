@@ -13,7 +13,12 @@ namespace {
 void PrintOverview(std::FILE* out) {
     std::fprintf(out,
                  "Usage: vtm <command> [options]\n"
-                 "       vtm <command> --help\n\nCommands:\n");
+                 "       vtm <command> --help\n"
+                 "       vtm --version\n\n"
+                 "Exit status: 0 when the command did its work, 2 when it was used wrongly (an\n"
+                 "unknown command or option, a missing or refused value, a wrong number of\n"
+                 "arguments); each command's help names its other statuses.\n\n"
+                 "Commands:\n");
     for (const CliCommand* command : CommandTable()) {
         std::fprintf(out, "  %-12.*s %.*s\n", static_cast<int>(command->name.size()),
                      command->name.data(), static_cast<int>(command->summary.size()),
@@ -28,7 +33,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         PrintOverview(stderr);
-        return 2;
+        return EXIT_BAD_USE;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintOverview(stdout);
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
                                     [&](const CliCommand* c) { return c->name == args[0]; });
     if (found == table.end()) {
         std::fprintf(stderr, "vtm: unknown command '%s' (see vtm --help)\n", args[0].c_str());
-        return 2;
+        return EXIT_BAD_USE;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (AsksForHelp(rest)) {

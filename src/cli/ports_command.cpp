@@ -12,7 +12,7 @@ int RunPorts(const std::vector<std::string>& args) {
     std::string error;
     if (!options.Parse(args, {}, {}, error)) {
         std::fprintf(stderr, "vtm ports: %s\n", error.c_str());
-        return 2;
+        return EXIT_BAD_USE;
     }
     const std::vector<std::string> ports = ListSerialPorts();
     if (ports.empty()) std::fprintf(stderr, "vtm ports: no serial ports found\n");

@@ -24,16 +24,17 @@
 namespace {
 
 constexpr int EXIT_DONE = 0;
-constexpr int EXIT_BAD_USE = 1;  // wrong arguments, or a file that cannot be read or written
+constexpr int EXIT_FILE_FAILED = 1;  // a file that cannot be read, written or used
 
 struct RecordArgs {
     RecorderOptions recorder;
     bool put = false;
     char letter = 0;  // declarations only
-    std::string file;
+    std::string file;  // empty: the data folder's own file
 };
 
-// "get|put [A|B] FILE" with the recorder options; false with the reason printed.
+// "get [A|B] [FILE]" or "put [A|B] FILE" with the recorder options; false with the reason
+// printed.
 bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, bool withLetter,
                      RecordArgs& out) {
     CliOptions options;
@@ -44,17 +45,40 @@ bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, 
         return false;
     }
     const std::vector<std::string>& words = options.Positionals();
-    const std::size_t expected = withLetter ? 3 : 2;
-    if (words.size() != expected || (words[0] != "get" && words[0] != "put") ||
-        (withLetter && words[1] != "A" && words[1] != "B")) {
-        std::fprintf(stderr, "vtm %s: expected %s FILE (see vtm %s --help)\n", command,
-                     withLetter ? "get|put A|B" : "get|put", command);
+    const std::size_t named = withLetter ? 2 : 1;  // the verb and the letter
+    const bool put = !words.empty() && words[0] == "put";
+    const bool verbOk = !words.empty() && (put || words[0] == "get");
+    const bool letterOk = !withLetter || (words.size() > 1 && (words[1] == "A" || words[1] == "B"));
+    if (!verbOk || !letterOk || words.size() > named + 1 || (put && words.size() == named)) {
+        std::fprintf(stderr, "vtm %s: expected %s (see vtm %s --help)\n", command,
+                     withLetter ? "get A|B [FILE] or put A|B FILE" : "get [FILE] or put FILE",
+                     command);
         return false;
     }
-    out.put = words[0] == "put";
+    out.put = put;
     if (withLetter) out.letter = words[1][0];
-    out.file = words.back();
+    if (words.size() > named) out.file = words.back();
     return TakeRecorderOptions(command, options, out.recorder);
+}
+
+// The file of the data folder that the window reads and `vtm export` copies: the settings file,
+// or the Task A / Task B file with `letter`. Its folders are made when missing. Empty, with the
+// reason printed, when there is no data folder.
+std::filesystem::path DataFolderFile(const char* command, char letter) {
+    const DataFolders folders = CreateDataFolders(GenericDataLocation());
+    if (folders.data.empty()) {
+        std::fprintf(stderr, "vtm %s: no data folder: neither XDG_DATA_HOME nor HOME is set\n",
+                     command);
+        return {};
+    }
+    if (letter == 0) return folders.settings / SETTINGS_FILE_NAME;
+    return folders.tasks / (letter == 'A' ? TASK_A_FILE_NAME : TASK_B_FILE_NAME);
+}
+
+// Names the data folder's file when the arguments named none; false with the reason printed.
+bool TakeDefaultFile(const char* command, RecordArgs& a) {
+    if (a.file.empty()) a.file = DataFolderFile(command, a.letter).string();
+    return !a.file.empty();
 }
 
 // A file to upload must set every value of the record the reader takes, each within its
@@ -110,9 +134,10 @@ int RunSettings(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "settings";
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, false, a)) return EXIT_BAD_USE;
+    if (!TakeDefaultFile(COMMAND, a)) return EXIT_FILE_FAILED;
     if (a.put &&
         !FileUsable(COMMAND, a.file, "settings", SettingsFileProblem, SettingsFileValueProblems))
-        return EXIT_BAD_USE;
+        return EXIT_FILE_FAILED;
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -132,11 +157,11 @@ int RunSettings(const std::vector<std::string>& args) {
         session.Disconnect();
         // The file may be the window's own, which it writes under the same lock.
         const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
-        if (!lock) return EXIT_BAD_USE;
+        if (!lock) return EXIT_FILE_FAILED;
         if (const FileResult written = WriteSettingsFile(a.file, config); !written.ok()) {
             std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, a.file.c_str(),
                          written.reason.c_str());
-            return EXIT_BAD_USE;
+            return EXIT_FILE_FAILED;
         }
         std::printf("Settings written to %s\n", a.file.c_str());
         return EXIT_DONE;
@@ -146,7 +171,7 @@ int RunSettings(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
                      ReadErrorText(errno).c_str());
         session.Disconnect();
-        return EXIT_BAD_USE;
+        return EXIT_FILE_FAILED;
     }
     const int result =
         controller.SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
@@ -165,23 +190,14 @@ int ShowDeclaration(const std::vector<std::string>& args) {
         return EXIT_BAD_USE;
     }
     const char letter = args[1][0];
-    std::filesystem::path file;
-    if (args.size() == 3) {
-        file = args[2];
-    } else {
-        const DataFolders folders = CreateDataFolders(GenericDataLocation());
-        if (folders.tasks.empty()) {
-            std::fprintf(stderr, "vtm %s: no data folder: neither XDG_DATA_HOME nor HOME is set\n",
-                         COMMAND);
-            return EXIT_BAD_USE;
-        }
-        file = folders.tasks / (letter == 'A' ? TASK_A_FILE_NAME : TASK_B_FILE_NAME);
-    }
+    const std::filesystem::path file =
+        args.size() == 3 ? std::filesystem::path(args[2]) : DataFolderFile(COMMAND, letter);
+    if (file.empty()) return EXIT_FILE_FAILED;
     sDecl decl{};
     if (ReadDeclarationFile(decl, file) != 1) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, file.c_str(),
                      ReadErrorText(errno).c_str());
-        return EXIT_BAD_USE;
+        return EXIT_FILE_FAILED;
     }
     // As the declaration page opens it.
     ApplyDefaultZones(decl);
@@ -198,9 +214,10 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "show") return ShowDeclaration(args);
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
+    if (!TakeDefaultFile(COMMAND, a)) return EXIT_FILE_FAILED;
     if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem,
                              DeclarationFileValueProblems))
-        return EXIT_BAD_USE;
+        return EXIT_FILE_FAILED;
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -219,11 +236,11 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!a.put) {
         session.Disconnect();
         const std::optional<FileLock> lock = LockForCommand(COMMAND, a.file);
-        if (!lock) return EXIT_BAD_USE;
+        if (!lock) return EXIT_FILE_FAILED;
         if (const FileResult written = WriteDeclarationFile(decl, a.file); !written.ok()) {
             std::fprintf(stderr, "vtm %s: cannot write %s or %s: %s\n", COMMAND, a.file.c_str(),
                          HeaderTextPath(a.file).c_str(), written.reason.c_str());
-            return EXIT_BAD_USE;
+            return EXIT_FILE_FAILED;
         }
         std::printf("Task %c written to %s and %s\n", letter, a.file.c_str(),
                     HeaderTextPath(a.file).c_str());
@@ -237,7 +254,7 @@ int RunDeclaration(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
                      ReadErrorText(errno).c_str());
         session.Disconnect();
-        return EXIT_BAD_USE;
+        return EXIT_FILE_FAILED;
     }
     CompactPoints(decl);
     const int result = controller.SendDeclaration(
@@ -254,8 +271,11 @@ int RunDeclaration(const std::vector<std::string>& args) {
 extern const CliCommand SETTINGS_COMMAND = {
     "settings",
     "read or write the recorder's settings as a settings file",
-    "Usage: vtm settings get|put --port PORT [--baud RATE] [--verbose] FILE\n\n"
-    "  get  asks the recorder for its settings and writes them to FILE (VtmCfg.xml form)\n"
+    "Usage: vtm settings get --port PORT [--baud RATE] [--verbose] [FILE]\n"
+    "       vtm settings put --port PORT [--baud RATE] [--verbose] FILE\n\n"
+    "  get  asks the recorder for its settings and writes them to FILE (VtmCfg.xml form), by\n"
+    "       default to VTM_CFG/CONFIG/VtmCfg.xml of the data folder, where the window reads\n"
+    "       them and `vtm export` copies them from\n"
     "  put  checks that FILE sets every value (the IGC group may be missing), each a number\n"
     "       within its field's range (else it names the field and range and sends nothing),\n"
     "       asks the recorder for its settings, takes FILE's values onto them and uploads the\n"
@@ -263,7 +283,7 @@ extern const CliCommand SETTINGS_COMMAND = {
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
-    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read, written or used, 2 the\n"
+    "Exit status: 0 done, 1 FILE cannot be read, written or used, 2 wrong arguments, or the\n"
     "recorder could not be reached, did not answer or refused the upload.\n",
     RunSettings,
 };
@@ -271,11 +291,14 @@ extern const CliCommand SETTINGS_COMMAND = {
 extern const CliCommand DECLARATION_COMMAND = {
     "declaration",
     "read or write the recorder's Task A or Task B declaration as a declaration file",
-    "Usage: vtm declaration get|put A|B --port PORT [--baud RATE] [--verbose] FILE\n"
+    "Usage: vtm declaration get A|B --port PORT [--baud RATE] [--verbose] [FILE]\n"
+    "       vtm declaration put A|B --port PORT [--baud RATE] [--verbose] FILE\n"
     "       vtm declaration show A|B [FILE]\n\n"
-    "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form) and\n"
-    "       its IGC header lines to hdrX.txt next to FILE (X: the character before FILE's\n"
-    "       last four, so TaskA.xml gives hdrA.txt)\n"
+    "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form), by\n"
+    "       default to VTM_CFG/TASKS/TaskA.xml / TaskB.xml of the data folder, where the\n"
+    "       window reads it and `vtm export` copies it from, and its IGC header lines next\n"
+    "       to FILE, named \"hdr\" and FILE's name without a leading \"Task\" and with \".txt\"\n"
+    "       for its extension (TaskA.xml gives hdrA.txt, TaskA2.xml hdrA2.txt)\n"
     "  put  checks that FILE holds the whole header and every point its task names, with\n"
     "       latitudes within 90 and longitudes within 180 degrees, a real date and zone values\n"
     "       within their fields (else it names the field and range and sends nothing), drops\n"
@@ -286,7 +309,7 @@ extern const CliCommand DECLARATION_COMMAND = {
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
-    "Exit status: 0 done, 1 wrong arguments or FILE cannot be read, written or used, 2 the\n"
+    "Exit status: 0 done, 1 FILE cannot be read, written or used, 2 wrong arguments, or the\n"
     "recorder could not be reached, did not answer or refused the upload.\n",
     RunDeclaration,
 };

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_FAILED = 1;  // a file that cannot be read or written
-constexpr int EXIT_BAD_USE = 2;
 constexpr std::size_t NAME_COLUMN = 20;
 constexpr std::size_t CODE_COLUMN = 10;
 constexpr std::size_t COUNTRY_COLUMN = 7;

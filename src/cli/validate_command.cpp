@@ -16,11 +16,11 @@ int RunValidate(const std::vector<std::string>& args) {
     std::string error;
     if (!options.Parse(args, {"--key-table"}, {}, error)) {
         std::fprintf(stderr, "vtm validate: %s\n", error.c_str());
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     if (options.Positionals().empty()) {
         std::fprintf(stderr, "vtm validate: name at least one IGC file\n");
-        return EXIT_UNREADABLE;
+        return EXIT_BAD_USE;
     }
     SealKeys keys;
     if (!TakeSealKeys("validate", options, keys)) return EXIT_UNREADABLE;
@@ -55,6 +55,6 @@ extern const CliCommand VALIDATE_COMMAND = {
     "  --key-table FILE  the recorders' key table to check with (the maker's table for real\n"
     "                    recorders); the built-in table holds the simulator's test keys\n\n"
     "Exit status: 0 when every file is validated, 1 when any seal failed, 2 when a file could\n"
-    "not be read (or the key table could not be used).\n",
+    "not be read (or the key table could not be used) and when the command was used wrongly.\n",
     RunValidate,
 };

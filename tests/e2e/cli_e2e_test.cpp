@@ -82,6 +82,51 @@ TEST(CliEndToEnd, MissingPortIsNamed) {
     EXPECT_EQ(result.err, "vtm info: No such device: /dev/vtm-no-such-port\n");
 }
 
+// Every command used wrongly exits with 2 and says what was wrong, before any port is opened.
+TEST(CliEndToEnd, BadUseExitsWithTwoInEveryCommand) {
+    constexpr int EXIT_BAD_USE = 2;
+    const std::string port = "/dev/vtm-no-such-port";
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{}, "Usage: vtm <command>"},
+        {{"fly"}, "unknown command 'fly'"},
+        {{"ports", "--all"}, "unknown option --all"},
+        {{"info", "--port", port, "--baud", "12345"},
+         "--baud 12345 is not one of the recorder's rates (9600, 19200, 38400, 57600, 115200, "
+         "256000)"},
+        {{"flights", "--baud", "115201", "--port", port}, "--baud 115201 is not one of"},
+        {{"download", "--port", port, "--all", "--baud", "12345"}, "--baud 12345 is not one of"},
+        {{"download", "--port", port}, "name the flights by Id, or give --all or --new"},
+        {{"settings", "get"}, "vtm settings: name the recorder's port with --port"},
+        {{"settings", "get", "--port", port, "--baud", "12345"}, "--baud 12345 is not one of"},
+        {{"settings", "put", "--port", port}, "expected get [FILE] or put FILE"},
+        {{"settings", "get", "a.xml", "b.xml", "--port", port}, "expected get [FILE] or put FILE"},
+        {{"declaration", "get", "A"}, "vtm declaration: name the recorder's port with --port"},
+        {{"declaration", "get", "C", "--port", port}, "expected get A|B [FILE] or put A|B FILE"},
+        {{"declaration", "show", "C"}, "expected A|B [FILE]"},
+        {{"export"}, "expected one destination folder"},
+        {{"export", "--everything", "/tmp"}, "unknown option --everything"},
+        {{"validate"}, "name at least one IGC file"},
+        {{"igc-info", "--xml", "a.igc"}, "unknown option --xml"},
+        {{"igc-plot", "a.igc"}, "name one IGC file and the picture to write"},
+        {{"import-cup"}, "wrong number of arguments"},
+        {{"waypoints", "a", "b"}, "wrong number of arguments"},
+        {{"tasks", "--all"}, "unknown option --all"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = RunProgram(VTM_CLI_PROGRAM, c.args);
+        const std::string shown = c.args.empty() ? "vtm" : c.args[0];
+        EXPECT_EQ(result.exitCode, EXIT_BAD_USE) << shown << ": " << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << shown << ": " << result.err;
+        EXPECT_EQ(result.out, "") << shown;
+    }
+    const ProcessResult overview = RunProgram(VTM_CLI_PROGRAM, {"--help"});
+    EXPECT_NE(overview.out.find("2 when it was used wrongly"), std::string::npos) << overview.out;
+}
+
 TEST(CliEndToEnd, UsageAndHelp) {
     const ProcessResult help = RunProgram(VTM_CLI_PROGRAM, {"info", "--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -78,9 +78,9 @@ TEST_F(ExportEndToEnd, FailuresExitOneWithTheReason) {
         std::vector<std::string> args;
         const char* reason;
     } cases[] = {
-        {{"export", (base_ / "out").string(), "--task-a", "--debug"}, "VtmDebug.txt does not exist"},
+        {{"export", (base_ / "out").string(), "--task-a", "--debug"},
+         "VtmDebug.txt does not exist"},
         {{"export", (base_ / "missing").string()}, "No such file or directory"},
-        {{"export"}, "expected one destination folder"},
     };
     for (const auto& c : cases) {
         const ProcessResult result = RunProgram(VTM_CLI_PROGRAM, c.args);

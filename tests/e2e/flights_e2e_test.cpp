@@ -84,16 +84,20 @@ std::vector<std::pair<std::string, std::string>> ListedFlights(const SimulatorPr
 TEST(FlightsEndToEnd, DownloadsThreeSealedFlightsThatAllValidate) {
     SimulatorProcess sim({});
     ASSERT_FALSE(sim.Path().empty());
+    // Newest first, as the window lists them; the file names begin with the flight's date.
     const auto listed = ListedFlights(sim);
     ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[0].first, "1");
-    EXPECT_EQ(listed[2].first, "3");
+    EXPECT_EQ(listed[0].first, "3");
+    EXPECT_EQ(listed[2].first, "1");
+    EXPECT_GT(listed[0].second, listed[1].second);
+    EXPECT_GT(listed[1].second, listed[2].second);
 
+    // A download goes in the recorder's order, oldest first.
     TempFolder folder;
     const ProcessResult result = Download(sim, folder.Path(), {"--all"});
     EXPECT_EQ(result.exitCode, EXIT_ALL_VALID) << result.out << result.err;
     std::vector<std::string> expected, names, paths;
-    for (const auto& [id, name] : listed) {
+    for (const auto& [id, name] : std::vector(listed.rbegin(), listed.rend())) {
         const std::string path = (folder.Path() / name).string();
         expected.push_back(path + " validated");
         names.push_back(name);
@@ -124,7 +128,7 @@ TEST(FlightsEndToEnd, FlightsOptionServesThatManyGeneratedFlights) {
         ASSERT_EQ(listed.size(), static_cast<std::size_t>(count));
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(listed[i].first, std::to_string(i + 1));
+            EXPECT_EQ(listed[i].first, std::to_string(count - i));
             names.push_back(listed[i].second);
         }
         std::sort(names.begin(), names.end());

@@ -78,7 +78,7 @@ TEST(TaskCommandsEndToEnd, ShowsTheDeclarationPointList) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("VTM_CFG/TASKS/TaskB.xml"), std::string::npos) << result.err;
     result = RunProgram(VTM_CLI_PROGRAM, {"declaration", "show", "C"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QRegularExpression>
@@ -60,8 +62,10 @@ TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
     const QImage picture = RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
     ASSERT_EQ(picture.size(), size);
 
-    // The title takes the top 36 pixels, the track the next 62 percent of the rest.
-    const int top = 36, bottom = top + int((size.height() - top) * 0.62);
+    // The title takes the top 36 pixels, the track all above the barogram.
+    const int top = 36;
+    const QFont axisFont = BarogramChart({}).axes(Qt::Horizontal).front()->labelsFont();
+    const int bottom = size.height() - PictureBarogramHeight(size, axisFont);
     const int middle = (top + bottom) / 2;
     const auto rowHas = [&](int y, QColor colour) {
         for (int x = 0; x < size.width(); ++x)
@@ -78,6 +82,29 @@ TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
     }
     // The badge in the title's right end says the seal failed.
     EXPECT_TRUE(rowHas(top / 2, SealBadgeOf(SealResult::Failed).background));
+}
+
+// However small the picture, its barogram is high enough for whole time labels and title.
+TEST(FlightPicture, BarogramKeepsItsTimeLabelsWhole) {
+    constexpr std::int32_t START = 10 * 3600 + 55 * 60 + 35;
+    const Barogram barogram{.pressure = {{START, 500}, {START + 2 * 3600, 600}}, .gnss = {}};
+    for (const QSize size : {QSize(600, 400), QSize(1200, 400), QSize(1200, 900)}) {
+        QGraphicsScene scene;
+        auto* chart = new BarogramChart(barogram);
+        scene.addItem(chart);
+        const QFont axisFont = chart->axes(Qt::Horizontal).front()->labelsFont();
+        chart->setGeometry(QRectF(0, 0, size.width(), PictureBarogramHeight(size, axisFont)));
+        QCoreApplication::sendPostedEvents();
+        QStringList shown;
+        for (const QGraphicsItem* item : scene.items()) {
+            const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+            if (text && text->isVisible()) shown << text->toPlainText();
+        }
+        EXPECT_TRUE(shown.contains(QStringLiteral("UTC"))) << size.width() << "x" << size.height();
+        EXPECT_TRUE(shown.contains(QStringLiteral("11:30"))) << shown.join(' ').toStdString();
+        for (const QString& text : shown) EXPECT_FALSE(text.contains(QStringLiteral("...")));
+        for (const QString& text : shown) EXPECT_FALSE(text.contains(QChar(0x2026)));
+    }
 }
 
 // The time axis labels a flight of a few seconds as well as a long one, and never more labels

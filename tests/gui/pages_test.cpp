@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -68,6 +69,24 @@ TEST(AboutDlgTest, NamesTheProgramAndItsVersion) {
     CAboutDlg about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About VTMConnect"));
     EXPECT_EQ(about.VersionLine(), QStringLiteral("Ventamira VTMConnect ver 1.3"));
+}
+
+// Both programs give the version as the About box shows it, without a display.
+TEST(AboutDlgTest, ProgramsPrintTheSameVersion) {
+    const QString shown = CAboutDlg().VersionLine().section(QLatin1Char(' '), -1);
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(QString::fromLatin1(variable));
+    for (const auto& [program, name] :
+         {std::pair(VTM_GUI_PROGRAM, "vtmconnect"), std::pair(VTM_CLI_PROGRAM, "vtm")}) {
+        QProcess process;
+        process.setProcessEnvironment(noDisplay);
+        process.start(QString::fromLocal8Bit(program), {QStringLiteral("--version")});
+        ASSERT_TRUE(process.waitForFinished(10000)) << name;
+        EXPECT_EQ(process.exitCode(), 0) << name;
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+                  QStringLiteral("%1 %2\n").arg(QLatin1String(name), shown));
+    }
 }
 
 TEST(VtmConnectAppTest, CreatesTheFolderTreeAndKeepsWhatIsThere) {

@@ -9,8 +9,9 @@ if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
   target_compile_definitions(gui_tests PRIVATE
                              VTM_RECORDER_SIM="$<TARGET_FILE:vtm-recorder-sim>"
                              VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"
+                             VTM_GUI_PROGRAM="$<TARGET_FILE:vtmconnect>"
                              VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}")
-  add_dependencies(gui_tests vtm-recorder-sim vtm)
+  add_dependencies(gui_tests vtm-recorder-sim vtm vtmconnect)
   gtest_discover_tests(gui_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()

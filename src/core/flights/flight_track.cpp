@@ -206,7 +206,8 @@ FlightViewData MakeFlightViewData(const IgcFile& file, std::size_t barogramBucke
     data.seal = file.seal;
     for (const std::string& part :
          {flight.date ? IgcDateText(*flight.date) : std::string(), IgcTextUtf8(flight.pilot),
-          IgcTextUtf8(flight.gliderType), IgcTextUtf8(flight.competitionId)}) {
+          IgcTextUtf8(flight.gliderType), IgcTextUtf8(flight.gliderId),
+          IgcTextUtf8(flight.competitionId)}) {
         if (!part.empty()) data.title += (data.title.empty() ? "" : "   ") + part;
     }
     return data;

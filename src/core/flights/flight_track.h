@@ -98,7 +98,7 @@ struct FlightViewData {
     Barogram barogram;
     std::vector<FigureRow> figures;
     SealVerdict seal;
-    std::string title;  // date, pilot and glider, UTF-8
+    std::string title;  // date, pilot, glider type, registration and competition id, UTF-8
 };
 
 FlightViewData MakeFlightViewData(const IgcFile& file, std::size_t barogramBuckets);

@@ -5,6 +5,7 @@
 #include "records/xml_document.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -314,11 +315,15 @@ std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl) {
 }
 
 std::filesystem::path HeaderTextPath(const std::filesystem::path& declarationPath) {
-    const std::string name = declarationPath.filename().string();
-    std::string headerName = "hdr";
-    if (name.size() >= 5) headerName += name[name.size() - 5];
-    headerName += ".txt";
-    return declarationPath.parent_path() / headerName;
+    constexpr std::string_view TASK_PREFIX = "task";
+    std::string stem = declarationPath.stem().string();
+    const bool taskFile =
+        stem.size() >= TASK_PREFIX.size() &&
+        std::equal(TASK_PREFIX.begin(), TASK_PREFIX.end(), stem.begin(), [](char prefix, char c) {
+            return prefix == std::tolower(static_cast<unsigned char>(c));
+        });
+    if (taskFile) stem.erase(0, TASK_PREFIX.size());
+    return declarationPath.parent_path() / ("hdr" + stem + ".txt");
 }
 
 std::string HeaderText(const sDecl& decl) {

@@ -188,8 +188,9 @@ std::string DeclarationFileText(const sDecl& decl);
 // atomically; a failure of either fails the whole (errno set too).
 FileResult WriteDeclarationFile(const sDecl& decl, const std::filesystem::path& path);
 
-// "hdr" + letter + ".txt" in the declaration file's folder, the letter being the character
-// before the last four of the file name (hdrA.txt next to TaskA.xml).
+// "hdr" + the declaration file's name without its extension and a leading "Task" (in any case)
+// + ".txt", in the declaration file's folder: hdrA.txt next to TaskA.xml, hdrA2.txt next to
+// TaskA2.xml.
 std::filesystem::path HeaderTextPath(const std::filesystem::path& declarationPath);
 
 // The six IGC header lines, each ended by CR LF.

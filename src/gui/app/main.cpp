@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 
 #include "app/dialogs.h"
 #include "app/main_dlg.h"
@@ -9,6 +11,11 @@
 #include "base/vtm_connect_app.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before the application starts, so that it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vtmconnect %s\n", CVtmConnectApp::VersionText().toUtf8().constData());
+        return 0;
+    }
     QApplication qtApp(argc, argv);
     CVtmConnectApp::SetUpQtApplication();
 

@@ -6,12 +6,6 @@
 
 #include "base/owned_file_save.h"
 
-namespace {
-
-constexpr int VERSION_TEXT_LENGTH = 3;
-
-}  // namespace
-
 CVtmConnectApp::CVtmConnectApp(const QStringList& arguments, const QString& dataLocation)
     : profile_(QSettings::NativeFormat, QSettings::UserScope, PROFILE_ORGANIZATION,
                PROFILE_APPLICATION) {
@@ -35,7 +29,7 @@ void CVtmConnectApp::SetUpQtApplication() {
 }
 
 QString CVtmConnectApp::VersionText() {
-    return QStringLiteral(VTM_PRODUCT_VERSION).left(VERSION_TEXT_LENGTH);
+    return QStringLiteral(VTM_VERSION_TEXT);
 }
 
 void CVtmConnectApp::CreateFolders(const QString& dataLocation) {

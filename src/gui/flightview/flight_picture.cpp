@@ -1,9 +1,12 @@
 #include "flightview/flight_picture.h"
 
+#include <QAbstractAxis>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 #include "flightview/barogram_chart.h"
@@ -12,9 +15,18 @@
 namespace {
 
 constexpr double TRACK_SHARE = 0.62;
+// The chart gives its time axis at most 40 % of the height beside the legend and draws the
+// axis's labels and title as "..." when they do not fit: a line of labels and one of title need
+// about eight lines of chart, the legend and the margins four more.
+constexpr int MIN_BAROGRAM_TEXT_LINES = 12;
 constexpr int TITLE_HEIGHT_PX = 36;
 constexpr int PADDING_PX = 8;
 constexpr int BADGE_WIDTH_PX = 170;
+constexpr int MIN_TITLE_FONT_PX = 9;
+
+int PictureTitleHeight(QSize size) {
+    return std::min(TITLE_HEIGHT_PX, size.height() / 8);
+}
 
 void PaintTitle(QPainter& painter, const QRect& area, const FlightViewData& data) {
     painter.save();
@@ -26,8 +38,17 @@ void PaintTitle(QPainter& painter, const QRect& area, const FlightViewData& data
     const QRect badgeArea(area.right() - BADGE_WIDTH_PX - PADDING_PX, area.top() + 4,
                           BADGE_WIDTH_PX, area.height() - 8);
     painter.setPen(Qt::black);
-    painter.drawText(area.adjusted(PADDING_PX, 0, -BADGE_WIDTH_PX - 2 * PADDING_PX, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(data.title));
+    // A narrow picture writes the title smaller rather than cut off its end, the registration
+    // and the competition id.
+    const QRect textArea = area.adjusted(PADDING_PX, 0, -BADGE_WIDTH_PX - 2 * PADDING_PX, 0);
+    const QString title = QString::fromStdString(data.title);
+    QFont titleFont = font;
+    while (titleFont.pixelSize() > MIN_TITLE_FONT_PX &&
+           QFontMetrics(titleFont).horizontalAdvance(title) > textArea.width())
+        titleFont.setPixelSize(titleFont.pixelSize() - 1);
+    painter.setFont(titleFont);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textArea.width()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(badge.background);
@@ -47,21 +68,29 @@ SealBadge SealBadgeOf(SealResult seal) {
     return {QStringLiteral("Seal FAILED"), QColor(190, 30, 30)};
 }
 
+int PictureBarogramHeight(QSize size, const QFont& axisFont) {
+    const int rest = size.height() - PictureTitleHeight(size);
+    const int forLabels = MIN_BAROGRAM_TEXT_LINES * QFontMetrics(axisFont).height();
+    // The track keeps its share, or at least half when the labels need more.
+    return std::max(rest - int(rest * TRACK_SHARE), std::min(forLabels, rest / 2));
+}
+
 QImage RenderFlightPicture(const FlightViewData& data, QSize size, const TrackRoute* route) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const int title = std::min(TITLE_HEIGHT_PX, size.height() / 8);
+    const int title = PictureTitleHeight(size);
     PaintTitle(painter, QRect(0, 0, size.width(), title), data);
-    const int trackHeight = int((size.height() - title) * TRACK_SHARE);
-    PaintTrack(painter, QRectF(0, title, size.width(), trackHeight), data.track, {}, std::nullopt,
-               route);
-
     QGraphicsScene scene;
     auto* chart = new BarogramChart(data.barogram);
     scene.addItem(chart);  // the scene owns it
-    const QRectF chartArea(0, title + trackHeight, size.width(),
-                           size.height() - title - trackHeight);
+    const int barogramHeight =
+        PictureBarogramHeight(size, chart->axes(Qt::Horizontal).front()->labelsFont());
+    const int trackHeight = size.height() - title - barogramHeight;
+    PaintTrack(painter, QRectF(0, title, size.width(), trackHeight), data.track, {}, std::nullopt,
+               route);
+
+    const QRectF chartArea(0, title + trackHeight, size.width(), barogramHeight);
     chart->setGeometry(QRectF(QPointF(0, 0), chartArea.size()));
     scene.setSceneRect(chart->geometry());
     // The chart lays out its axes for the new size in posted events, as a window would.

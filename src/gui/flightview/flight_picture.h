@@ -3,6 +3,7 @@
 // `vtm igc-plot` writes; the dialog shows the same parts in panes of their own.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,10 @@ struct SealBadge {
 };
 
 SealBadge SealBadgeOf(SealResult seal);
+
+// The height of the barogram in a picture of `size`, below the title and the track: high enough
+// for its time labels in `axisFont` while the track keeps half.
+int PictureBarogramHeight(QSize size, const QFont& axisFont);
 
 // Needs a QApplication (the chart is a graphics widget); the offscreen platform will do.
 // `route`, when given, is drawn over the track.

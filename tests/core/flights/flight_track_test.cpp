@@ -84,6 +84,20 @@ TEST(FlightTrack, LeavesOutPositionsNotToBeTrusted) {
     EXPECT_EQ(MakeFlightTrack(Read("no-fixes.igc"), {}).Size(), 0u);
 }
 
+// The header names the glider by its type, registration and competition id; a missing part
+// leaves no gap.
+TEST(FlightTrack, TitleNamesTheGlider) {
+    IgcFile file;
+    file.flight = ReadIgcFlightText(
+        "AXYZ123\r\nHFDTEDATE:010726,01\r\nHFPLTPILOTINCHARGE:Anna Example\r\n"
+        "HFGTYGLIDERTYPE:Discus 2b\r\nHFGIDGLIDERID:D-KXAB\r\nHFCIDCOMPETITIONID:AB\r\n");
+    EXPECT_EQ(MakeFlightViewData(file, 10).title,
+              "2026-07-01   Anna Example   Discus 2b   D-KXAB   AB");
+    file.flight.competitionId.clear();
+    file.flight.gliderType.clear();
+    EXPECT_EQ(MakeFlightViewData(file, 10).title, "2026-07-01   Anna Example   D-KXAB");
+}
+
 // Three buckets over 110 s: the lowest and highest point of each in time order, a sinking
 // bucket with its high point first.
 TEST(FlightTrack, BarogramKeepsTheOutlineOfEachBucket) {

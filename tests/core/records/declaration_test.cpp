@@ -280,8 +280,10 @@ TEST(DeclarationHeader, PathNextToTheDeclarationFile) {
     const Case cases[] = {
         {"/cfg/TASKS/TaskA.xml", "/cfg/TASKS/hdrA.txt"},
         {"/cfg/TASKS/TaskB.xml", "/cfg/TASKS/hdrB.txt"},
-        {"mine.xml", "hdre.txt"},
-        {"/x/a.b", "/x/hdr.txt"},
+        {"/cfg/TASKS/TaskA2.xml", "/cfg/TASKS/hdrA2.txt"},
+        {"taskb-club.xml", "hdrb-club.txt"},
+        {"mine.xml", "hdrmine.txt"},
+        {"/x/Task", "/x/hdr.txt"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HeaderTextPath(c.declaration), fs::path(c.header)) << c.declaration;

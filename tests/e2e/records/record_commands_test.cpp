@@ -37,17 +37,21 @@ protected:
         if (serving_.joinable()) serving_.join();
     }
 
-    // Runs `vtm ARGS`, on the simulator's terminal unless ARGS name a port; the exit status.
+    // Runs `vtm ARGS`, on the simulator's terminal unless ARGS name a port, with the data folder
+    // in the test's folder; the exit status.
     int Vtm(const std::string& args) {
         const std::string port =
             args.find("--port") == std::string::npos ? " --port " + server_.Path() : "";
-        const std::string command = std::string(VTM_BINARY_DIR) + "/src/cli/vtm " + args + port +
+        const std::string command = "XDG_DATA_HOME=" + DataHome().string() + " " +
+                                    std::string(VTM_BINARY_DIR) + "/src/cli/vtm " + args + port +
                                     " >" + (dir_ / "out").string() + " 2>" +
                                     (dir_ / "err").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string Err() const { return ReadWholeFile(dir_ / "err").value_or(""); }
+    std::string Out() const { return ReadWholeFile(dir_ / "out").value_or(""); }
+    fs::path DataHome() const { return dir_ / "data"; }
 
     SimRecorder recorder_{SIM_DEFAULT_SERIAL, {}, {}};
     PtyServer server_;
@@ -150,6 +154,28 @@ TEST_F(RecordCommandsTest, DeclarationPutThenGetGivesTheSameFile) {
     EXPECT_EQ(recorder_.Declaration('A'), (std::array<std::uint8_t, DECLARATION_SIZE>{}));
 }
 
+// Where the window reads them and `vtm export` copies them from; the folders are made as needed.
+TEST_F(RecordCommandsTest, GetWithoutFileWritesIntoTheDataFolder) {
+    const fs::path golden = fs::path(VTM_TEST_DATA_DIR) / "records" / "TaskA_triangle.xml";
+    ASSERT_EQ(Vtm("declaration put B " + golden.string()), 0) << Err();
+    ASSERT_EQ(Vtm("settings get"), 0) << Err();
+    const fs::path config = DataHome() / "Ventamira/VtmConnect/VTM_CFG";
+    EXPECT_EQ(Out(), "Settings written to " + (config / "CONFIG/VtmCfg.xml").string() + "\n");
+    ASSERT_EQ(Vtm("declaration get B"), 0) << Err();
+    EXPECT_EQ(Out(), "Task B written to " + (config / "TASKS/TaskB.xml").string() + " and " +
+                         (config / "TASKS/hdrB.txt").string() + "\n");
+
+    EXPECT_EQ(ReadWholeFile(config / "CONFIG/VtmCfg.xml"), Golden("VtmCfg_new.xml"));
+    EXPECT_EQ(ReadWholeFile(config / "TASKS/TaskB.xml"), Golden("TaskA_triangle.xml"));
+    EXPECT_EQ(ReadWholeFile(config / "TASKS/hdrB.txt"), Golden("hdrA_triangle.txt"));
+}
+
+TEST_F(RecordCommandsTest, HeaderFileTakesTheWholeNameOfATaskFile) {
+    ASSERT_EQ(Vtm("declaration get A " + (dir_ / "TaskA2.xml").string()), 0) << Err();
+    EXPECT_TRUE(fs::exists(dir_ / "hdrA2.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "hdr2.txt"));
+}
+
 TEST_F(RecordCommandsTest, FailuresGiveAReasonAndTheirExitStatus) {
     struct Case {
         std::string args;
@@ -158,9 +184,12 @@ TEST_F(RecordCommandsTest, FailuresGiveAReasonAndTheirExitStatus) {
     };
     const Case cases[] = {
         {"settings put " + (dir_ / "none.xml").string(), 1, "cannot read"},
-        {"declaration get C " + (dir_ / "x.xml").string(), 1, "expected get|put A|B FILE"},
+        {"declaration get C " + (dir_ / "x.xml").string(), 2,
+         "expected get A|B [FILE] or put A|B FILE"},
+        {"settings put", 2, "expected get [FILE] or put FILE"},
         {"settings get " + (dir_ / "no" / "x.xml").string(), 1, "cannot write"},
-        {"settings get " + (dir_ / "x.xml").string() + " --port /nonexistent/tty", 2, "No such device"},
+        {"settings get " + (dir_ / "x.xml").string() + " --port /nonexistent/tty", 2,
+         "No such device"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Vtm(c.args), c.status) << c.args;
