@@ -67,6 +67,17 @@ protected:
         DeliverAll();
     }
 
+    // All three flights asked for; the first is stored and the second has begun to come in.
+    bool DownloadAllUntilTheSecondFileIsComing() {
+        Open();
+        ConnectAndShowFlights();
+        SelectRows({0, 1, 2});
+        Page().DownloadButton()->click();
+        while (Sent(GET_FILE) < 2 && DeliverOne()) {
+        }
+        return DeliverOne() && DeliverOne();  // its start and first piece
+    }
+
     QStringList Ids() {
         QStringList ids;
         for (int row = 0; row < Model().rowCount(); ++row) ids << Model().Text(row, COLUMN_ID);
@@ -250,15 +261,7 @@ TEST_F(FlightsPageTest, SeveralSelectedFlightsComeOneAfterAnother) {
 }
 
 TEST_F(FlightsPageTest, CancelStopsAfterTheFileComingInAndKeepsTheOnesBefore) {
-    Open();
-    ConnectAndShowFlights();
-    SelectRows({0, 1, 2});
-    Page().DownloadButton()->click();
-    // The list comes without a Cancel; a file with one.
-    while (Sent(GET_FILE) < 2 && DeliverOne()) {
-    }
-    ASSERT_TRUE(DeliverOne());  // the second file has begun
-    ASSERT_TRUE(DeliverOne());
+    ASSERT_TRUE(DownloadAllUntilTheSecondFileIsComing());
     ASSERT_TRUE(Busy());
     ASSERT_TRUE(Page().CancelButton()->isVisible());
     ASSERT_TRUE(Page().CancelButton()->isEnabled());
@@ -333,14 +336,7 @@ TEST_F(FlightsPageTest, DownloadNewFetchesWhatTheFolderLacks) {
 }
 
 TEST_F(FlightsPageTest, DisconnectStopsTheQueueAndDropsThePartialFile) {
-    Open();
-    ConnectAndShowFlights();
-    SelectRows({0, 1, 2});
-    Page().DownloadButton()->click();
-    while (Sent(GET_FILE) < 2 && DeliverOne()) {
-    }
-    ASSERT_TRUE(DeliverOne());  // the second file has begun
-    ASSERT_TRUE(DeliverOne());
+    ASSERT_TRUE(DownloadAllUntilTheSecondFileIsComing());
     Trigger(TB_DISCONNECT);
     DeliverAll();
     EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(2)});  // the first one, stored
