@@ -59,7 +59,7 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     cancel_ = new QPushButton(QStringLiteral("Cancel"), progressRow_);
     cancel_->setObjectName(QStringLiteral("cancelDownload"));
     cancel_->setToolTip(QStringLiteral(
-        "Stop after this file: the files already stored stay, this one is not kept"));
+        "Stop the download: the files already stored stay, the one coming in is not kept"));
     connect(cancel_, &QPushButton::clicked, this, &COptPage_FlightList::OnCancel);
     auto* progressLayout = new QGridLayout(progressRow_);
     progressLayout->setContentsMargins(0, 0, 0, 0);
