@@ -134,6 +134,7 @@ int DownloadOne(RecorderSession& session, FlightTransfer& transfer, const sFileE
             }
             return EXIT_NOT_DOWNLOADED;
         case TransferOutcome::Interrupted:
+        case TransferOutcome::Cancelled:
             break;
     }
     std::printf("%s interrupted\n", name.c_str());
@@ -210,7 +211,8 @@ extern const CliCommand DOWNLOAD_COMMAND = {
     "Downloads IGC files from the recorder into a folder and checks the electronic seal of\n"
     "each. One result line per file: its path with \"validated\" or \"FAILED\", or why it was\n"
     "not stored. A file is written under a temporary name and takes its own name only when it\n"
-    "is complete, so a broken transfer leaves an earlier copy in place.\n\n"
+    "is complete, so a broken transfer leaves an earlier copy in place. Ctrl+C stops at once:\n"
+    "the files already stored stay, the one coming in is removed.\n\n"
     "  ID...            the flights with these Ids (the Id column of `vtm flights`)\n"
     "  --all            every flight on the recorder\n"
     "  --new            the flights whose file is not in the folder with the same size\n"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,17 @@ protected:
         DeliverAll();
     }
 
+    // All three flights asked for; the first is stored and the second has begun to come in.
+    bool DownloadAllUntilTheSecondFileIsComing() {
+        Open();
+        ConnectAndShowFlights();
+        SelectRows({0, 1, 2});
+        Page().DownloadButton()->click();
+        while (Sent(GET_FILE) < 2 && DeliverOne()) {
+        }
+        return DeliverOne() && DeliverOne();  // its start and first piece
+    }
+
     QStringList Ids() {
         QStringList ids;
         for (int row = 0; row < Model().rowCount(); ++row) ids << Model().Text(row, COLUMN_ID);
@@ -93,7 +105,11 @@ protected:
     std::string Name(int flight) const {
         return port->Recorder().Flights()[std::size_t(flight)].name;
     }
-    bool Busy() { return !window->Sheet()->isEnabled() && Page().Progress()->isVisible(); }
+    // The sheet is off but for the progress, which stays readable and usable.
+    bool Busy() {
+        return !window->Sheet()->TitleList()->isEnabled() && !Page().List()->isEnabled() &&
+               Page().Progress()->isVisible() && Page().ProgressText()->isEnabled();
+    }
 };
 
 TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
@@ -185,10 +201,18 @@ TEST_F(FlightsPageTest, ButtonsWithoutASelectionAndTheFolder) {
     ConnectAndShowFlights();
     Page().List()->clearSelection();
     Page().DownloadButton()->click();
-    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_EQ(dialogs.messages, QStringList{"Select one or more flights, or use Download new"});
     EXPECT_EQ(Sent(GET_FILE), 0);
+    dialogs.messages.clear();
     Page().ShowFolderButton()->click();
     EXPECT_EQ(dialogs.openedUrls, QStringList{"file://" + app->DataFolder() + "/IGC"});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Without a file manager the pilot is given the path.
+    dialogs.urlsOpen = false;
+    Page().ShowFolderButton()->click();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"IGC files folder:\n\n" + app->DataFolder() +
+                          "/IGC\n\nNo file manager could be started: copy the path from here."});
 }
 
 TEST_F(FlightsPageTest, OneSelectedFlightDownloadsAsBefore) {
@@ -244,6 +268,59 @@ TEST_F(FlightsPageTest, SeveralSelectedFlightsComeOneAfterAnother) {
     EXPECT_FALSE(Busy());
 }
 
+TEST_F(FlightsPageTest, CancelStopsAfterTheFileComingInAndKeepsTheOnesBefore) {
+    ASSERT_TRUE(DownloadAllUntilTheSecondFileIsComing());
+    ASSERT_TRUE(Busy());
+    ASSERT_TRUE(Page().CancelButton()->isVisible());
+    ASSERT_TRUE(Page().CancelButton()->isEnabled());
+    Page().CancelButton()->click();
+    EXPECT_FALSE(Page().CancelButton()->isEnabled());
+    ASSERT_TRUE(DeliverOne());
+    // Its temporary file is gone at the next frame; the recorder still ends the file.
+    EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(2)});
+    EXPECT_TRUE(Busy());
+    DeliverAll();
+
+    EXPECT_EQ(Sent(GET_FILE), 2);  // the third is never asked for
+    EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(2)});
+    EXPECT_EQ(ReadAll(Igc() / Name(2)), Bytes(2));
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QString::fromStdString("Download cancelled: " + Name(1) + " was not kept"));
+    EXPECT_FALSE(Busy());
+    EXPECT_TRUE(window->Sheet()->TitleList()->isEnabled());
+    EXPECT_TRUE(Page().DownloadButton()->isEnabled());
+    EXPECT_FALSE(Page().Progress()->isVisible());
+
+    // The next download is not cancelled.
+    SelectRows({2});  // Id 1
+    Page().DownloadButton()->click();
+    DeliverAll();
+    EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
+}
+
+TEST_F(FlightsPageTest, TabLeavesTheListAndEnterOpensADownloadedFlight) {
+    Open();
+    fs::create_directories(Igc());
+    std::ofstream(Igc() / Name(1), std::ios::binary) << Bytes(1);
+    ConnectAndShowFlights();
+    QApplication::setActiveWindow(window.get());
+    QSignalSpy opened(&Page(), &COptPage_FlightList::FlightOpened);
+    QTableView* list = Page().List();
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, COLUMN_FILE));
+    QTest::keyClick(list, Qt::Key_Return);  // not downloaded
+    EXPECT_TRUE(opened.isEmpty());
+    list->setCurrentIndex(list->model()->index(1, COLUMN_FILE));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString(), QString::fromStdString((Igc() / Name(1)).string()));
+
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
 TEST_F(FlightsPageTest, DownloadNewFetchesWhatTheFolderLacks) {
     Open();
     fs::create_directories(Igc());
@@ -267,14 +344,7 @@ TEST_F(FlightsPageTest, DownloadNewFetchesWhatTheFolderLacks) {
 }
 
 TEST_F(FlightsPageTest, DisconnectStopsTheQueueAndDropsThePartialFile) {
-    Open();
-    ConnectAndShowFlights();
-    SelectRows({0, 1, 2});
-    Page().DownloadButton()->click();
-    while (Sent(GET_FILE) < 2 && DeliverOne()) {
-    }
-    ASSERT_TRUE(DeliverOne());  // the second file has begun
-    ASSERT_TRUE(DeliverOne());
+    ASSERT_TRUE(DownloadAllUntilTheSecondFileIsComing());
     Trigger(TB_DISCONNECT);
     DeliverAll();
     EXPECT_EQ(FolderNames(Igc()), std::vector<std::string>{Name(2)});  // the first one, stored

@@ -28,9 +28,10 @@ public:
         questions.append(caption + QLatin1Char('|') + text);
         return answerYes;
     }
-    QString PickFileToOpen(QWidget*, const QString&, const QString&,
+    QString PickFileToOpen(QWidget*, const QString&, const QString& filter,
                            const QString& folder) override {
         pickedIn.append(folder);
+        pickedFilters.append(filter);
         return pickedFile;
     }
     QString PickFolder(QWidget*, const QString& title) override {
@@ -78,7 +79,8 @@ public:
 
     bool answerYes = true;
     QString pickedFile;
-    QStringList pickedIn;  // the folder each file dialog opened in
+    QStringList pickedIn;       // the folder each file dialog opened in
+    QStringList pickedFilters;  // and its filter
     QString pickedFolder;
     QStringList folderTitles;
     bool exportAnswer = true;  // OK

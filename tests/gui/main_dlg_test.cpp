@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -169,8 +171,20 @@ TEST_F(MainDlgTest, SilentRecorderIsReportedAsNotRespondingWithoutRealWaiting) {
 TEST_F(MainDlgTest, MenusHaveMnemonicsAndToolbarButtonsAreReachedAndNamed) {
     Open();
     QStringList menus;
-    for (const QAction* menu : window->menuBar()->actions()) menus << menu->text();
+    for (const QAction* menu : window->menuBar()->actions()) {
+        menus << menu->text();
+        for (const QAction* item : menu->menu()->actions())
+            EXPECT_TRUE(item->text().contains(QLatin1Char('&'))) << item->text().toStdString();
+    }
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Program"}));
+    const struct {
+        int command;
+        QKeySequence keys;
+    } shortcuts[] = {{ID_OPEN_IGC, QKeySequence(QStringLiteral("Ctrl+O"))},
+                     {ID_EXIT, QKeySequence(QStringLiteral("Ctrl+Q"))},
+                     {ID_DOWNLOAD, QKeySequence(QStringLiteral("F5"))},
+                     {ID_UPLOAD, QKeySequence(QStringLiteral("Ctrl+U"))}};
+    for (const auto& s : shortcuts) EXPECT_EQ(window->MenuAction(s.command)->shortcut(), s.keys);
     for (int position : {TB_DOWNLOAD, TB_UPLOAD, TB_CONNECT, TB_DISCONNECT, TB_EXPORT}) {
         SCOPED_TRACE(position);
         const QWidget* button = Toolbar().widgetForAction(Toolbar().ButtonAt(position));
@@ -537,6 +551,9 @@ TEST_F(MainDlgTest, DownloadAndUploadFollowThePageShownAndSendOnlyWhatItOffers) 
         const std::string shown = {Toolbar().IsButtonEnabled(TB_DOWNLOAD) ? '1' : '0',
                                    Toolbar().IsButtonEnabled(TB_UPLOAD) ? '1' : '0'};
         EXPECT_EQ(shown, expected);
+        // The menu's items follow the buttons.
+        EXPECT_EQ(window->MenuAction(ID_DOWNLOAD)->isEnabled(), expected[0] == '1');
+        EXPECT_EQ(window->MenuAction(ID_UPLOAD)->isEnabled(), expected[1] == '1');
 
         // A command the page does not offer sends nothing.
         port->written.clear();
@@ -554,6 +571,31 @@ TEST_F(MainDlgTest, DownloadAndUploadFollowThePageShownAndSendOnlyWhatItOffers) 
     port->written.clear();
     window->OnCommand(ID_DOWNLOAD);
     EXPECT_TRUE(port->written.empty());
+}
+
+TEST_F(MainDlgTest, F5AndCtrlUDownloadAndUploadThePageShown) {
+    Open();
+    ConnectToSimulator();
+    QApplication::setActiveWindow(window.get());
+    window->Sheet()->SetActivePage(PAGE_SETTINGS);
+    port->written.clear();
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    DeliverData();
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
+    DeliverData();
+    EXPECT_EQ(Sent(GET_DEVICE_CONFIG), 1);
+    EXPECT_EQ(Sent(SET_DEVICE_CONFIG), 1);
+}
+
+TEST_F(MainDlgTest, ANewConnectionClearsTheLostConnectionsText) {
+    Open();
+    ConnectToSimulator();
+    window->OnPortLost();
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QStringLiteral("Connection lost: the recorder's port has gone (unplugged?)"));
+    ConnectToSimulator();
+    ASSERT_TRUE(window->IsConnected());
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QString());
 }
 
 TEST_F(MainDlgTest, ShowingTheStatusPageDisablesDownloadAndUpload) {
@@ -574,7 +616,9 @@ TEST_F(MainDlgTest, ShowConfigDirectoryOpensTheConfigurationFolder) {
 
     dialogs.urlsOpen = false;
     window->OnCommand(ID_SHOW_CONFIG_DIR);
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Config directory:\n\n") + folder});
+    EXPECT_EQ(dialogs.messages, QStringList{"Config directory:\n\n" + folder +
+                                            "\n\nNo file manager could be started: copy the "
+                                            "path from here."});
 }
 
 TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
@@ -610,9 +654,12 @@ TEST_F(MainDlgTest, ValidateIgcFileReportsTheSealOfTheChosenFile) {
         EXPECT_EQ(c.warning ? dialogs.warnings : dialogs.messages,
                   QStringList{QStringLiteral("IGC file:\n\n%1\n\n%2").arg(path, c.verdict)});
     }
-    // The file dialog opens where the downloads are.
-    ASSERT_FALSE(dialogs.pickedIn.isEmpty());
-    EXPECT_EQ(dialogs.pickedIn.front(), QString::fromStdString(app->Folders().igc.string()));
+    // The file dialog opens where the downloads are, then where an IGC file was last picked,
+    // also for Open IGC file.
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    EXPECT_EQ(dialogs.pickedIn, (QStringList{QString::fromStdString(app->Folders().igc.string()),
+                                             DataHome(), DataHome(), DataHome()}));
+    EXPECT_EQ(dialogs.pickedFilters, QStringList(4, "IGC files (*.igc *.IGC);;All files (*)"));
 }
 
 // The desktop entry's "Check seal" starts the program with --validate FILE.

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <cstring>
@@ -143,6 +144,22 @@ TEST_F(SettingsWindowTest, DownloadShowsTheRecordersSettingsAndUploadSendsTheEdi
     VtmConfig sent;
     std::memcpy(&sent, recorder.data(), sizeof sent);
     EXPECT_EQ(sent.stopMinimumHeight, 1200);
+}
+
+TEST_F(SettingsWindowTest, ThePageSaysWhereItsValuesCameFrom) {
+    Open();
+    EXPECT_EQ(Page().Source()->text(), QStringLiteral("not downloaded this session"));
+    ASSERT_TRUE(Page().SaveSettings());
+    window.reset();
+    Open();  // the next start reads the file just written
+    EXPECT_EQ(Page().Source()->text(), QStringLiteral("from the saved file"));
+
+    Page().SetClock([] { return QTime(14, 2, 59); });
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_SETTINGS);
+    Trigger(TB_DOWNLOAD);
+    DeliverData();
+    EXPECT_EQ(Page().Source()->text(), QStringLiteral("from the recorder, 14:02"));
 }
 
 TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {

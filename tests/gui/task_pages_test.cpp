@@ -220,6 +220,14 @@ TEST_F(TaskPagesTest, KeysAddAndDeletePointsAndRefusalsBeep) {
     EXPECT_EQ(list.SelectedRow(), 2);
     EXPECT_EQ(dialogs.beeps, 0);
 
+    // The Delete key asks first.
+    dialogs.answerYes = false;
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Record('A').count, 5);
+    EXPECT_EQ(dialogs.questions,
+              QStringList{QStringLiteral("VTMConnect|Delete task point %1 (Bravo) ?")
+                              .arg(list.Model()->Text(2, POINT_COL_LABEL))});
+    dialogs.answerYes = true;
     Key(Qt::Key_Delete);
     EXPECT_EQ(Record('A').count, 4);
     EXPECT_EQ(list.SelectedRow(), 1);

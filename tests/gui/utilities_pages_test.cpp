@@ -71,7 +71,11 @@ TEST_F(UtilitiesPageTest, FactoryResetAsksThenResetsWaitsDisconnectsAndEnds) {
     EXPECT_FALSE(window->Sheet()->isEnabled());
 
     ASSERT_TRUE(afterPause);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     afterPause();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The recorder was reset to its factory settings. VTMConnect will now "
+                          "close."});
     EXPECT_EQ(Sent(DISCONNECT), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(dialogs.questions.size(), 2);  // no exit question

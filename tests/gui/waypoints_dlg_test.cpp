@@ -209,6 +209,26 @@ TEST_F(WaypointsDlgTest, DeleteRemovesTheSelectedRowsWaypoint) {
     EXPECT_EQ(SelectedRows(), std::vector<int>{1});
 }
 
+TEST_F(WaypointsDlgTest, EnterInTheSearchSelectsTheFirstMatchAndTheDeleteKeyAsksFirst) {
+    Fill({"Hill Top", "hill", "Big Hill", "Valley"});
+    Open();
+    QTest::keyClicks(dialog->Search(), "Big");
+    dialog->List()->clearSelection();
+    QTest::keyClick(dialog->Search(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+
+    dialogs.answerYes = false;
+    QTest::keyClick(dialog->List(), Qt::Key_Delete);
+    EXPECT_EQ(store.waypoints.size(), 4u);
+    dialogs.answerYes = true;
+    QTest::keyClick(dialog->List(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs.questions, QStringList(2, "VTMConnect|Delete waypoint Big Hill ?"));
+    ASSERT_EQ(store.waypoints.size(), 3u);
+    EXPECT_EQ(WaypointName(*store.waypoints[2]), "Valley");
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(WaypointsDlgTest, ImportTakesCupFilesOnlyAndAsksAboutTheirTasks) {
     const std::filesystem::path cup = Dir() / "alps.Cup";
     std::ofstream(cup, std::ios::binary)
@@ -223,6 +243,7 @@ TEST_F(WaypointsDlgTest, ImportTakesCupFilesOnlyAndAsksAboutTheirTasks) {
 
     dialogs.pickedFile = QString::fromStdString((Dir() / "alps.txt").string());
     Click(1037);
+    EXPECT_EQ(dialogs.pickedFilters, QStringList{"CUP files (*.cup *.CUP);;All files (*)"});
     EXPECT_TRUE(store.waypoints.empty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(StorePath()));
@@ -231,6 +252,8 @@ TEST_F(WaypointsDlgTest, ImportTakesCupFilesOnlyAndAsksAboutTheirTasks) {
     std::ofstream(Dir() / "empty.cup", std::ios::binary) << "name,code,country,lat,lon\r\n";
     dialogs.pickedFile = QString::fromStdString((Dir() / "empty.cup").string());
     Click(1037);
+    // The next pick opens where the last one was made.
+    EXPECT_EQ(dialogs.pickedIn.back(), dir.path());
     EXPECT_EQ(dialogs.warningReasons, QStringList{"it holds no readable waypoint line"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(StorePath()));
@@ -301,6 +324,14 @@ TEST_F(WaypointsDlgTest, EditorShowsAndReadsMaskedCoordinates) {
     EXPECT_EQ(dialogs.openedUrls,
               QStringList{"https://www.google.com/maps?z=12&t=h&q=loc:50.500000+19.750000"});
     EXPECT_TRUE(editor.isVisible());
+    // Without a browser the address is shown to copy.
+    dialogs.urlsOpen = false;
+    editor.findChild<QPushButton*>("control3")->click();
+    EXPECT_EQ(
+        dialogs.messages,
+        QStringList{"Google Maps:\n\nhttps://www.google.com/maps?z=12&t=h&q=loc:50.500000+19.750000"
+                    "\n\nNo web browser could be started: copy the address from here."});
+    dialogs.urlsOpen = true;
 
     latitude->setFocus();
     latitude->setCursorPosition(0);

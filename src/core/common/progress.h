@@ -26,4 +26,6 @@ public:
     virtual void End() {}
     // A trace line for the debug list.
     virtual void Trace(const std::string& /*line*/) {}
+    // The pilot asked to stop the work; the worker looks at it between its steps.
+    virtual bool IsCancelled() const { return false; }
 };

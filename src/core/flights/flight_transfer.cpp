@@ -21,6 +21,9 @@ namespace {
 constexpr std::uint32_t PROGRESS_UNIT = 1024;  // bytes per progress step of a file
 constexpr mode_t IGC_FILE_MODE = 0644;
 constexpr const char* TEXT_START_LOST = "transfer incomplete: the start of the file did not arrive";
+constexpr const char* TEXT_CANCELLED = "Download cancelled: %s was not kept";
+constexpr const char* TEXT_CANCELLED_LINE =
+    "Download of %s cancelled: the rest of it is only acknowledged";
 
 // The temporary file being written, for RemoveDownloadTemporary: a fixed buffer, changed only
 // while the flag is clear, so that a signal handler finds a whole path or none.
@@ -71,6 +74,7 @@ bool FlightTransfer::RequestFile(std::uint32_t index) {
     if (!igcFolder_.empty()) RemoveWriteLeftovers(igcFolder_, IsDownloadTemporaryName);
     requestedIndex_ = index;
     fileStarted_ = false;
+    cancelled_ = false;
     fileRetries_ = 0;
     fileShortfall_.clear();
     destinationName_.clear();
@@ -177,6 +181,11 @@ void FlightTransfer::FileStart(const sMessage& message) {
     }
     destinationName_ = name;
     writeError_ = 0;
+    if (cancelled_ || out.IsCancelled()) {
+        destinationPath_.clear();
+        CancelFile();
+        return;
+    }
     if (igcFolder_.empty()) {
         // Listing flights stores none: without a folder a file has nowhere to go.
         destinationPath_.clear();
@@ -211,6 +220,7 @@ void FlightTransfer::FileData(const sMessage& message) {
                                 static_cast<int>(message.size)));
     controller_.SendAck();
     if (!output_.IsOpen()) return;
+    if (out.IsCancelled()) return CancelFile();
     bytesWritten_ += message.size;
     if (!output_.Write(
             std::string_view(reinterpret_cast<const char*>(message.payload), message.size)) &&
@@ -231,6 +241,9 @@ void FlightTransfer::FileEnd() {
     out.Trace("Recv message GET_FILE CMD_END FileName");
     controller_.SendAck();
     const bool started = std::exchange(fileStarted_, false);
+    // A cancel drops what is still short; a file that came whole before it is kept as usual.
+    const bool whole = output_.IsOpen() && bytesWritten_ == expectedSize_;
+    if (cancelled_ || (out.IsCancelled() && !whole)) return EndCancelled();
     // Only a file we asked for is asked for again, and only until it came or was given up.
     const bool mayAskAgain = requestedIndex_ && fileRetries_ < TRANSFER_RETRIES;
     if (!started && requestedIndex_) {
@@ -327,6 +340,24 @@ void FlightTransfer::AskAgain(int& retries, std::uint8_t id, std::uint32_t index
     link.Send(id, link.RecorderSerial(), index, 0);
 }
 
+void FlightTransfer::CancelFile() {
+    cancelled_ = true;
+    DiscardFile();
+    controller_.Progress().Trace(FormatText(TEXT_CANCELLED_LINE, destinationName_.c_str()));
+}
+
+void FlightTransfer::EndCancelled() {
+    DiscardFile();
+    cancelled_ = false;
+    dataMessages_ = 0;
+    bytesWritten_ = 0;
+    EndRequest();
+    ProgressListener& out = controller_.Progress();
+    out.End();
+    out.Status(StatusTopic::LastOperation, FormatText(TEXT_CANCELLED, destinationName_.c_str()));
+    controller_.Events().FileEnded(destinationName_, {}, TransferOutcome::Cancelled);
+}
+
 void FlightTransfer::EndRequest() {
     requestedIndex_.reset();
     fileRetries_ = 0;
@@ -337,6 +368,7 @@ void FlightTransfer::ConnectionClosed() {
     listRetries_ = 0;
     EndRequest();
     fileStarted_ = false;
+    cancelled_ = false;
     const bool receiving = output_.IsOpen();
     if (!receiving && !listLoading_) return;
     if (receiving) DiscardFile();

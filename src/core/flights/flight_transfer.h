@@ -57,6 +57,11 @@ private:
 
     // The answer ended short: it is asked for again; `retries` counts how often in a row.
     void AskAgain(int& retries, std::uint8_t id, std::uint32_t index, const std::string& shortfall);
+    // The pilot cancelled while a file came in: its temporary file goes now, and the rest of its
+    // answer is acknowledged and dropped, since the recorder sends every answer to its end.
+    void CancelFile();
+    // The end of a cancelled file: never asked for again, reported as Cancelled.
+    void EndCancelled();
     // The file asked for has come, or was given up: nothing is asked for again.
     void EndRequest();
     // The end of writing a file: closed, the page usable again; false when the temporary file
@@ -91,6 +96,7 @@ private:
     bool fileStarted_ = false;
     int fileRetries_ = 0;
     std::string fileShortfall_;
+    bool cancelled_ = false;  // the file coming in was cancelled and is dropped to its end
 
     ReplacementFile output_;
     int writeError_ = 0;  // errno of the first failure to write the file; 0 while none

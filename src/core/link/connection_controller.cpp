@@ -93,8 +93,7 @@ bool ConnectionController::Connect(const std::string& portName, const std::strin
     SendAck();
     events_.Connected(static_cast<std::uint16_t>(reply->p2));
     connected_ = true;
-    progress_.Status(StatusTopic::Connection,
-                     FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
+    ShowNewConnection(FormatText(TEXT_CONNECTED, deviceSerialText_.c_str()));
     link_.SetState(LINK_CONNECTED);
     link_.Parser().Reset();
     link_.Pause(DEVICE_INFO_PAUSE_MS);
@@ -201,13 +200,18 @@ bool ConnectionController::OnDataArrived() {
     return !link_.Queue().IsEmpty();
 }
 
+void ConnectionController::ShowNewConnection(const std::string& text) {
+    progress_.Status(StatusTopic::Connection, text);
+    // How the last connection ended (a lost port) is old news now.
+    progress_.Status(StatusTopic::LastOperation, "");
+}
+
 void ConnectionController::Dispatch(const sMessage& message) {
     if (message.id == CONNECTED && link_.State() == LINK_IDLE) {
         link_.SetRecorderSerial(message.sn);
         SendAck();
         link_.SetState(LINK_CONNECTED);
-        progress_.Status(StatusTopic::Connection,
-                         FormatText(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
+        ShowNewConnection(FormatText(TEXT_IDENTIFIED, SerialNumberText(message.sn).c_str()));
         connected_ = true;
     }
 

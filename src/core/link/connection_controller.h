@@ -90,6 +90,8 @@ private:
     // The end of a connection once the recorder has been told or is gone: the port closed.
     void CloseConnection();
     void Disconnect(DisconnectCause cause);
+    // The connection pane names the recorder; the last operation's pane is cleared.
+    void ShowNewConnection(const std::string& text);
     // Asks for the record or list `id` names.
     void Request(std::uint8_t id);
     // Drops what a previous connection left half received or not yet dispatched.

@@ -23,6 +23,7 @@ enum class TransferOutcome {
     NotStored,    // the file could not be created or written; nothing was kept
     Interrupted,  // the connection ended while the file was coming in
     Incomplete,   // still short after asking again; kept only as "<name>.partial", if at all
+    Cancelled,    // the pilot cancelled while it came in; nothing of it was kept
 };
 
 class RecorderEvents {

@@ -13,7 +13,10 @@
 #include "editing/waypoints_dlg.h"
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, MessageTitle(), text);
+    QMessageBox box(QMessageBox::Information, MessageTitle(), text, QMessageBox::Ok, parent);
+    // A path or address in the text can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 void QtDialogs::ShowWarning(QWidget* parent, const QString& text) {

@@ -2,15 +2,10 @@
 
 #include "app/port_choice.h"
 #include "base/dialog_interface.h"
+#include "base/file_picks.h"
 #include "base/vtm_connect_app.h"
 #include "flights/seal.h"
 #include "flightview/flight_view_dlg.h"
-
-namespace {
-
-constexpr char IGC_FILE_FILTER[] = "IGC files (*.igc *.IGC);;All files (*)";
-
-}  // namespace
 
 IgcFiles::IgcFiles(QWidget& window, CVtmConnectApp& app, DialogInterface& dialogs,
                    std::function<void(const QString&)> showFailure)
@@ -21,14 +16,14 @@ QString IgcFiles::IgcFolder() const {
 }
 
 void IgcFiles::PickAndValidate() {
-    const QString path =
-        dialogs_.PickFileToOpen(&window_, QStringLiteral("Validate IGC file"), {}, IgcFolder());
+    const QString path = PickFileOfKind(dialogs_, &window_, QStringLiteral("Validate IGC file"),
+                                        PickedFileKind::Igc, IgcFolder());
     if (!path.isEmpty()) ReportSeal(path);
 }
 
 void IgcFiles::PickAndOpen() {
-    const QString path = dialogs_.PickFileToOpen(&window_, QStringLiteral("Open IGC file"),
-                                                 QString::fromLatin1(IGC_FILE_FILTER), IgcFolder());
+    const QString path = PickFileOfKind(dialogs_, &window_, QStringLiteral("Open IGC file"),
+                                        PickedFileKind::Igc, IgcFolder());
     if (!path.isEmpty()) OpenFlight(path);
 }
 

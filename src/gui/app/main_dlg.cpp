@@ -20,6 +20,7 @@
 #include "app/recorder_view.h"
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
+#include "base/open_or_tell.h"
 #include "base/owned_file_save.h"
 #include "base/vtm_connect_app.h"
 #include "base/window_fit.h"
@@ -155,6 +156,8 @@ void CMainDlg::ApplyTransferButtons(bool connected) {
     const TransferButtons offered = ShownPageTransfers(connected);
     toolbar_->EnableToolbarButton(TB_DOWNLOAD, offered.download);
     toolbar_->EnableToolbarButton(TB_UPLOAD, offered.upload);
+    MenuAction(ID_DOWNLOAD)->setEnabled(offered.download);
+    MenuAction(ID_UPLOAD)->setEnabled(offered.upload);
 }
 
 void CMainDlg::ShowWarning(const QString& text, int error) {
@@ -169,8 +172,8 @@ void CMainDlg::SetPaneText(StatusTopic topic, const QString& text) {
     view_->SetPaneText(topic, text);
 }
 
-void CMainDlg::EnableSheet(bool enabled) {
-    sheet_->EnableKeepingFocus(enabled);
+void CMainDlg::EnableSheet(bool enabled, QWidget* stillUsable) {
+    sheet_->EnableKeepingFocus(enabled, stillUsable);
 }
 
 std::vector<int> CMainDlg::SavedColumnWidths(int list) const {
@@ -233,10 +236,8 @@ void CMainDlg::OnCommand(int commandId) {
             OnWaypoints();
             break;
         case ID_SHOW_CONFIG_DIR:
-            // Without a file manager the pilot still learns where the files are.
-            if (!dialogs_.OpenUrl(QStringLiteral("file://") + app_.ConfigFolder()))
-                dialogs_.ShowMessage(this,
-                                     QStringLiteral("Config directory:\n\n") + app_.ConfigFolder());
+            ShowFolderOrTell(dialogs_, this, QStringLiteral("Config directory"),
+                             app_.ConfigFolder());
             break;
         case ID_ABOUT: {
             CAboutDlg about(this);

@@ -62,7 +62,7 @@ public:
     void EnableToolbarButton(int position, bool enable) override;
     void SetPaneText(StatusTopic topic, const QString& text) override;
     void ShowWarning(const QString& text, int error) override;
-    void EnableSheet(bool enabled) override;
+    void EnableSheet(bool enabled, QWidget* stillUsable) override;
     std::vector<int> SavedColumnWidths(int list) const override;
     ConnectionController& Controller() override { return *controller_; }
     CVtmConnectApp& App() override { return app_; }

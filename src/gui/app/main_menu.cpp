@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <cstring>
 
@@ -11,17 +12,21 @@ MainMenu::MainMenu(QMenuBar& bar, QObject* parent) : QObject(parent) {
         const char* menu;
         int id;
         const char* text;
+        QKeySequence shortcut;
     };
-    static constexpr Item ITEMS[] = {
-        {"&File", ID_CONNECT, "Connect FR ..."},
-        {"&File", ID_DISCONNECT, "Disconnect"},
-        {"&File", ID_VALIDATE_IGC, "Validate IGC file ..."},
-        {"&File", ID_OPEN_IGC, "Open IGC file ..."},
-        {"&File", ID_EXIT, "Exit"},
-        {"&Edit", ID_WAYPOINTS, "Waypoints"},
-        {"&Edit", ID_TASKS, "Tasks"},
-        {"&Edit", ID_SHOW_CONFIG_DIR, "Show config directory ..."},
-        {"&Program", ID_ABOUT, "About..."},
+    // The toolbar's Download and Upload act on the page shown, as the buttons do.
+    const Item ITEMS[] = {
+        {"&File", ID_CONNECT, "&Connect FR ...", {}},
+        {"&File", ID_DISCONNECT, "&Disconnect", {}},
+        {"&File", ID_DOWNLOAD, "Do&wnload from FR", QKeySequence(Qt::Key_F5)},
+        {"&File", ID_UPLOAD, "&Upload to FR", QKeySequence(Qt::CTRL | Qt::Key_U)},
+        {"&File", ID_VALIDATE_IGC, "&Validate IGC file ...", {}},
+        {"&File", ID_OPEN_IGC, "&Open IGC file ...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"&File", ID_EXIT, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"&Edit", ID_WAYPOINTS, "&Waypoints", {}},
+        {"&Edit", ID_TASKS, "&Tasks", {}},
+        {"&Edit", ID_SHOW_CONFIG_DIR, "Show &config directory ...", {}},
+        {"&Program", ID_ABOUT, "&About...", {}},
     };
     QMenu* menu = nullptr;
     const char* menuName = nullptr;
@@ -31,6 +36,8 @@ MainMenu::MainMenu(QMenuBar& bar, QObject* parent) : QObject(parent) {
             menu = bar.addMenu(QString::fromLatin1(item.menu));
         }
         QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        // Shown beside the item, and working wherever the focus is in the window.
+        action->setShortcut(item.shortcut);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { emit CommandTriggered(id); });
         actions_.emplace_back(id, action);

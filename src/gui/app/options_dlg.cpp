@@ -92,6 +92,19 @@ void COptionsDlg::SetActivePage(int index) {
     titles_->setCurrentRow(index);
 }
 
+void COptionsDlg::DisableAround(QWidget& root, QWidget& stillUsable) {
+    for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == &stillUsable) continue;
+        if (child->isAncestorOf(&stillUsable)) {
+            DisableAround(*child, stillUsable);
+        } else if (child->isEnabled()) {
+            // Only what was on goes back on: a control off for its own reason stays off.
+            child->setEnabled(false);
+            disabledAround_.emplace_back(child);
+        }
+    }
+}
+
 void COptionsDlg::OnRowChanged(int row) {
     if (row < 0 || row == active_) return;
     if (active_ >= 0) pages_[active_]->OnKillActive();
@@ -101,12 +114,22 @@ void COptionsDlg::OnRowChanged(int row) {
     emit PageChanged(row);
 }
 
-void COptionsDlg::EnableKeepingFocus(bool enabled) {
-    if (!enabled && isEnabled()) {
+void COptionsDlg::EnableKeepingFocus(bool enabled, QWidget* stillUsable) {
+    const bool wasEnabled = isEnabled() && disabledAround_.empty();
+    if (!enabled && wasEnabled) {
         QWidget* focus = QApplication::focusWidget();
         focusInSheet_ = focus && isAncestorOf(focus) ? focus : nullptr;
     }
-    setEnabled(enabled);
+    if (enabled) {
+        setEnabled(true);
+        for (const QPointer<QWidget>& widget : disabledAround_)
+            if (widget) widget->setEnabled(true);
+        disabledAround_.clear();
+    } else if (wasEnabled && stillUsable && isAncestorOf(stillUsable)) {
+        DisableAround(*this, *stillUsable);
+    } else if (wasEnabled) {
+        setEnabled(false);
+    }
     if (!enabled) {
         focusMovedTo_ = QApplication::focusWidget();
         return;

@@ -44,9 +44,10 @@ public:
     void BindDeclarations(sDecl& taskA, sDecl& taskB);
     // Shows a page; the activation handlers run only when the page changes.
     void SetActivePage(int index);
-    // Off while a list or a file comes in. Disabling took the focus from, say, the page list;
-    // the keyboard user finds it there again unless they moved it meanwhile.
-    void EnableKeepingFocus(bool enabled);
+    // Off while a list or a file comes in, except `stillUsable` (with what it holds), which
+    // stays as it is: a progress with its Cancel. Disabling took the focus from, say, the page
+    // list; the keyboard user finds it there again unless they moved it meanwhile.
+    void EnableKeepingFocus(bool enabled, QWidget* stillUsable = nullptr);
 
     COptPage_FRStatus* StatusPage() const { return statusPage_; }
     COptPage_FlightList* FlightsPage() const { return flightsPage_; }
@@ -65,6 +66,8 @@ signals:
 private:
     void AddPage(CSheetPage* page);
     void OnRowChanged(int row);
+    // Disables every widget under `root` that neither is nor holds `stillUsable`.
+    void DisableAround(QWidget& root, QWidget& stillUsable);
 
     std::vector<CSheetPage*> pages_;
     QListWidget* titles_ = nullptr;
@@ -77,6 +80,8 @@ private:
     COptPage_ObsZone* utilitiesPage_ = nullptr;
     COptPage_Utils* debugPage_ = nullptr;
     int active_ = -1;
+    // Disabled around a widget that stays usable, to be enabled again.
+    std::vector<QPointer<QWidget>> disabledAround_;
     // While the sheet is disabled: the control of the sheet that had the keyboard focus, and
     // where Qt moved the focus from it.
     QPointer<QWidget> focusInSheet_;

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int STATUS_GREY = 220;
+constexpr char FACTORY_RESET_CLOSING[] =
+    "The recorder was reset to its factory settings. VTMConnect will now close.";
 
 QString FromCore(const std::string& text) {
     // Core texts carry the recorder's single-byte texts as they came.
@@ -99,6 +101,10 @@ void RecorderView::Trace(const std::string& line) {
     if (COptPage_Utils* page = sheet_.DebugPage()) page->AddLine(FromCore(line));
 }
 
+bool RecorderView::IsCancelled() const {
+    return sheet_.FlightsPage()->IsCancelRequested();
+}
+
 void RecorderView::Connected(std::uint16_t) {
     states_.enter(true);
 }
@@ -113,7 +119,10 @@ void RecorderView::Disconnected(DisconnectCause cause) {
     sheet_.StatusPage()->Fill(nullptr);
     sheet_.FlightsPage()->ClearList();
     sheet_.SetActivePage(PAGE_STATUS);
-    if (cause == DisconnectCause::FactoryReset) states_.closeWithoutSaving();
+    if (cause != DisconnectCause::FactoryReset) return;
+    // The pilot learns why the window goes before it goes.
+    dialogs_.ShowMessage(&window_, QString::fromLatin1(FACTORY_RESET_CLOSING));
+    states_.closeWithoutSaving();
 }
 
 void RecorderView::DeviceInfoReceived(const sDeviceInfo& info) {

@@ -48,6 +48,7 @@ public:
     void Advance(std::uint32_t done, const std::string& text) override;
     void End() override;
     void Trace(const std::string& line) override;
+    bool IsCancelled() const override;
 
     // RecorderEvents
     void Connected(std::uint16_t serialNumber) override;

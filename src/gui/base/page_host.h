@@ -23,6 +23,7 @@ inline constexpr int MAX_LIST_COLUMNS = 10;
 class CVtmConnectApp;
 class ConnectionController;
 class DialogInterface;
+class QWidget;
 
 class PageHost {
 public:
@@ -36,8 +37,9 @@ public:
     virtual void SetPaneText(StatusTopic topic, const QString& text) = 0;
     // A warning: `text` followed by the system's description of `error` (an errno value).
     virtual void ShowWarning(const QString& text, int error) = 0;
-    // The whole page sheet, disabled while a list or a file comes in.
-    virtual void EnableSheet(bool enabled) = 0;
+    // The whole page sheet, disabled while a list or a file comes in; `stillUsable` (null: none)
+    // and what it holds stay usable meanwhile.
+    virtual void EnableSheet(bool enabled, QWidget* stillUsable) = 0;
     // The saved widths of one list's columns (ColumnList), zero where none was saved.
     virtual std::vector<int> SavedColumnWidths(int list) const = 0;
 

@@ -7,6 +7,8 @@ void SetUpRecordTable(QTableView& table, int rowPadding) {
     table.setSelectionBehavior(QAbstractItemView::SelectRows);
     table.setSelectionMode(QAbstractItemView::ExtendedSelection);
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control, as everywhere else; the arrows move within the table.
+    table.setTabKeyNavigation(false);
     table.setShowGrid(true);
     table.setWordWrap(false);
     table.verticalHeader()->hide();

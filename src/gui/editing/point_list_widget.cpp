@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "base/dialog_interface.h"
+#include "base/message_title.h"
 #include "base/record_table.h"
 
 PointListModel::PointListModel(const PointColumnSpecs& columns, QObject* parent)
@@ -71,6 +72,19 @@ void CPointList::DeletePoint() {
     Apply(::DeletePoint(*record_, SelectedRow()));
 }
 
+void CPointList::AskAndDeletePoint() {
+    const int row = SelectedRow();
+    // Without a selected point the action itself refuses with its beep.
+    if (row >= 0 && dialogs_ &&
+        !dialogs_->AskYesNo(
+            this,
+            QStringLiteral("Delete task point %1 (%2) ?")
+                .arg(model_->Text(row, POINT_COL_LABEL), model_->Text(row, POINT_COL_NAME)),
+            MessageTitle()))
+        return;
+    DeletePoint();
+}
+
 void CPointList::EditPointWaypoint(int row) {
     if (!record_ || !dialogs_ || !store_) return;
     Apply(::EditPointWaypoint(*record_, row, store_->waypoints,
@@ -116,7 +130,7 @@ void CPointList::keyPressEvent(QKeyEvent* event) {
             AddPointWaypoint();
             break;
         case Qt::Key_Delete:
-            DeletePoint();
+            AskAndDeletePoint();
             break;
         case Qt::Key_Space:
             EditSelectedWaypoint();

@@ -54,6 +54,8 @@ public:
 
     void AddPointWaypoint();
     void DeletePoint();
+    // The Delete key: the selected point once the user agrees.
+    void AskAndDeletePoint();
     void EditPointWaypoint(int row);
     // The host's edit-waypoint button (and Space): the selected row, or a beep without one.
     void EditSelectedWaypoint();

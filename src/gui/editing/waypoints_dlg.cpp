@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,10 +14,11 @@
 
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
-#include "base/owned_file_save.h"
-#include "base/message_title.h"
-#include "base/record_table.h"
+#include "base/file_picks.h"
 #include "base/icon_button.h"
+#include "base/message_title.h"
+#include "base/owned_file_save.h"
+#include "base/record_table.h"
 #include "editing/waypoint_list_model.h"
 #include "editing/waypoint_search.h"
 #include "editing/wpt_editor.h"
@@ -93,6 +95,8 @@ CWaypointsDlg::CWaypointsDlg(QWidget* parent, WaypointStore& store, SyncedFile& 
     resize(sizeHint().expandedTo(QSize(600, 320)));
 
     connect(search_, &QLineEdit::textChanged, this, [this] { Refill(); });
+    search_->installEventFilter(this);
+    list_->installEventFilter(this);
     connect(edit, &QToolButton::clicked, this, &CWaypointsDlg::OnEdit);
     connect(add, &QToolButton::clicked, this, &CWaypointsDlg::OnAdd);
     connect(remove, &QToolButton::clicked, this, &CWaypointsDlg::OnDelete);
@@ -119,6 +123,21 @@ void CWaypointsDlg::showEvent(QShowEvent* event) {
     }
     const int row = FindNameStart(store_.waypoints, model_->Rows(), initialSearch_);
     if (row >= 0) SelectRow(row);
+}
+
+bool CWaypointsDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == search_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Not the dialog's OK: the pilot typed to find a waypoint, not to leave.
+        SelectRow(0);
+        return true;
+    }
+    if (watched == list_ && key == Qt::Key_Delete) {
+        AskAndDelete();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CWaypointsDlg::Refill() {
@@ -185,9 +204,19 @@ void CWaypointsDlg::OnDelete() {
     SelectRow(row);
 }
 
+void CWaypointsDlg::AskAndDelete() {
+    const int row = FirstSelectedRow();
+    if (model_->StoreIndex(row) < 0) return;
+    if (dialogs_.AskYesNo(
+            this,
+            QStringLiteral("Delete waypoint %1 ?").arg(model_->Text(row, WPT_COL_NAME).trimmed()),
+            MessageTitle()))
+        OnDelete();
+}
+
 void CWaypointsDlg::OnImport() {
     const QString path =
-        dialogs_.PickFileToOpen(this, QStringLiteral("Open"), QLatin1String(IMPORT_FILTER), {});
+        PickFileOfKind(dialogs_, this, QStringLiteral("Open"), PickedFileKind::Cup, {});
     if (path.isEmpty() || QFileInfo(path).suffix().toUpper() != QLatin1String("CUP")) return;
     TaskList tasks;
     CupImportReport report;

@@ -22,7 +22,6 @@ inline constexpr char IMPORT_LOADED_MESSAGE[] = "Succesfuly loaded %1 waypoints"
 inline constexpr char IMPORT_TASKS_QUESTION[] =
     "loaded file contains %1 tasks definitions. Load it too ?";
 inline constexpr char IMPORT_TASKS_CAPTION[] = "Confirm";
-inline constexpr char IMPORT_FILTER[] = "CUP file (*.CUP *.cup);;Text Files (*.txt);;All Files (*)";
 
 class CWaypointsDlg : public QDialog {
     Q_OBJECT
@@ -47,6 +46,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter in the search field selects the first match; Delete in the list asks, then deletes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Refill();
@@ -58,6 +59,7 @@ private:
     void OnEdit();
     void OnAdd();
     void OnDelete();
+    void AskAndDelete();
     void OnImport();
     void OnDeleteAll();
     void OnDoubleClick(const QModelIndex& index);

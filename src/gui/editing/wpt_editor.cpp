@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "base/dialog_interface.h"
+#include "base/open_or_tell.h"
 #include "base/vtm_connect_app.h"
 #include "common/field_text.h"
 #include "editing/waypoint_search.h"
@@ -113,7 +114,9 @@ CWptEditor::CWptEditor(QWidget* parent, CUPWaypoint& record, DialogInterface& di
     map->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(map, &QPushButton::clicked, this, [this] { dialogs_.OpenUrl(MapAddressOfFields()); });
+    connect(map, &QPushButton::clicked, this, [this] {
+        ShowWebPageOrTell(dialogs_, this, QStringLiteral("Google Maps"), MapAddressOfFields());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,9 +1,11 @@
 #include "flights/opt_page_flight_list.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
+#include "base/open_or_tell.h"
 #include "base/page_host.h"
 #include "base/record_table.h"
 #include "base/vtm_connect_app.h"
@@ -30,6 +33,8 @@ constexpr int PROGRESS_FONT_PIXELS = 25;
 constexpr int STREAM_PAINT_INTERVAL_MS = 100;
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
+constexpr char NOTHING_SELECTED[] = "Select one or more flights, or use Download new";
+constexpr char CANCELLING[] = "Cancelling: the recorder ends this file, which is not kept";
 
 }  // namespace
 
@@ -48,17 +53,28 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     list_->setSortingEnabled(true);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
+    list_->installEventFilter(this);
 
-    progress_ = new QProgressBar(this);
+    progressRow_ = new QWidget(this);
+    progress_ = new QProgressBar(progressRow_);
     progress_->setObjectName(QStringLiteral("control%1").arg(ID_PROGRESS));
     progress_->setTextVisible(false);
-    progressText_ = new QLabel(this);
+    progressText_ = new QLabel(progressRow_);
     progressText_->setObjectName(QStringLiteral("control%1").arg(ID_PROGRESS_TEXT));
     QFont progressFont(QStringLiteral("Arial"));
     progressFont.setPixelSize(PROGRESS_FONT_PIXELS);
     progressText_->setFont(progressFont);
-    progress_->hide();
-    progressText_->hide();
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), progressRow_);
+    cancel_->setObjectName(QStringLiteral("cancelDownload"));
+    cancel_->setToolTip(QStringLiteral(
+        "Stop the download: the files already stored stay, the one coming in is not kept"));
+    connect(cancel_, &QPushButton::clicked, this, &COptPage_FlightList::OnCancel);
+    auto* progressLayout = new QGridLayout(progressRow_);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    progressLayout->addWidget(progress_, 0, 0);
+    progressLayout->addWidget(cancel_, 0, 1);
+    progressLayout->addWidget(progressText_, 1, 0, 1, 2);
+    progressRow_->hide();
 
     // When the recorder pauses, what came in last is painted anyway.
     catchUpPaint_ = new QTimer(this);
@@ -86,8 +102,7 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     buttons->addWidget(showFolder_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
-    layout->addWidget(progress_);
-    layout->addWidget(progressText_);
+    layout->addWidget(progressRow_);
     layout->addLayout(buttons);
 }
 
@@ -121,6 +136,7 @@ void COptPage_FlightList::OnSetActive() {
 
 void COptPage_FlightList::ClearList() {
     queue_.Stop();
+    cancelRequested_ = false;
     model_->Clear();
 }
 
@@ -150,8 +166,7 @@ void COptPage_FlightList::PaintNow() {
 }
 
 void COptPage_FlightList::ShowProgress(bool visible) {
-    progress_->setVisible(visible);
-    progressText_->setVisible(visible);
+    progressRow_->setVisible(visible);
     if (!visible) {
         progressText_->clear();
         // The whole list or the end of the file as it came in.
@@ -161,14 +176,18 @@ void COptPage_FlightList::ShowProgress(bool visible) {
 }
 
 void COptPage_FlightList::BeginProgress(std::uint32_t total) {
+    // A file can be cancelled; a list is short and comes whole.
+    const bool file = transfer_ && transfer_->IsReceivingFile();
+    cancel_->setVisible(file);
+    cancel_->setEnabled(file && !cancelRequested_);
     ShowProgress(true);
     EnableDownloadButtons(false);
-    if (host_) host_->EnableSheet(false);
+    if (host_) host_->EnableSheet(false, progressRow_);
     progress_->setRange(0, int(total));
 }
 
 void COptPage_FlightList::EndProgress() {
-    if (host_) host_->EnableSheet(true);
+    if (host_) host_->EnableSheet(true, progressRow_);
     ShowProgress(false);
     // Without a connection there is nothing to download.
     EnableDownloadButtons(host_ && host_->IsConnected());
@@ -193,6 +212,7 @@ void COptPage_FlightList::EnableDownloadButtons(bool enabled) {
 
 void COptPage_FlightList::FileEnded(TransferOutcome outcome) {
     RefreshMarks();
+    cancelRequested_ = false;
     if (outcome == TransferOutcome::Interrupted) {
         queue_.Stop();
         return;
@@ -214,7 +234,7 @@ void COptPage_FlightList::OnDownload() {
     const QItemSelectionModel* selection = list_->selectionModel();
     QModelIndexList rows = selection->selectedRows();
     if (rows.isEmpty()) {
-        if (host_) host_->Dialogs().Beep();
+        if (host_) host_->Dialogs().ShowMessage(this, QString::fromLatin1(NOTHING_SELECTED));
         return;
     }
     if (rows.size() == 1) {
@@ -245,6 +265,7 @@ void COptPage_FlightList::OnDownloadNew() {
 }
 
 void COptPage_FlightList::StartQueue(std::vector<std::uint32_t> indexes) {
+    cancelRequested_ = false;
     queue_.Start(std::move(indexes));
     RequestNext();
 }
@@ -276,8 +297,27 @@ void COptPage_FlightList::RefreshMarks() {
 
 void COptPage_FlightList::OnShowFolder() {
     if (host_)
-        host_->Dialogs().OpenUrl(QStringLiteral("file://") + host_->App().DataFolder() +
-                                 QStringLiteral("/IGC"));
+        ShowFolderOrTell(host_->Dialogs(), this, QStringLiteral("IGC files folder"),
+                         host_->App().DataFolder() + QStringLiteral("/IGC"));
+}
+
+void COptPage_FlightList::OnCancel() {
+    // The recorder sends the file coming in to its end; the transfer drops it meanwhile.
+    cancelRequested_ = true;
+    queue_.Stop();
+    cancel_->setEnabled(false);
+    progressText_->setText(QString::fromLatin1(CANCELLING));
+}
+
+bool COptPage_FlightList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnDoubleClicked(list_->currentIndex());
+            return true;
+        }
+    }
+    return CSheetPage::eventFilter(watched, event);
 }
 
 void COptPage_FlightList::OnDoubleClicked(const QModelIndex& index) {

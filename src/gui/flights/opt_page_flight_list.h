@@ -44,6 +44,9 @@ public:
     QPushButton* ShowFolderButton() const { return showFolder_; }
     QProgressBar* Progress() const { return progress_; }
     QLabel* ProgressText() const { return progressText_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    // The pilot pressed Cancel while a file came in; cleared when that file has ended.
+    bool IsCancelRequested() const { return cancelRequested_; }
 
     // Download reloads the list; there is nothing to upload.
     TransferButtons OfferedTransfers() const override { return {.download = true}; }
@@ -70,7 +73,10 @@ private:
     void OnDownload();
     void OnDownloadNew();
     void OnShowFolder();
+    void OnCancel();
+    // Double click or Enter: the flight view of a downloaded flight.
     void OnDoubleClicked(const QModelIndex& index);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The recorder's file index of a row: its Id less one.
     std::uint32_t FileIndex(int row) const;
     // The model's row of a row as the list shows it, sorted by a column or not.
@@ -93,8 +99,12 @@ private:
     QPushButton* download_ = nullptr;
     QPushButton* downloadNew_ = nullptr;
     QPushButton* showFolder_ = nullptr;
+    // The bar, its text and Cancel: usable while the rest of the sheet is off.
+    QWidget* progressRow_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool cancelRequested_ = false;
     // Since the page last painted while a list or file comes in; invalid otherwise.
     QElapsedTimer paintClock_;
     QTimer* catchUpPaint_ = nullptr;

@@ -46,7 +46,7 @@ void COptPage_ObsZone::OnFactoryReset() {
     controller.SendFactoryReset();
     // The recorder resets during the pause; the window keeps painting, but nothing more may be
     // asked of it.
-    host_->EnableSheet(false);
+    host_->EnableSheet(false, nullptr);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     delay_(std::chrono::milliseconds(FACTORY_RESET_PAUSE_MS), [&controller] {
         QApplication::restoreOverrideCursor();

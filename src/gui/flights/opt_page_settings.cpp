@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -21,6 +23,9 @@ namespace {
 constexpr char NUMBER_WIDTH_TEXT[] = "000000";
 constexpr char VOLTAGE_WIDTH_TEXT[] = "00.0000000";
 const QString OUT_OF_RANGE_FRAME = QStringLiteral("QLineEdit { border: 2px solid red; }");
+constexpr char FROM_RECORDER[] = "from the recorder, %1";
+constexpr char FROM_FILE[] = "from the saved file";
+constexpr char FROM_NOWHERE[] = "not downloaded this session";
 
 struct EditBinding {
     QLineEdit* Ui::SettingsPage::*edit;
@@ -72,8 +77,15 @@ COptPage_Settings::COptPage_Settings(QWidget* parent)
     // The sheet scrolls the page where a small screen leaves it too little room.
     auto* form = new QWidget(this);
     ui_->setupUi(form);
+    // Before the groups: whether the values are the recorder's, the file's or the defaults.
+    source_ = new QLabel(QString::fromLatin1(FROM_NOWHERE), this);
+    source_->setObjectName(QStringLiteral("settingsSource"));
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(new QLabel(QStringLiteral("Values shown:"), this));
+    sourceRow->addWidget(source_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(sourceRow);
     layout->addWidget(form);
 
     const QFontMetrics metrics = fontMetrics();
@@ -103,10 +115,12 @@ COptPage_Settings::~COptPage_Settings() = default;
 
 void COptPage_Settings::ReadSettings(const std::filesystem::path& path) {
     file_ = SyncedFile(path);
+    bool read = false;
     ReadOwnedFile(
-        file_, [this] { ReadSettingsFile(file_.Path(), config_); },
+        file_, [this, &read] { read = ReadSettingsFile(file_.Path(), config_) == 1; },
         [this] { return SettingsFileText(config_); });
     Fill();
+    source_->setText(QString::fromLatin1(read ? FROM_FILE : FROM_NOWHERE));
 }
 
 bool COptPage_Settings::SaveSettings() {
@@ -123,6 +137,7 @@ bool COptPage_Settings::SaveSettings() {
              [this](std::string&) {
                  ReadSettingsFile(file_.Path(), config_);
                  Fill();
+                 source_->setText(QString::fromLatin1(FROM_FILE));
                  return true;
              }});
     return outcome == SaveOutcome::Saved;
@@ -141,6 +156,8 @@ void COptPage_Settings::Upload() {
 void COptPage_Settings::ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
     std::memcpy(&config_, record.data(), sizeof config_);
     Fill();
+    source_->setText(
+        QString::fromLatin1(FROM_RECORDER).arg(now_().toString(QStringLiteral("HH:mm"))));
 }
 
 SettingsForm COptPage_Settings::ShownForm() const {

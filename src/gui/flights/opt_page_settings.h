@@ -3,8 +3,10 @@
 // controls back into it before an upload or a save. Read from the settings file at start-up and
 // written back when the program closes and before an export.
 
+#include <QTime>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -17,6 +19,7 @@
 namespace Ui {
 class SettingsPage;
 }
+class QLabel;
 class QLineEdit;
 
 class COptPage_Settings : public CSheetPage {
@@ -45,6 +48,10 @@ public:
 
     // A control by its id (an edit, a check box or a baud-rate list), for tests and look-ups.
     QWidget* Control(int id) const;
+    // Where the values shown came from: the recorder (at what time), the saved file, or neither.
+    QLabel* Source() const { return source_; }
+    // The time of day a record from the recorder is stamped with.
+    void SetClock(std::function<QTime()> now) { now_ = std::move(now); }
 
     // The page always shows a record: Download replaces it, Upload sends it.
     TransferButtons OfferedTransfers() const override { return {.download = true, .upload = true}; }
@@ -59,6 +66,8 @@ private:
     void MarkOutOfRange(QLineEdit* edit, bool marked);
 
     std::unique_ptr<Ui::SettingsPage> ui_;
+    QLabel* source_ = nullptr;
+    std::function<QTime()> now_ = [] { return QTime::currentTime(); };
     VtmConfig config_;
     SyncedFile file_;
 };

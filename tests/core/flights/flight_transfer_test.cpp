@@ -467,6 +467,60 @@ TEST_F(FlightTransferTest, TheTemporaryFileCanBeRemovedByASignalHandler) {
     EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"U.IGC"});
 }
 
+TEST_F(FlightTransferTest, ACancelDropsTheFileComingInAndKeepsTheFilesBefore) {
+    AcknowledgeFileRequests();
+    ASSERT_TRUE(transfer_.RequestFile(0));
+    ReceiveFile("A.IGC", Data(100));
+    std::ofstream(igc_ / "B.IGC", std::ios::binary) << "earlier";
+
+    ASSERT_TRUE(transfer_.RequestFile(1));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 3000, Name("B.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1000)));
+    listener_.cancelled = true;
+    const std::size_t start = log().size();
+    // The temporary file goes with the first frame after the cancel; the rest of the answer is
+    // acknowledged as always, so the recorder ends it as it would.
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1000)));
+    EXPECT_EQ(FolderNames(igc_), (std::vector<std::string>{"A.IGC", "B.IGC"}));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(1000)));
+    EXPECT_TRUE(listener_.Working());  // the page waits for the end of the answer
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+
+    EXPECT_EQ(LogFrom(start),
+              (std::vector<std::string>{
+                  "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=1000\n", "write:100",
+                  "debug:Download of B.IGC cancelled: the rest of it is only acknowledged",
+                  "debug:Recv message GEt_FILE CMD_NORMAL payloadsize=1000\n", "write:100",
+                  "debug:Recv message GET_FILE CMD_END FileName", "write:100", "end",
+                  "pane1:Download cancelled: B.IGC was not kept", "ended:B.IGC cancelled"}));
+    EXPECT_EQ(FileRequests(), (std::vector<std::uint32_t>{0, 1}));  // never asked for again
+    EXPECT_EQ(ReadAll(igc_ / "B.IGC"), "earlier");
+    EXPECT_EQ(validated_.size(), 1u);
+    EXPECT_TRUE(listener_.EventsStartingWith("box:").empty());
+}
+
+TEST_F(FlightTransferTest, ACancelBeforeTheFileStartsOrAfterItCameWhole) {
+    AcknowledgeFileRequests();
+    listener_.cancelled = true;
+    // Asked for, then cancelled before its start: nothing is written, short or not.
+    ASSERT_TRUE(transfer_.RequestFile(2));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 100, Name("C.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(50)));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_TRUE(FolderNames(igc_).empty());
+    EXPECT_EQ(FileRequests(), std::vector<std::uint32_t>{2});
+
+    // Cancelled when every byte had come: the file is whole and is kept as usual.
+    listener_.cancelled = false;
+    ASSERT_TRUE(transfer_.RequestFile(3));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_START, 100, Name("D.IGC")));
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(100)));
+    listener_.cancelled = true;
+    transfer_.HandleGetFile(Frame(GET_FILE, CMD_END, 0));
+    EXPECT_EQ(listener_.ended, (std::vector<std::string>{"C.IGC cancelled", "D.IGC validated"}));
+    EXPECT_EQ(FolderNames(igc_), std::vector<std::string>{"D.IGC"});
+}
+
 TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {
     FlightTransfer listing(controller_, {}, [](const fs::path&) { return Verdict(true); });
     const std::string name = "vtm-listing-" + root_.filename().string() + ".IGC";

@@ -88,7 +88,7 @@ TEST_F(ControllerTest, ConnectAnsweredAtTheSecondAttempt) {
     EXPECT_EQ(listener.events,
               (Events{"pane0:Openning comm port [ttyUSB0 / 115200 ] ...", "sent:120", "sent:120",
                       "sent:100", "connected", "pane0:Flight Recorder connected : serial number ",
-                      "sent:130"}));
+                      "pane1:", "sent:130"}));
     EXPECT_EQ(link.pauses,
               (std::vector<std::uint32_t>{CONNECT_RETRY_PAUSE_MS, DEVICE_INFO_PAUSE_MS}));
     ASSERT_EQ(wire.written.size(), 4u);
@@ -371,7 +371,7 @@ TEST_F(ControllerTest, UnaskedConnectedIdentifiesTheRecorderWhileIdle) {
 
     EXPECT_EQ(
         std::vector<std::string>(listener.events.begin() + 3, listener.events.end()),
-        (Events{"sent:100", "pane0:Flight Recorder connected : Serial number: 24C"}));
+        (Events{"sent:100", "pane0:Flight Recorder connected : Serial number: 24C", "pane1:"}));
     EXPECT_EQ(wire.written[0].frame.sn, 0x0ABC);
     EXPECT_EQ(wire.written[0].frame.p1, 0x0ABCu);
     EXPECT_TRUE(controller.IsConnected());

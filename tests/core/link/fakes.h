@@ -158,6 +158,7 @@ public:
     // "<name> <outcome>".
     std::vector<FlightRowTexts> rows;
     std::vector<std::string> ended;
+    bool cancelled = false;  // the pilot's Cancel
 
     std::vector<std::string> EventsStartingWith(const std::string& prefix) const {
         std::vector<std::string> found;
@@ -190,6 +191,7 @@ public:
     }
     void End() override { events.push_back("end"); }
     void Trace(const std::string& line) override { events.push_back("debug:" + line); }
+    bool IsCancelled() const override { return cancelled; }
 
     void Connected(std::uint16_t) override { events.push_back("connected"); }
     void ConnectFailed(const std::string& text, const std::string& reason) override {
@@ -222,8 +224,8 @@ public:
         events.push_back("row:" + texts[COLUMN_ID]);
     }
     void FileEnded(const std::string& name, const std::string&, TransferOutcome outcome) override {
-        static const char* const NAMES[] = {"validated", "seal failed", "not stored", "interrupted",
-                                            "incomplete"};
+        static const char* const NAMES[] = {"validated",   "seal failed", "not stored",
+                                            "interrupted", "incomplete",  "cancelled"};
         ended.push_back(name + " " + NAMES[static_cast<int>(outcome)]);
         events.push_back("ended:" + ended.back());
     }
