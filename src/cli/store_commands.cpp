@@ -17,7 +17,6 @@
 #include "records/coordinates.h"
 #include "records/cup_export.h"
 #include "records/cup_import.h"
-#include "records/data_folders.h"
 #include "records/latin1.h"
 #include "records/store.h"
 #include "records/tsk_file.h"
