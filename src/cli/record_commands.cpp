@@ -9,28 +9,38 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "common/field_text.h"
+#include "common/format_text.h"
 #include "editing/compact_points.h"
+#include "editing/declaration_edits.h"
 #include "editing/point_actions.h"
 #include "editing/point_list.h"
+#include "editing/task_exchange.h"
 #include "file_lock_wait.h"
 #include "flight_commands.h"
 #include "records/atomic_file.h"
 #include "records/data_folders.h"
 #include "records/declaration.h"
+#include "records/latin1.h"
+#include "records/read_back.h"
 #include "records/regular_file.h"
+#include "records/store.h"
 #include "records/vtm_config.h"
+#include "store_path.h"
 #include "text_table.h"
 
 namespace {
 
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_FILE_FAILED = 1;  // a file that cannot be read, written or used
+constexpr const char* TASK_OPTION = "--task";
 
 struct RecordArgs {
     RecorderOptions recorder;
     bool put = false;
     char letter = 0;  // declarations only
     std::string file;  // empty: the data folder's own file
+    std::string task;  // a put's task of the store or task file instead of FILE
 };
 
 // "get [A|B] [FILE]" or "put [A|B] FILE" with the recorder options; false with the reason
@@ -40,16 +50,23 @@ bool ParseRecordArgs(const char* command, const std::vector<std::string>& args, 
     CliOptions options;
     options.AllowPositionals();
     std::string error;
-    if (!options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error)) {
+    const bool parsed =
+        withLetter ? options.Parse(args, {"--port", "--baud", TASK_OPTION}, {"--verbose"}, error)
+                   : options.Parse(args, {"--port", "--baud"}, {"--verbose"}, error);
+    if (!parsed) {
         std::fprintf(stderr, "vtm %s: %s\n", command, error.c_str());
         return false;
     }
     const std::vector<std::string>& words = options.Positionals();
+    out.task = options.Value(TASK_OPTION).value_or("");
+    const bool withTask = !out.task.empty();
     const std::size_t named = withLetter ? 2 : 1;  // the verb and the letter
     const bool put = !words.empty() && words[0] == "put";
     const bool verbOk = !words.empty() && (put || words[0] == "get");
     const bool letterOk = !withLetter || (words.size() > 1 && (words[1] == "A" || words[1] == "B"));
-    if (!verbOk || !letterOk || words.size() > named + 1 || (put && words.size() == named)) {
+    const bool fileOk = withTask ? put && words.size() == named
+                                 : words.size() <= named + 1 && !(put && words.size() == named);
+    if (!verbOk || !letterOk || !fileOk) {
         std::fprintf(stderr, "vtm %s: expected %s (see vtm %s --help)\n", command,
                      withLetter ? "get A|B [FILE] or put A|B FILE" : "get [FILE] or put FILE",
                      command);
@@ -130,6 +147,59 @@ bool UploadAccepted(const char* command, int result) {
     return false;
 }
 
+// Asks the recorder for the record just uploaded and prints how it compares with what was sent.
+// True unless it reads back different: a recorder that does not answer leaves the upload
+// unverified, which is no failure of the upload.
+bool ReadBack(RecorderSession& session, const std::string& what,
+              const std::function<void()>& request, const std::function<bool()>& arrived,
+              const std::function<std::vector<std::string>()>& differences) {
+    session.Recorder().ForgetRecords();
+    request();
+    std::optional<std::vector<std::string>> found;
+    if (session.PumpUntil(arrived, REPLY_TIMEOUT_MS) == PumpResult::Done) found = differences();
+    const std::string text = ReadBackText(what, found);
+    if (found && !found->empty()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return false;
+    }
+    std::printf("%s\n", text.c_str());
+    return true;
+}
+
+// The task of a put's --task: a .tsk file's, else the store's task of that name. False with
+// the reason printed.
+bool TaskForDeclaration(const char* command, const std::string& task, sDecl& out) {
+    if (IsTskFile(task)) {
+        TaskImport import = ReadTaskFile(task, "");
+        if (!import.problem.empty()) {
+            std::fprintf(stderr, "vtm %s: cannot use %s: %s; nothing uploaded\n", command,
+                         task.c_str(), import.problem.c_str());
+            return false;
+        }
+        for (const std::string& note : import.notes) std::printf("%s\n", note.c_str());
+        out = *import.tasks[0];
+        return true;
+    }
+    const std::filesystem::path storePath = StorePath(command);
+    WaypointStore store;
+    std::string problem;
+    if (storePath.empty() || LoadStore(store, storePath, &problem) != 1) {
+        std::fprintf(stderr, "vtm %s: cannot read the store %s: %s\n", command, storePath.c_str(),
+                     problem.empty() ? "there is none" : problem.c_str());
+        return false;
+    }
+    const std::string name = IsValidUtf8(task) ? Utf8ToLatin1(task) : task;
+    for (const auto& stored : store.tasks) {
+        if (FieldText(stored->taskName) == name) {
+            out = *stored;
+            return true;
+        }
+    }
+    std::fprintf(stderr, "vtm %s: no task named %s in the store; nothing uploaded\n", command,
+                 task.c_str());
+    return false;
+}
+
 int RunSettings(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "settings";
     RecordArgs a;
@@ -173,13 +243,23 @@ int RunSettings(const std::vector<std::string>& args) {
         session.Disconnect();
         return EXIT_FILE_FAILED;
     }
-    const int result =
-        controller.SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
-            reinterpret_cast<const std::uint8_t*>(&config), sizeof config));
-    session.Disconnect();
-    if (!UploadAccepted(COMMAND, result)) return EXIT_NO_RECORDER;
+    const int result = controller.SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+        reinterpret_cast<const std::uint8_t*>(&config), sizeof config));
+    if (!UploadAccepted(COMMAND, result)) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
     std::printf("Settings uploaded from %s\n", a.file.c_str());
-    return EXIT_DONE;
+    const bool same = ReadBack(
+        session, "Settings", [&] { controller.RequestSettings(); },
+        [&] { return recorder.DeviceConfig().has_value(); },
+        [&] {
+            VtmConfig back;
+            std::memcpy(&back, recorder.DeviceConfig()->data(), sizeof back);
+            return SettingsDifferences(config, back);
+        });
+    session.Disconnect();
+    return same ? EXIT_DONE : EXIT_NO_RECORDER;
 }
 
 // "show A|B [FILE]": the point list of a declaration file, by default the data folder's.
@@ -214,10 +294,15 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "show") return ShowDeclaration(args);
     RecordArgs a;
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
-    if (!TakeDefaultFile(COMMAND, a)) return EXIT_FILE_FAILED;
-    if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem,
-                             DeclarationFileValueProblems))
-        return EXIT_FILE_FAILED;
+    std::optional<sDecl> task;
+    if (!a.task.empty()) {
+        if (!TaskForDeclaration(COMMAND, a.task, task.emplace())) return EXIT_FILE_FAILED;
+    } else {
+        if (!TakeDefaultFile(COMMAND, a)) return EXIT_FILE_FAILED;
+        if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem,
+                                 DeclarationFileValueProblems))
+            return EXIT_FILE_FAILED;
+    }
 
     RecorderSession session(a.recorder.verbose);
     if (!ConnectRecorder(COMMAND, session, a.recorder)) return EXIT_NO_RECORDER;
@@ -247,23 +332,40 @@ int RunDeclaration(const std::vector<std::string>& args) {
         return EXIT_DONE;
     }
 
-    // The file gives the header and every point; the recorder's reserved header bytes stay.
-    std::memset(decl.points, 0, sizeof decl.points);
-    decl.count = 0;
-    if (ReadDeclarationFile(decl, a.file) != 1) {
-        std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
-                     ReadErrorText(errno).c_str());
-        session.Disconnect();
-        return EXIT_FILE_FAILED;
+    if (task) {
+        // The task with the recorder's pilot and glider.
+        SelectTask(decl, *task);
+    } else {
+        // The file gives the header and every point; the recorder's reserved header bytes stay.
+        std::memset(decl.points, 0, sizeof decl.points);
+        decl.count = 0;
+        if (ReadDeclarationFile(decl, a.file) != 1) {
+            std::fprintf(stderr, "vtm %s: cannot read %s: %s\n", COMMAND, a.file.c_str(),
+                         ReadErrorText(errno).c_str());
+            session.Disconnect();
+            return EXIT_FILE_FAILED;
+        }
     }
     CompactPoints(decl);
     const int result = controller.SendDeclaration(
         letter, std::span<const std::uint8_t, DECLARATION_SIZE>(
                     reinterpret_cast<const std::uint8_t*>(&decl), sizeof decl));
+    if (!UploadAccepted(COMMAND, result)) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
+    std::printf("Task %c uploaded from %s (%d turn points)\n", letter,
+                a.task.empty() ? a.file.c_str() : a.task.c_str(), decl.count);
+    const bool same = ReadBack(
+        session, FormatText("Task %c", letter), [&] { controller.RequestDeclaration(letter); },
+        [&] { return recorder.Declaration(letter).has_value(); },
+        [&] {
+            sDecl back;
+            std::memcpy(&back, recorder.Declaration(letter)->data(), sizeof back);
+            return DeclarationDifferences(decl, back);
+        });
     session.Disconnect();
-    if (!UploadAccepted(COMMAND, result)) return EXIT_NO_RECORDER;
-    std::printf("Task %c uploaded from %s (%d turn points)\n", letter, a.file.c_str(), decl.count);
-    return EXIT_DONE;
+    return same ? EXIT_DONE : EXIT_NO_RECORDER;
 }
 
 }  // namespace
@@ -279,12 +381,14 @@ extern const CliCommand SETTINGS_COMMAND = {
     "  put  checks that FILE sets every value (the IGC group may be missing), each a number\n"
     "       within its field's range (else it names the field and range and sends nothing),\n"
     "       asks the recorder for its settings, takes FILE's values onto them and uploads the\n"
-    "       result; bytes the file does not hold go back as the recorder sent them\n\n"
+    "       result; bytes the file does not hold go back as the recorder sent them, and the\n"
+    "       settings are read back and compared as a declaration's are\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
     "Exit status: 0 done, 1 FILE cannot be read, written or used, 2 wrong arguments, or the\n"
-    "recorder could not be reached, did not answer or refused the upload.\n",
+    "recorder could not be reached, did not answer, refused the upload or read it back\n"
+    "different.\n",
     RunSettings,
 };
 
@@ -293,6 +397,7 @@ extern const CliCommand DECLARATION_COMMAND = {
     "read or write the recorder's Task A or Task B declaration as a declaration file",
     "Usage: vtm declaration get A|B --port PORT [--baud RATE] [--verbose] [FILE]\n"
     "       vtm declaration put A|B --port PORT [--baud RATE] [--verbose] FILE\n"
+    "       vtm declaration put A|B --task NAME|FILE.tsk --port PORT [--baud RATE] [--verbose]\n"
     "       vtm declaration show A|B [FILE]\n\n"
     "  get  asks the recorder for the declaration and writes it to FILE (TaskA.xml form), by\n"
     "       default to VTM_CFG/TASKS/TaskA.xml / TaskB.xml of the data folder, where the\n"
@@ -302,7 +407,12 @@ extern const CliCommand DECLARATION_COMMAND = {
     "  put  checks that FILE holds the whole header and every point its task names, with\n"
     "       latitudes within 90 and longitudes within 180 degrees, a real date and zone values\n"
     "       within their fields (else it names the field and range and sends nothing), drops\n"
-    "       turn points without a name and uploads the declaration\n"
+    "       turn points without a name and uploads the declaration; with --task, the task of\n"
+    "       the store named NAME or of the task file FILE.tsk (its zones mapped as vtm tasks\n"
+    "       import does) goes up with the recorder's pilot and glider instead of FILE\n"
+    "       After a put the record is read back and compared field by field: \"Task A uploaded\n"
+    "       and verified\", or the fields that differ (exit status 2), or \"uploaded, not\n"
+    "       verified\" when the recorder does not answer the read-back (exit status 0)\n"
     "  show prints the task points of FILE (by default TaskA.xml / TaskB.xml of the data\n"
     "       folder) as the Task A / Task B page lists them: point, name, latitude, longitude,\n"
     "       leg distance, course and zone, and the task distance; no recorder needed\n\n"
@@ -310,6 +420,7 @@ extern const CliCommand DECLARATION_COMMAND = {
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
     "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
     "Exit status: 0 done, 1 FILE cannot be read, written or used, 2 wrong arguments, or the\n"
-    "recorder could not be reached, did not answer or refused the upload.\n",
+    "recorder could not be reached, did not answer, refused the upload or read it back\n"
+    "different.\n",
     RunDeclaration,
 };

@@ -78,6 +78,13 @@ public:
         return letter == 'A' ? declarationA_ : declarationB_;
     }
 
+    // Drops the kept records, so that the next answer is told from an earlier one.
+    void ForgetRecords() {
+        deviceConfig_.reset();
+        declarationA_.reset();
+        declarationB_.reset();
+    }
+
     std::vector<Row> rows;
     std::optional<Ended> ended;
 

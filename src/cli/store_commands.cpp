@@ -10,13 +10,17 @@
 #include "cli_options.h"
 #include "command.h"
 #include "common/field_text.h"
+#include "editing/task_exchange.h"
 #include "editing/task_list.h"
 #include "file_lock_wait.h"
+#include "records/atomic_file.h"
 #include "records/coordinates.h"
+#include "records/cup_export.h"
 #include "records/cup_import.h"
-#include "records/data_folders.h"
 #include "records/latin1.h"
 #include "records/store.h"
+#include "records/tsk_file.h"
+#include "store_path.h"
 #include "text_table.h"
 
 namespace {
@@ -26,18 +30,6 @@ constexpr int EXIT_FAILED = 1;  // a file that cannot be read or written
 constexpr std::size_t NAME_COLUMN = 20;
 constexpr std::size_t CODE_COLUMN = 10;
 constexpr std::size_t COUNTRY_COLUMN = 7;
-
-// The store file of the data folder (the folders are created when missing), or an empty path
-// with the reason printed.
-std::filesystem::path StorePath(const char* command) {
-    const DataFolders folders = CreateDataFolders(GenericDataLocation());
-    if (folders.data.empty()) {
-        std::fprintf(stderr, "vtm %s: no data folder: neither XDG_DATA_HOME nor HOME is set\n",
-                     command);
-        return {};
-    }
-    return folders.data / STORE_FILE_NAME;
-}
 
 // Loads the store for a listing. Nothing when it loaded, else the exit status with the reason
 // printed: no store yet is no failure, a store that cannot be read is (it is left where it is:
@@ -78,6 +70,24 @@ bool ParseArgs(const char* command, const std::vector<std::string>& args,
     return true;
 }
 
+// Loads the store to change it: a first change starts from an empty store; so does one after an
+// unreadable store file, which is moved aside first so that the save cannot replace it.
+void OpenForChange(const char* command, const std::filesystem::path& storePath,
+                   WaypointStore& store) {
+    const std::string rescued =
+        StoreRescueMessage(storePath, OpenStore(store, storePath, std::time(nullptr)));
+    if (!rescued.empty()) std::fprintf(stderr, "vtm %s: %s\n", command, rescued.c_str());
+}
+
+bool Save(const char* command, const WaypointStore& store, const std::filesystem::path& path) {
+    if (const FileResult saved = SaveStore(store, path); !saved.ok()) {
+        std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", command, path.c_str(),
+                     saved.reason.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunImportCup(const std::vector<std::string>& args) {
     CliOptions options;
     if (!ParseArgs("import-cup", args, {"--tasks"}, 1, 1, options)) return EXIT_BAD_USE;
@@ -90,11 +100,7 @@ int RunImportCup(const std::vector<std::string>& args) {
     const std::optional<FileLock> lock = LockForCommand("import-cup", storePath);
     if (!lock) return EXIT_FAILED;
     WaypointStore store;
-    // A first import starts from an empty store; so does one after an unreadable store file,
-    // which is moved aside first so that the save below cannot replace it.
-    const std::string rescued = StoreRescueMessage(
-        storePath, OpenStore(store, storePath, std::time(nullptr)));
-    if (!rescued.empty()) std::fprintf(stderr, "vtm import-cup: %s\n", rescued.c_str());
+    OpenForChange("import-cup", storePath, store);
     TaskList tasks;
     CupImportReport report;
     const int imported = ImportCupFile(cupFile, store, tasks, &report);
@@ -107,11 +113,7 @@ int RunImportCup(const std::vector<std::string>& args) {
     if (withTasks) {
         for (auto& task : tasks) store.tasks.push_back(std::move(task));
     }
-    if (const FileResult saved = SaveStore(store, storePath); !saved.ok()) {
-        std::fprintf(stderr, "vtm import-cup: cannot write %s: %s\n", storePath.c_str(),
-                     saved.reason.c_str());
-        return EXIT_FAILED;
-    }
+    if (!Save("import-cup", store, storePath)) return EXIT_FAILED;
     std::printf("imported %d waypoints from %s\n", imported, cupFile.c_str());
     for (const std::string& note : CupImportNotes(report)) std::printf("%s\n", note.c_str());
     if (withTasks)
@@ -165,7 +167,123 @@ int RunWaypoints(const std::vector<std::string>& args) {
     return EXIT_DONE;
 }
 
+// "tasks import FILE.tsk|FILE.cup [--name NAME]".
+int ImportTasks(const std::vector<std::string>& args) {
+    constexpr const char* COMMAND = "tasks import";
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse({args.begin() + 1, args.end()}, {"--name"}, {}, error) ||
+        options.Positionals().size() != 1) {
+        std::fprintf(stderr, "vtm %s: %s\n", COMMAND,
+                     error.empty() ? "expected one FILE (see vtm tasks --help)" : error.c_str());
+        return EXIT_BAD_USE;
+    }
+    const std::string& file = options.Positionals()[0];
+    std::string name = options.Value("--name").value_or("");
+    if (IsValidUtf8(name)) name = Utf8ToLatin1(std::move(name));
+    const std::filesystem::path storePath = StorePath(COMMAND);
+    if (storePath.empty()) return EXIT_FAILED;
+
+    TaskImport import = ReadTaskFile(file, name);
+    if (!import.problem.empty()) {
+        std::fprintf(stderr, "vtm %s: cannot import %s: %s; the store is unchanged\n", COMMAND,
+                     file.c_str(), import.problem.c_str());
+        return EXIT_FAILED;
+    }
+    const std::optional<FileLock> lock = LockForCommand(COMMAND, storePath);
+    if (!lock) return EXIT_FAILED;
+    WaypointStore store;
+    OpenForChange(COMMAND, storePath, store);
+    const std::size_t waypointsBefore = store.waypoints.size();
+    std::vector<std::string> names;
+    for (const auto& task : import.tasks) names.push_back(FieldText(task->taskName));
+    if (const std::string refused = AddToStore(store, import); !refused.empty()) {
+        std::fprintf(stderr, "vtm %s: cannot import %s: %s; the store is unchanged\n", COMMAND,
+                     file.c_str(), refused.c_str());
+        return EXIT_FAILED;
+    }
+    if (!Save(COMMAND, store, storePath)) return EXIT_FAILED;
+    for (const std::string& taskName : names)
+        std::printf("added task %s\n", Latin1ToUtf8(taskName).c_str());
+    std::printf("added %zu waypoints\n", store.waypoints.size() - waypointsBefore);
+    for (const std::string& note : import.notes) std::printf("%s\n", note.c_str());
+    std::printf("saved %s\n", storePath.c_str());
+    return EXIT_DONE;
+}
+
+// "tasks export NAME|--all --format tsk|cup FILE".
+int ExportTasks(const std::vector<std::string>& args) {
+    constexpr const char* COMMAND = "tasks export";
+    CliOptions options;
+    options.AllowPositionals();
+    std::string error;
+    if (!options.Parse({args.begin() + 1, args.end()}, {"--format"}, {"--all"}, error)) {
+        std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
+        return EXIT_BAD_USE;
+    }
+    const bool all = options.Has("--all");
+    const std::string format = options.Value("--format").value_or("");
+    const std::vector<std::string>& words = options.Positionals();
+    if (words.size() != (all ? 1u : 2u) || (format != "tsk" && format != "cup")) {
+        std::fprintf(stderr,
+                     "vtm %s: expected NAME|--all --format tsk|cup FILE (see vtm tasks --help)\n",
+                     COMMAND);
+        return EXIT_BAD_USE;
+    }
+    if (all && format == "tsk") {
+        std::fprintf(stderr, "vtm %s: a .tsk file holds one task; use --format cup for --all\n",
+                     COMMAND);
+        return EXIT_BAD_USE;
+    }
+    const std::string& file = words.back();
+    const std::filesystem::path storePath = StorePath(COMMAND);
+    if (storePath.empty()) return EXIT_FAILED;
+    WaypointStore store;
+    if (const auto status = LoadForListing(COMMAND, storePath, store)) return *status;
+
+    std::vector<const sDecl*> tasks;
+    std::string name = all ? "" : words[0];
+    if (IsValidUtf8(name)) name = Utf8ToLatin1(std::move(name));
+    for (const auto& task : store.tasks)
+        if (all || FieldText(task->taskName) == name) tasks.push_back(task.get());
+    if (tasks.empty() || (!all && tasks.size() > 1)) {
+        std::fprintf(stderr, "vtm %s: %s task named %s in the store\n", COMMAND,
+                     tasks.empty() ? "no" : "more than one", words[0].c_str());
+        return EXIT_FAILED;
+    }
+    std::string text;
+    std::vector<std::string> notes;
+    if (format == "tsk") {
+        TskExport exported = TskFromTask(*tasks[0], store.waypoints);
+        if (!exported.problem.empty()) {
+            std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, words[0].c_str(),
+                         exported.problem.c_str());
+            return EXIT_FAILED;
+        }
+        text = TskFileText(exported.file);
+        notes = std::move(exported.notes);
+    } else {
+        text = CupFileText(WaypointsOfTasks(store.waypoints, tasks), tasks);
+        for (const sDecl* task : tasks) {
+            const std::string taskName = Latin1ToUtf8(FieldText(task->taskName));
+            for (const std::string& loss : CupExportLosses(*task))
+                notes.push_back(taskName + ": " + loss);
+        }
+    }
+    if (const FileResult written = FileResultOf(WriteFileAtomically(file, text)); !written.ok()) {
+        std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, file.c_str(),
+                     written.reason.c_str());
+        return EXIT_FAILED;
+    }
+    for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+    std::printf("wrote %zu tasks to %s\n", tasks.size(), file.c_str());
+    return EXIT_DONE;
+}
+
 int RunTasks(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "import") return ImportTasks(args);
+    if (!args.empty() && args[0] == "export") return ExportTasks(args);
     CliOptions options;
     if (!ParseArgs("tasks", args, {}, 0, 0, options)) return EXIT_BAD_USE;
     const std::filesystem::path storePath = StorePath("tasks");
@@ -210,9 +328,23 @@ extern const CliCommand WAYPOINTS_COMMAND = {
 
 extern const CliCommand TASKS_COMMAND = {
     "tasks",
-    "list the tasks of the store",
-    "Usage: vtm tasks\n\n"
-    "Lists the store's tasks as the tasks list shows them: Id, task name, distance, number of\n"
-    "turn points and the names of the start, turn points and finish.\n",
+    "list the tasks of the store, or import and export them as .tsk and CUP files",
+    "Usage: vtm tasks\n"
+    "       vtm tasks import FILE.tsk|FILE.cup [--name NAME]\n"
+    "       vtm tasks export NAME|--all --format FORMAT FILE\n\n"
+    "Without a word, lists the store's tasks as the tasks list shows them: Id, task name,\n"
+    "distance, number of turn points and the names of the start, turn points and finish.\n\n"
+    "  import  adds the task of a flight computer's task file (.tsk, named after the file or\n"
+    "          NAME) or the tasks of a CUP file's task section to the store. A waypoint a task\n"
+    "          needs is the store's of the same name within 10 m, else the store's within 10 m\n"
+    "          of it, else it is added; a store waypoint of that name farther away refuses the\n"
+    "          import. Zones the recorder cannot hold become the nearest it can, and each change\n"
+    "          is printed (\"TP1: FAISector became Sector 10 km / 45°\"), as are the task\n"
+    "          settings the store cannot keep. The store is locked from reading to writing.\n"
+    "  export  writes the task NAME as a .tsk file (FORMAT tsk), or it or every task (--all)\n"
+    "          as a CUP file (FORMAT cup) with the waypoints the tasks use and a zone line per\n"
+    "          point; what the format cannot hold is printed\n\n"
+    "Exit status: 0 done, 1 a file could not be read, used or written, or stayed locked (the\n"
+    "store is unchanged), 2 bad use.\n",
     RunTasks,
 };

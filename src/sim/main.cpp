@@ -44,7 +44,10 @@ constexpr const char* USAGE =
     "  --garbage                send noise bytes between frames\n"
     "  --hangup-after K         hang up after K data frames of a transfer\n"
     "  --hostile-names          also serve files named ../x.igc, /tmp/x.igc, an empty name\n"
-    "                           and a 63-character name\n";
+    "                           and a 63-character name\n"
+    "  --alter-stored           store uploaded settings and declarations with one byte changed\n"
+    "                           (the sampling rate, the pilot name's first letter)\n"
+    "  --mute-after-upload      after an upload, answer no request for a record\n";
 
 constexpr std::uint32_t MAX_FLIGHTS = 65535;
 
@@ -116,6 +119,10 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help, std::string& er
             o.faults.garbage = true;
         else if (arg == "--hostile-names")
             o.faults.hostileNames = true;
+        else if (arg == "--alter-stored")
+            o.faults.alterStored = true;
+        else if (arg == "--mute-after-upload")
+            o.faults.muteAfterUpload = true;
         else {
             error = "unknown option " + std::string(arg);
             ok = false;

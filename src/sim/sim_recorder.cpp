@@ -1,10 +1,13 @@
 #include "sim/sim_recorder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "flights/file_entry.h"
+#include "records/declaration.h"
+#include "records/vtm_config.h"
 
 namespace {
 
@@ -145,15 +148,19 @@ void SimRecorder::Handle(const sMessage& message, std::uint64_t nowMs) {
             break;
         }
         case GET_DEVICE_CONFIG:
+            if (faults_.muteAfterUpload && uploaded_) return;
             Reply(GET_DEVICE_CONFIG, config_, serial_, 0);
             break;
         case SET_DEVICE_CONFIG:
             if (message.size != DEVICE_CONFIG_SIZE) return;  // not a settings record: no ACK
             std::memcpy(config_.data(), message.payload, DEVICE_CONFIG_SIZE);
+            if (faults_.alterStored) ++config_[offsetof(VtmConfig, samplingRate)];
+            uploaded_ = true;
             Reply(ACK, {}, serial_, 0);
             break;
         case GET_DECL_A:
         case GET_DECL_B: {
+            if (faults_.muteAfterUpload && uploaded_) return;
             StartAnswer(false);
             const auto& record = message.id == GET_DECL_A ? declarationA_ : declarationB_;
             const std::span<const std::uint8_t> bytes(record);
@@ -196,7 +203,12 @@ void SimRecorder::StoreDeclarationPart(const sMessage& message) {
     const bool second = message.p2 == 1 && message.size == DECLARATION_SIZE - MAX_PAYLOAD;
     if (message.p1 != 2 || !(first || second)) return;  // not a declaration part: no ACK
     std::memcpy(upload_.data() + (second ? MAX_PAYLOAD : 0), message.payload, message.size);
-    if (second) (message.id == SET_DECL_A ? declarationA_ : declarationB_) = upload_;
+    if (second) {
+        auto& stored = message.id == SET_DECL_A ? declarationA_ : declarationB_;
+        stored = upload_;
+        if (faults_.alterStored) stored[offsetof(sDecl, pilotName)] ^= 1;
+        uploaded_ = true;
+    }
     Reply(ACK, {}, serial_, 0);
 }
 

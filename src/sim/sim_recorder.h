@@ -33,6 +33,8 @@ struct SimFaults {
     bool garbage = false;                 // noise bytes ahead of every frame
     std::uint32_t hangupAfter = 0;        // hang up after this many data frames (0: never)
     bool hostileNames = false;            // serve extra flights with names unfit for a path
+    bool alterStored = false;             // keep uploaded records with one byte changed
+    bool muteAfterUpload = false;         // after an upload, ignore the requests for records
 };
 
 class SimRecorder {
@@ -105,6 +107,7 @@ private:
     std::uint32_t answerFramesSent_ = 0;  // of the answer going on
     bool answerFaultable_ = false;
     bool hungUp_ = false;
+    bool uploaded_ = false;
 };
 
 // The new-record values of the 60-byte settings record, as a factory-fresh recorder holds them.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -180,6 +181,82 @@ TEST(StoreEndToEnd, AnImportWaitsForAnotherWriterAndKeepsItsChange) {
 
     std::filesystem::remove_all(base);
     saved ? ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder of the test's own for as long as it lives.
+class OwnDataHome {
+public:
+    explicit OwnDataHome(const std::string& name)
+        : base_(std::filesystem::temp_directory_path() /
+                (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(base_);
+        if (const char* saved = ::getenv("XDG_DATA_HOME")) saved_ = saved;
+        ::setenv("XDG_DATA_HOME", base_.c_str(), 1);
+    }
+    ~OwnDataHome() {
+        std::filesystem::remove_all(base_);
+        saved_ ? ::setenv("XDG_DATA_HOME", saved_->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    }
+    std::filesystem::path Store() const { return base_ / "Ventamira/VtmConnect/tasks.xml"; }
+    const std::filesystem::path& Base() const { return base_; }
+
+private:
+    std::filesystem::path base_;
+    std::optional<std::string> saved_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(StoreEndToEnd, TasksGoInAndOutAsTskAndCupFilesAndComeBackTheSame) {
+    const OwnDataHome home("vtm_tasks_e2e");
+    ProcessResult result =
+        RunProgram(VTM_CLI_PROGRAM, {"tasks", "import", DATA + "four_zones.tsk"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("added task four_zones\nadded 3 waypoints\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("TP1: FAISector became Sector 10 km / 45\xC2\xB0\n"),
+              std::string::npos);
+    // The same waypoints again: none is added twice.
+    result = RunProgram(VTM_CLI_PROGRAM,
+                        {"tasks", "import", DATA + "four_zones.tsk", "--name", "Again"});
+    EXPECT_NE(result.out.find("added task Again\nadded 0 waypoints\n"), std::string::npos)
+        << result.out;
+
+    const std::filesystem::path tsk = home.Base() / "out.tsk";
+    result = RunProgram(VTM_CLI_PROGRAM,
+                        {"tasks", "export", "four_zones", "--format", "tsk", tsk.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FileText(tsk), FileText(DATA + "four_zones_export.tsk"));
+
+    const std::filesystem::path cup = home.Base() / "all.cup";
+    result =
+        RunProgram(VTM_CLI_PROGRAM, {"tasks", "export", "--all", "--format", "cup", cup.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("wrote 2 tasks"), std::string::npos) << result.out;
+    const std::string store = FileText(home.Store());
+    std::filesystem::remove(home.Store());
+    result = RunProgram(VTM_CLI_PROGRAM, {"tasks", "import", cup.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FileText(home.Store()), store);
+
+    result =
+        RunProgram(VTM_CLI_PROGRAM, {"tasks", "export", "--all", "--format", "tsk", tsk.string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("a .tsk file holds one task"), std::string::npos) << result.err;
+    result =
+        RunProgram(VTM_CLI_PROGRAM, {"tasks", "import", DATA + "ridge_tasks.cup", "--name", "One"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("holds 3 tasks: a name is given to one task only; the store is "
+                              "unchanged"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

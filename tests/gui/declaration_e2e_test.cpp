@@ -123,9 +123,15 @@ TEST_F(DeclarationEndToEnd, ATaskBuiltInTheEditorIsUploadedAndReadBackByVtm) {
     for (const auto& [field, text] : header) page.HeaderEdit(field)->setText(QString::fromLatin1(text));
 
     Trigger(TB_UPLOAD);
-    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
-              QStringLiteral("Task A declaration uploaded to FR"));
     EXPECT_EQ(Record('A').count, 2);
+    // The recorder is asked for what it now holds, and it is what was sent.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->PaneText(StatusTopic::LastOperation) ==
+                   QStringLiteral("Task A uploaded and verified");
+        },
+        WAIT_MS))
+        << window->PaneText(StatusTopic::LastOperation).toStdString();
 
     // What the recorder holds comes back into the page.
     Trigger(TB_DOWNLOAD);

@@ -583,7 +583,7 @@ TEST_F(MainDlgTest, F5AndCtrlUDownloadAndUploadThePageShown) {
     DeliverData();
     QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
     DeliverData();
-    EXPECT_EQ(Sent(GET_DEVICE_CONFIG), 1);
+    EXPECT_EQ(Sent(GET_DEVICE_CONFIG), 2);  // F5, and the upload's read-back
     EXPECT_EQ(Sent(SET_DEVICE_CONFIG), 1);
 }
 

@@ -162,6 +162,16 @@ TEST_F(SettingsWindowTest, ThePageSaysWhereItsValuesCameFrom) {
     EXPECT_EQ(Page().Source()->text(), QStringLiteral("from the recorder, 14:02"));
 }
 
+TEST_F(SettingsWindowTest, UploadedSettingsThatReadBackDifferentAreNamed) {
+    OpenOn(std::make_unique<SimPort>(clock, SimFaults{.alterStored = true}));
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_SETTINGS);
+    Trigger(TB_UPLOAD);
+    DeliverData();
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QStringLiteral("Settings uploaded, but reads back different: sampling rate"));
+}
+
 TEST_F(SettingsWindowTest, AnEditOutOfItsRangeIsMarkedAndNothingIsUploaded) {
     Open();
     ConnectToSimulator();

@@ -324,6 +324,45 @@ TEST_F(TaskPagesTest, UploadSendsTheCompactedRecordAndADownloadIsShown) {
               QStringList({"Alpha", "Alpha", "T1", "T3", "Bravo", "Alpha", ""}));
 }
 
+TEST_F(TaskPagesTest, AnUploadIsReadBackAndComparedWhenTheAnswerComes) {
+    const struct {
+        SimFaults faults;
+        const char* pane;
+    } cases[] = {
+        {{}, "Task A uploaded and verified"},
+        {{.alterStored = true}, "Task A uploaded, but reads back different: pilot name"},
+    };
+    for (const auto& c : cases) {
+        window.reset();  // the window of the case before goes before its port
+        OpenOn(std::make_unique<SimPort>(clock, c.faults));
+        ConnectToSimulator();
+        window->Sheet()->SetActivePage(PAGE_TASK_A);
+        Trigger(TB_UPLOAD);
+        // Until the answer comes through the window's data handling.
+        EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+                  QStringLiteral("Task A declaration uploaded to FR"));
+        DeliverData();
+        EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QString::fromUtf8(c.pane));
+    }
+}
+
+TEST_F(TaskPagesTest, ARecorderThatDoesNotAnswerTheReadBackLeavesTheUploadNotVerified) {
+    OpenOn(std::make_unique<SimPort>(clock, SimFaults{.muteAfterUpload = true}));
+    ConnectToSimulator();
+    window->Sheet()->SetActivePage(PAGE_TASK_B);
+    Trigger(TB_UPLOAD);
+    DeliverData();
+    ReadBackWatch& watch = Page('B').ReadBack();
+    watch.CheckTime();
+    EXPECT_TRUE(watch.Waiting());
+    clock.ms += std::uint64_t{REPLY_TIMEOUT} * CLOCK_UNIT_MS;
+    watch.CheckTime();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(watch.Waiting());
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QStringLiteral("Task B uploaded, not verified"));
+}
+
 TEST_F(TaskPagesTest, APointOutsideTheGlobeIsShownAndNothingIsUploaded) {
     sDecl& decl = Record('A');
     decl.count = 1;

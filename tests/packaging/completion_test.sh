@@ -59,6 +59,8 @@ vtm settings get --port ttyACM0 |d.xml sub
 vtm declaration |get put show
 vtm declaration get |A B
 vtm declaration put B |d.xml e.tsk sub
+vtm tasks |export import
+vtm tasks import |c.cup e.tsk sub
 vtm download --dir |sub
 vtm download --port ttyACM0 |
 vtm validate --key-table |a.igc b.IGC c.cup d.xml e.tsk f.txt sub

@@ -131,11 +131,13 @@ void RecorderView::DeviceInfoReceived(const sDeviceInfo& info) {
 }
 
 void RecorderView::SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {
+    sheet_.SettingsPage()->ReadBack().Arrived(record);
     sheet_.SettingsPage()->ReceiveConfig(record);
 }
 
 void RecorderView::DeclarationReceived(char letter,
                                        std::span<const std::uint8_t, DECLARATION_SIZE> record) {
+    sheet_.TaskPage(letter)->ReadBack().Arrived(record);
     std::memcpy(&app_.Declaration(letter), record.data(), DECLARATION_SIZE);
     sheet_.TaskPage(letter)->Refresh();
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "base/dialog_interface.h"
 #include "base/owned_file_save.h"
@@ -19,6 +20,7 @@
 #include "base/icon_button.h"
 #include "editing/point_list_widget.h"
 #include "editing/tasks_list.h"
+#include "records/read_back.h"
 
 namespace {
 
@@ -216,9 +218,18 @@ void COptPage_TaskA::Upload() {
     StoreHeader();
     if (!CheckValues()) return;
     CompactPoints();
-    host_->Controller().SendDeclaration(
+    const int result = host_->Controller().SendDeclaration(
         letter_, std::span<const std::uint8_t, DECLARATION_SIZE>(
                      reinterpret_cast<const std::uint8_t*>(decl_), DECLARATION_SIZE));
+    if (result != 1) return;
+    // What the recorder now holds, asked for again: its answer comes as any declaration does.
+    readBack_->Start(*host_, QStringLiteral("Task %1").arg(QChar(letter_)),
+                     [sent = *decl_](std::span<const std::uint8_t> record) {
+                         sDecl back;
+                         std::memcpy(&back, record.data(), sizeof back);
+                         return DeclarationDifferences(sent, back);
+                     });
+    host_->Controller().RequestDeclaration(letter_);
 }
 
 void COptPage_TaskA::Refresh() {

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "base/read_back_watch.h"
 #include "base/sheet_page.h"
 #include "editing/declaration_edits.h"
 #include "records/declaration.h"
@@ -52,6 +53,8 @@ public:
     void StoreHeader();
     // After a declaration came from the recorder.
     void Refresh();
+    // Compares a declaration that arrives after an upload with the one sent.
+    ReadBackWatch& ReadBack() { return *readBack_; }
     // Before an upload: true when every value of the record is one its field takes; otherwise
     // the point's row is selected, a warning names the value and its range, and false.
     bool CheckValues();
@@ -93,4 +96,5 @@ private:
     QLabel* caption_ = nullptr;
     QPushButton* save_ = nullptr;
     CPointList* list_ = nullptr;
+    ReadBackWatch* readBack_ = new ReadBackWatch(this);
 };

@@ -15,6 +15,7 @@
 #include "base/vtm_connect_app.h"
 #include "link/connection_controller.h"
 #include "records/atomic_file.h"
+#include "records/read_back.h"
 #include "ui_opt_page_settings.h"
 
 namespace {
@@ -149,8 +150,18 @@ void COptPage_Settings::Download() {
 
 void COptPage_Settings::Upload() {
     if (!host_ || !Collect()) return;
-    host_->Controller().SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
-        reinterpret_cast<const std::uint8_t*>(&config_), DEVICE_CONFIG_SIZE));
+    const int result =
+        host_->Controller().SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE>(
+            reinterpret_cast<const std::uint8_t*>(&config_), DEVICE_CONFIG_SIZE));
+    if (result != 1) return;
+    // What the recorder now holds, asked for again: its answer comes as any settings do.
+    readBack_->Start(*host_, QStringLiteral("Settings"),
+                     [sent = config_](std::span<const std::uint8_t> record) {
+                         VtmConfig back;
+                         std::memcpy(&back, record.data(), sizeof back);
+                         return SettingsDifferences(sent, back);
+                     });
+    host_->Controller().RequestSettings();
 }
 
 void COptPage_Settings::ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 
+#include "base/read_back_watch.h"
 #include "base/sheet_page.h"
 #include "flights/settings_form.h"
 #include "link/messages.h"
@@ -38,6 +39,8 @@ public:
     bool SaveSettings();
     // A record from the recorder: all its bytes replace the page's, and the controls show it.
     void ReceiveConfig(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record);
+    // Compares settings that arrive after an upload with those sent.
+    ReadBackWatch& ReadBack() { return *readBack_; }
 
     // Every bound field of the record into its control.
     void Fill();
@@ -60,6 +63,7 @@ public:
     void Upload() override;
 
 private:
+    ReadBackWatch* readBack_ = new ReadBackWatch(this);
     SettingsForm ShownForm() const;
     void Show(const SettingsForm& form);
     QLineEdit* EditOf(std::string SettingsForm::*text) const;

@@ -2,19 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/editing/zone_maker.h"
 
-sObsZone Zone(std::uint32_t style, std::uint32_t r1, std::uint32_t a1, std::uint32_t r2 = 0,
-              std::uint32_t a2 = 0, bool line = false) {
-    sObsZone z{};
-    z.SetStyle(style);
-    z.SetR1(r1);
-    z.SetA1(a1);
-    z.SetR2(r2);
-    z.SetA2(a2);
-    z.SetLineOnly(line);
-    return z;
-}
+namespace {
 
 TEST(ObsZoneRulesTest, OpeningShowsWholeDegreesAndTheDirection) {
     sObsZone z = Zone(ZONE_SYMMETRICAL, 500, 1800);

@@ -21,6 +21,9 @@ namespace {
 
 class RecordCommandsTest : public TempFolderTest {
 protected:
+    explicit RecordCommandsTest(SimFaults faults = {})
+        : recorder_(SIM_DEFAULT_SERIAL, faults, {}) {}
+
     void SetUp() override {
         TempFolderTest::SetUp();
         std::string error;
@@ -52,8 +55,11 @@ protected:
     std::string Err() const { return ReadWholeFile(dir_ / "err").value_or(""); }
     std::string Out() const { return ReadWholeFile(dir_ / "out").value_or(""); }
     fs::path DataHome() const { return dir_ / "data"; }
+    static std::string Data(const std::string& name) {
+        return (fs::path(VTM_TEST_DATA_DIR) / "records" / name).string();
+    }
 
-    SimRecorder recorder_{SIM_DEFAULT_SERIAL, {}, {}};
+    SimRecorder recorder_;
     PtyServer server_;
     std::atomic<bool> stop_{false};
     std::thread serving_;
@@ -187,6 +193,7 @@ TEST_F(RecordCommandsTest, FailuresGiveAReasonAndTheirExitStatus) {
         {"declaration get C " + (dir_ / "x.xml").string(), 2,
          "expected get A|B [FILE] or put A|B FILE"},
         {"settings put", 2, "expected get [FILE] or put FILE"},
+        {"declaration put A --task " + (dir_ / "none.tsk").string(), 1, "No such file"},
         {"settings get " + (dir_ / "no" / "x.xml").string(), 1, "cannot write"},
         {"settings get " + (dir_ / "x.xml").string() + " --port /nonexistent/tty", 2,
          "No such device"},
@@ -195,6 +202,37 @@ TEST_F(RecordCommandsTest, FailuresGiveAReasonAndTheirExitStatus) {
         EXPECT_EQ(Vtm(c.args), c.status) << c.args;
         EXPECT_NE(Err().find(c.reason), std::string::npos) << c.args << ": " << Err();
     }
+}
+
+TEST_F(RecordCommandsTest, TaskFileIsDeclaredWithItsZonesMappedAndReadBackVerified) {
+    ASSERT_EQ(Vtm("declaration put A --task " + Data("four_zones.tsk")), 0) << Err();
+    EXPECT_NE(Out().find("TP1: FAISector became Sector 10 km / 45°\n"), std::string::npos) << Out();
+    EXPECT_NE(Out().find("Task A uploaded and verified\n"), std::string::npos) << Out();
+    StopRecorder();
+    sDecl a;
+    std::memcpy(&a, recorder_.Declaration('A').data(), sizeof a);
+    EXPECT_EQ(FieldText(a.taskName), "four_zones");
+    EXPECT_EQ(a.count, 2);
+    EXPECT_EQ(a.points[3].zone.R2(), 500u);
+}
+
+// A recorder that keeps one byte other than it was sent.
+class AlteringRecorderTest : public RecordCommandsTest {
+protected:
+    AlteringRecorderTest() : RecordCommandsTest(SimFaults{.alterStored = true}) {}
+};
+
+TEST_F(AlteringRecorderTest, ReadBackNamesTheFieldsThatDiffer) {
+    EXPECT_EQ(Vtm("declaration put B --task " + Data("four_zones.tsk")), 2);
+    EXPECT_NE(Err().find("Task B uploaded, but reads back different: pilot name\n"),
+              std::string::npos)
+        << Err();
+    const fs::path settings = dir_ / SETTINGS_FILE_NAME;
+    ASSERT_TRUE(WriteFileAtomically(settings, Golden("VtmCfg_new.xml")));
+    EXPECT_EQ(Vtm("settings put " + settings.string()), 2);
+    EXPECT_NE(Err().find("Settings uploaded, but reads back different: sampling rate\n"),
+              std::string::npos)
+        << Err();
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Tasks to and from flight planners' files: a task file (.tsk) or the task section of a CUP
+// file becomes tasks for the store, whose waypoints join the store when it lacks them; a task of
+// the store becomes a task file. Every change the recorder's or the file's form forces is told.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/store.h"
+#include "records/tsk_file.h"
+
+// How near a store waypoint must lie to stand for a file's waypoint.
+inline constexpr float SAME_WAYPOINT_DISTANCE_M = 10.0f;
+
+// Tasks read from a file, not yet in the store.
+struct TaskImport {
+    WaypointList waypoints;          // those the tasks name, in the file's order, each name once
+    TaskList tasks;                  // their points name those waypoints
+    std::vector<std::string> notes;  // "TP2: Keyhole became Sector 10 km / 45°", ...
+    std::string problem;             // why nothing can be imported; empty when it can
+};
+
+// A task file's task named `name`. The file's start, turn points and finish become the start,
+// turn points and finish; take-off and landing are the start and finish points without a zone.
+TaskImport TaskImportFromTsk(const TskTask& file, std::string_view name);
+
+// The tasks of a CUP file's task section, with the waypoints they name.
+TaskImport TaskImportFromCup(const std::filesystem::path& path);
+
+// Whether the file's name ends in ".tsk", capitals or not.
+bool IsTskFile(const std::filesystem::path& path);
+
+// Reads a .tsk or .cup file (by its extension, capitals or not) into a TaskImport; `name`, when
+// not empty, names the task of a file that holds one.
+TaskImport ReadTaskFile(const std::filesystem::path& path, std::string_view name);
+
+// Adds the import's tasks to the store. A waypoint of the file is the store's waypoint of the
+// same name within SAME_WAYPOINT_DISTANCE_M, else one of any name that near, else it is added.
+// A store waypoint of the same name farther away is refused, as the store would resolve the
+// task's point to it: the reason is returned and the store is unchanged. Notes of the
+// waypoints taken for others are appended to the import's notes.
+std::string AddToStore(WaypointStore& store, TaskImport& import);
+
+// A task of the store as a task file, the waypoints' texts taken from `waypoints`.
+struct TskExport {
+    TskTask file;
+    std::vector<std::string> notes;  // what the file cannot hold
+    std::string problem;             // why the task cannot be written; empty when it can
+};
+TskExport TskFromTask(const sDecl& task, const WaypointList& waypoints);
+
+// The waypoints `tasks` name, in the order of `waypoints`, each name once: what a CUP file of
+// those tasks carries.
+std::vector<const CUPWaypoint*> WaypointsOfTasks(const WaypointList& waypoints,
+                                                 const std::vector<const sDecl*>& tasks);
