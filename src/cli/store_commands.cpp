@@ -15,7 +15,6 @@
 #include "file_lock_wait.h"
 #include "records/atomic_file.h"
 #include "records/coordinates.h"
-#include "records/cup_export.h"
 #include "records/cup_import.h"
 #include "records/latin1.h"
 #include "records/store.h"
@@ -252,31 +251,19 @@ int ExportTasks(const std::vector<std::string>& args) {
                      tasks.empty() ? "no" : "more than one", words[0].c_str());
         return EXIT_FAILED;
     }
-    std::string text;
-    std::vector<std::string> notes;
-    if (format == "tsk") {
-        TskExport exported = TskFromTask(*tasks[0], store.waypoints);
-        if (!exported.problem.empty()) {
-            std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, words[0].c_str(),
-                         exported.problem.c_str());
-            return EXIT_FAILED;
-        }
-        text = TskFileText(exported.file);
-        notes = std::move(exported.notes);
-    } else {
-        text = CupFileText(WaypointsOfTasks(store.waypoints, tasks), tasks);
-        for (const sDecl* task : tasks) {
-            const std::string taskName = Latin1ToUtf8(FieldText(task->taskName));
-            for (const std::string& loss : CupExportLosses(*task))
-                notes.push_back(taskName + ": " + loss);
-        }
+    TaskFileExport exported = ExportTaskFile(format == "tsk", tasks, store.waypoints);
+    if (!exported.problem.empty()) {
+        std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, words[0].c_str(),
+                     exported.problem.c_str());
+        return EXIT_FAILED;
     }
-    if (const FileResult written = FileResultOf(WriteFileAtomically(file, text)); !written.ok()) {
+    if (const FileResult written = FileResultOf(WriteFileAtomically(file, exported.text));
+        !written.ok()) {
         std::fprintf(stderr, "vtm %s: cannot write %s: %s\n", COMMAND, file.c_str(),
                      written.reason.c_str());
         return EXIT_FAILED;
     }
-    for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+    for (const std::string& note : exported.notes) std::printf("%s\n", note.c_str());
     std::printf("wrote %zu tasks to %s\n", tasks.size(), file.c_str());
     return EXIT_DONE;
 }

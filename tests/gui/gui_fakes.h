@@ -34,6 +34,11 @@ public:
         pickedFilters.append(filter);
         return pickedFile;
     }
+    QString PickFileToSave(QWidget*, const QString&, const QString& filter,
+                           const QString&) override {
+        pickedFilters.append(filter);
+        return savedFile;
+    }
     QString PickFolder(QWidget*, const QString& title) override {
         folderTitles.append(title);
         return pickedFolder;
@@ -79,6 +84,7 @@ public:
 
     bool answerYes = true;
     QString pickedFile;
+    QString savedFile;  // the answer of PickFileToSave
     QStringList pickedIn;       // the folder each file dialog opened in
     QStringList pickedFilters;  // and its filter
     QString pickedFolder;

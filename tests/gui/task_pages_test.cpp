@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 
 #include "common/field_text.h"
 #include "editing/point_list_widget.h"
@@ -403,3 +404,24 @@ TEST_F(TaskPagesTest, AFailedSaveOnClosingIsReportedWithTheFileName) {
 }
 
 }  // namespace
+
+// The file's first task becomes the declaration's once the pilot has read what changed; the
+// header stays the pilot's.
+TEST_F(TaskPagesTest, LoadTaskFileDeclaresTheFilesTaskAfterTheChangesAreRead) {
+    Open();
+    std::strcpy(Record('A').pilotName, "Anna");
+    Page('A').ShowHeader();
+    dialogs.pickedFile = QStringLiteral(VTM_TEST_DATA_DIR "/records/four_zones.tsk");
+    dialogs.answerYes = false;
+    Page('A').Button(COptPage_TaskA::ID_LOAD_TASK_FILE)->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions.front().contains(QStringLiteral("FAISector became")));
+    EXPECT_NE(FieldText(Record('A').taskName), "four_zones");
+
+    dialogs.answerYes = true;
+    Page('A').Button(COptPage_TaskA::ID_LOAD_TASK_FILE)->click();
+    EXPECT_EQ(FieldText(Record('A').taskName), "four_zones");
+    EXPECT_EQ(Record('A').count, 2);  // two turn points between start and finish
+    EXPECT_EQ(FieldText(Record('A').pilotName), "Anna");
+    EXPECT_EQ(Column(List(), POINT_COL_NAME).at(1), QStringLiteral("Lüsse Flugplatz"));
+}

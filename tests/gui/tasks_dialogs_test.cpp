@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/field_text.h"
 #include "editing/point_list_widget.h"
@@ -182,3 +184,46 @@ TEST_F(TasksDialogsTest, EditTasksSavesTheStoreAfterOkOnly) {
 }
 
 }  // namespace
+
+// A planner's task joins the store only after the pilot has read what its zones became, and goes
+// back out as the same file vtm writes.
+TEST_F(TasksDialogsTest, ImportShowsTheChangesFirstAndExportWritesTheTaskFile) {
+    CTasksList list(nullptr, Store(), dialogs);
+    dialogs.pickedFile = QStringLiteral(VTM_TEST_DATA_DIR "/records/four_zones.tsk");
+    dialogs.answerYes = false;
+    list.Button(CTasksList::ID_IMPORT)->click();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions.front().contains(QStringLiteral("four_zones")));
+    EXPECT_TRUE(dialogs.questions.front().contains(QStringLiteral("FAISector became")));
+    EXPECT_TRUE(Store().tasks.empty());
+
+    dialogs.answerYes = true;
+    list.Button(CTasksList::ID_IMPORT)->click();
+    ASSERT_EQ(Store().tasks.size(), 1u);
+    EXPECT_EQ(FieldText(Store().tasks[0]->taskName), "four_zones");
+    EXPECT_EQ(list.Model()->rowCount(), 1);
+    EXPECT_EQ(list.SelectedRow(), 0);
+
+    const auto fileText = [](const QString& path) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    dialogs.savedFile = DataHome() + QStringLiteral("/out.tsk");
+    list.Button(CTasksList::ID_EXPORT)->click();
+    EXPECT_EQ(fileText(dialogs.savedFile),
+              fileText(QStringLiteral(VTM_TEST_DATA_DIR "/records/four_zones_export.tsk")));
+    dialogs.savedFile = DataHome() + QStringLiteral("/out.cup");
+    list.Button(CTasksList::ID_EXPORT)->click();
+    EXPECT_NE(fileText(dialogs.savedFile).find("-----Related Tasks-----"), std::string::npos);
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+}
+
+TEST_F(TasksDialogsTest, AFileThatIsNoTaskFileChangesNothing) {
+    CTasksList list(nullptr, Store(), dialogs);
+    dialogs.pickedFile = DataHome() + QStringLiteral("/absent.tsk");
+    list.Button(CTasksList::ID_IMPORT)->click();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings.front().contains(QStringLiteral("absent.tsk")));
+    EXPECT_TRUE(Store().tasks.empty());
+}

@@ -12,6 +12,7 @@
 #include "editing/task_geometry.h"
 #include "editing/tsk_zones.h"
 #include "records/atomic_file.h"
+#include "records/cup_export.h"
 #include "records/cup_import.h"
 #include "records/latin1.h"
 #include "records/regular_file.h"
@@ -296,4 +297,27 @@ std::vector<const CUPWaypoint*> WaypointsOfTasks(const WaypointList& waypoints,
     for (const auto& waypoint : waypoints)
         if (named.erase(FieldText(waypoint->name)) > 0) used.push_back(waypoint.get());
     return used;
+}
+
+TaskFileExport ExportTaskFile(bool tsk, const std::vector<const sDecl*>& tasks,
+                              const WaypointList& waypoints) {
+    TaskFileExport out;
+    if (tsk) {
+        if (tasks.size() != 1) {
+            out.problem = "a .tsk file holds one task";
+            return out;
+        }
+        TskExport exported = TskFromTask(*tasks[0], waypoints);
+        out.problem = std::move(exported.problem);
+        if (out.problem.empty()) out.text = TskFileText(exported.file);
+        out.notes = std::move(exported.notes);
+        return out;
+    }
+    out.text = CupFileText(WaypointsOfTasks(waypoints, tasks), tasks);
+    for (const sDecl* task : tasks) {
+        const std::string taskName = Latin1ToUtf8(FieldText(task->taskName));
+        for (const std::string& loss : CupExportLosses(*task))
+            out.notes.push_back(taskName + ": " + loss);
+    }
+    return out;
 }

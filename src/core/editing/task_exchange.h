@@ -55,3 +55,14 @@ TskExport TskFromTask(const sDecl& task, const WaypointList& waypoints);
 // those tasks carries.
 std::vector<const CUPWaypoint*> WaypointsOfTasks(const WaypointList& waypoints,
                                                  const std::vector<const sDecl*>& tasks);
+
+// A task file of `tasks`: a .tsk file (`tsk`, which holds one task) or a CUP file with the
+// waypoints they name; `notes` say what the form cannot hold, `problem` why nothing can be
+// written.
+struct TaskFileExport {
+    std::string text;
+    std::vector<std::string> notes;
+    std::string problem;
+};
+TaskFileExport ExportTaskFile(bool tsk, const std::vector<const sDecl*>& tasks,
+                              const WaypointList& waypoints);

@@ -39,6 +39,11 @@ QString QtDialogs::PickFileToOpen(QWidget* parent, const QString& caption, const
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
+QString QtDialogs::PickFileToSave(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& suggested) {
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
 QString QtDialogs::PickFolder(QWidget* parent, const QString& title) {
     return QFileDialog::getExistingDirectory(parent, title);
 }

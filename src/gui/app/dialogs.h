@@ -15,6 +15,8 @@ public:
     bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
                            const QString& folder) override;
+    QString PickFileToSave(QWidget* parent, const QString& caption, const QString& filter,
+                           const QString& suggested) override;
     QString PickFolder(QWidget* parent, const QString& title) override;
     bool ChooseExport(QWidget* parent, bool debugMode, ExportFlags& flags) override;
     void Beep() override;

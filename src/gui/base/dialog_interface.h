@@ -29,6 +29,10 @@ public:
     // (empty: where it last was).
     virtual QString PickFileToOpen(QWidget* parent, const QString& caption, const QString& filter,
                                    const QString& folder) = 0;
+    // The file to write, or an empty text when the user cancels; the dialog starts at `suggested`
+    // (a folder, or a path with a name) and asks before a file is replaced.
+    virtual QString PickFileToSave(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& suggested) = 0;
     // The folder chosen, or an empty text when the user cancels.
     virtual QString PickFolder(QWidget* parent, const QString& title) = 0;
     // The export dialog; false on Cancel, else `flags` as the user left the boxes.

@@ -15,10 +15,12 @@
 #include "base/owned_file_save.h"
 #include "base/page_host.h"
 #include "base/vtm_connect_app.h"
+#include "common/field_text.h"
 #include "editing/compact_points.h"
 #include "link/connection_controller.h"
 #include "base/icon_button.h"
 #include "editing/point_list_widget.h"
+#include "editing/task_exchange.h"
 #include "editing/tasks_list.h"
 #include "records/read_back.h"
 
@@ -93,6 +95,10 @@ COptPage_TaskA::COptPage_TaskA(QWidget* parent) : CSheetPage(TitleFor('A'), pare
                                     QStringLiteral("Edit observation zone"));
     auto* selectTask = MakeIconButton(this, ID_SELECT_TASK, ICON_TASK_SELECT,
                                       QStringLiteral("Select task from list"));
+    auto* loadTaskFile = new QToolButton(this);
+    loadTaskFile->setObjectName(QStringLiteral("control%1").arg(ID_LOAD_TASK_FILE));
+    loadTaskFile->setText(QStringLiteral("Load task file ..."));
+    loadTaskFile->setToolButtonStyle(Qt::ToolButtonTextOnly);
     save_ = new QPushButton(QStringLiteral("Save"), this);
     save_->setObjectName(QStringLiteral("control%1").arg(ID_SAVE));
     save_->hide();
@@ -106,6 +112,7 @@ COptPage_TaskA::COptPage_TaskA(QWidget* parent) : CSheetPage(TitleFor('A'), pare
     connect(editZone, &QToolButton::clicked, this,
             [this] { list_->EditPointZone(list_->SelectedRow(), false); });
     connect(selectTask, &QToolButton::clicked, this, &COptPage_TaskA::SelectTaskFromList);
+    connect(loadTaskFile, &QToolButton::clicked, this, &COptPage_TaskA::LoadTaskFile);
     connect(clearTask, &QToolButton::clicked, this, &COptPage_TaskA::ClearTask);
     connect(clearHeader, &QToolButton::clicked, this, &COptPage_TaskA::ClearHeader);
     connect(copyHeader, &QToolButton::clicked, this, &COptPage_TaskA::CopyHeader);
@@ -143,6 +150,7 @@ COptPage_TaskA::COptPage_TaskA(QWidget* parent) : CSheetPage(TitleFor('A'), pare
     for (QToolButton* button : {clearTask, editPoint, addPoint, deletePoint, editZone})
         pointButtons->addWidget(button);
     pointButtons->addStretch(1);
+    pointButtons->addWidget(loadTaskFile);
     pointButtons->addWidget(selectTask);
 
     auto* layout = new QVBoxLayout(this);
@@ -155,7 +163,8 @@ COptPage_TaskA::COptPage_TaskA(QWidget* parent) : CSheetPage(TitleFor('A'), pare
                         edits_[HEADER_CO_PILOT], edits_[HEADER_GLIDER_TYPE],
                         edits_[HEADER_REGISTRATION], edits_[HEADER_CLASS],
                         edits_[HEADER_COMP_ID], edits_[HEADER_TASK_NAME], clearTask,
-                        editPoint, addPoint, deletePoint, editZone, selectTask, list_};
+                        editPoint, addPoint, deletePoint, editZone, loadTaskFile, selectTask,
+                        list_};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -301,6 +310,35 @@ void COptPage_TaskA::SelectTaskFromList() {
     if (index < 0 || std::size_t(index) >= store.tasks.size()) return;
     StoreHeader();
     SelectTask(*decl_, *store.tasks[std::size_t(index)]);
+    list_->FillPointList();
+    ShowHeader();
+}
+
+void COptPage_TaskA::LoadTaskFile() {
+    if (!decl_ || !host_) return;
+    DialogInterface& dialogs = host_->Dialogs();
+    const QString path = dialogs.PickFileToOpen(
+        this, QStringLiteral("Load task file"),
+        QStringLiteral("Task files (*.tsk *.TSK *.cup *.CUP);;All files (*)"), {});
+    if (path.isEmpty()) return;
+    const TaskImport import = ReadTaskFile(path.toStdString(), "");
+    if (!import.problem.empty() || import.tasks.empty()) {
+        dialogs.ShowWarning(this, QStringLiteral("Cannot load %1").arg(path),
+                            QString::fromStdString(import.problem.empty() ? "it holds no task"
+                                                                          : import.problem));
+        return;
+    }
+    const sDecl& task = *import.tasks.front();
+    QString question = QStringLiteral("Declare task %1 of %2 ?")
+                           .arg(QString::fromLatin1(FieldText(task.taskName).c_str()), path);
+    if (!import.notes.empty()) {
+        question += QStringLiteral("\n\nChanged on the way in:");
+        for (const std::string& note : import.notes)
+            question += QLatin1Char('\n') + QString::fromStdString(note);
+    }
+    if (!dialogs.AskYesNo(this, question, QStringLiteral("Load task file"))) return;
+    StoreHeader();
+    SelectTask(*decl_, task);
     list_->FillPointList();
     ShowHeader();
 }

@@ -34,6 +34,7 @@ public:
         ID_EDIT_ZONE = 2014,
         ID_COPY_HEADER = 2015,
         ID_DATE_TEXT = 2028,
+        ID_LOAD_TASK_FILE = 2029,
     };
     // The header edits in HeaderField order.
     static constexpr std::array<int, HEADER_FIELD_COUNT> HEADER_EDITS = {2017, 2020, 2023, 2024,
@@ -83,6 +84,9 @@ public:
 
 private:
     void SelectTaskFromList();
+    // The first task of a .tsk or CUP file becomes the declaration's task once the pilot has
+    // read what changed on the way in; the header stays.
+    void LoadTaskFile();
     void ClearTask();
     void ClearHeader();
     void CopyHeader();

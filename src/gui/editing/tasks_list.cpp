@@ -9,12 +9,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 
 #include "base/record_table.h"
 #include "base/icon_button.h"
 #include "editing/task_edit_dlg.h"
 #include "editing/task_list_model.h"
+#include "base/dialog_interface.h"
+#include "common/field_text.h"
+#include "editing/task_exchange.h"
+#include "records/atomic_file.h"
+#include "records/latin1.h"
 #include "records/store.h"
 
 void CTaskTable::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -48,6 +56,14 @@ void CTaskTable::FitColumns() {
     }
 }
 
+namespace {
+
+constexpr char TASK_FILE_FILTER[] =
+    "Task files (*.tsk *.TSK *.cup *.CUP);;All files (*)";
+constexpr char TASK_EXPORT_FILTER[] = "Task files (*.tsk *.TSK);;CUP files (*.cup *.CUP)";
+
+}  // namespace
+
 CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& dialogs)
     : QDialog(parent), store_(store), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Tasks"));
@@ -59,6 +75,16 @@ CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& d
     connect(edit, &QToolButton::clicked, this, &CTasksList::OnEdit);
     connect(create, &QToolButton::clicked, this, &CTasksList::OnCreate);
     connect(remove, &QToolButton::clicked, this, &CTasksList::OnDelete);
+    auto* import = new QToolButton(this);
+    auto* exportTo = new QToolButton(this);
+    for (auto [button, id, text] : {std::tuple{import, ID_IMPORT, "&Import ..."},
+                                    std::tuple{exportTo, ID_EXPORT, "E&xport ..."}}) {
+        button->setObjectName(QStringLiteral("control%1").arg(id));
+        button->setText(QString::fromLatin1(text));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    connect(import, &QToolButton::clicked, this, &CTasksList::OnImport);
+    connect(exportTo, &QToolButton::clicked, this, &CTasksList::OnExport);
 
     model_ = new TaskListModel(store_.tasks, this);
     list_ = new CTaskTable(this);
@@ -74,6 +100,8 @@ CTasksList::CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& d
     connect(buttons, &QDialogButtonBox::rejected, this, &CTasksList::reject);
 
     auto* top = new QHBoxLayout;
+    top->addWidget(import);
+    top->addWidget(exportTo);
     top->addStretch(1);
     top->addWidget(edit);
     top->addWidget(create);
@@ -148,6 +176,65 @@ void CTasksList::OnEditTask(int row) {
     const int s = SelectedRow();
     if (RunEditor(row)) Fill();
     SelectRow(s);
+}
+
+void CTasksList::OnImport() {
+    const QString path = dialogs_.PickFileToOpen(
+        this, QStringLiteral("Import tasks"),
+        QString::fromLatin1(TASK_FILE_FILTER), {});
+    if (path.isEmpty()) return;
+    TaskImport import = ReadTaskFile(path.toStdString(), "");
+    if (!import.problem.empty()) {
+        dialogs_.ShowWarning(this, QStringLiteral("Cannot import %1").arg(path),
+                             QString::fromStdString(import.problem));
+        return;
+    }
+    QStringList lines;
+    for (const auto& task : import.tasks)
+        lines.append(QString::fromLatin1(FieldText(task->taskName).c_str()));
+    QString question = QStringLiteral("Add to the tasks:\n\n%1").arg(lines.join(QLatin1Char('\n')));
+    if (!import.notes.empty()) {
+        question += QStringLiteral("\n\nChanged on the way in:");
+        for (const std::string& note : import.notes)
+            question += QLatin1Char('\n') + QString::fromStdString(note);
+    }
+    if (!dialogs_.AskYesNo(this, question, QStringLiteral("Import tasks"))) return;
+    if (const std::string refused = AddToStore(store_, import); !refused.empty()) {
+        dialogs_.ShowWarning(this, QStringLiteral("Cannot import %1").arg(path),
+                             QString::fromStdString(refused));
+        return;
+    }
+    Fill();
+    SelectRow(model_->rowCount() - 1);
+}
+
+void CTasksList::OnExport() {
+    const int s = SelectedRow();
+    if (s < 0) {
+        dialogs_.Beep();
+        return;
+    }
+    const sDecl& task = *store_.tasks[std::size_t(s)];
+    const QString name = QString::fromLatin1(FieldText(task.taskName).c_str());
+    const QString path = dialogs_.PickFileToSave(this, QStringLiteral("Export task"),
+                                                 QString::fromLatin1(TASK_EXPORT_FILTER),
+                                                 name + QStringLiteral(".tsk"));
+    if (path.isEmpty()) return;
+    const TaskFileExport exported =
+        ExportTaskFile(IsTskFile(path.toStdString()), {&task}, store_.waypoints);
+    const QString failure = QStringLiteral("Cannot write %1").arg(path);
+    if (!exported.problem.empty()) {
+        dialogs_.ShowWarning(this, failure, QString::fromStdString(exported.problem));
+        return;
+    }
+    if (!WriteFileAtomically(path.toStdString(), exported.text)) {
+        dialogs_.ShowWarning(this, failure, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    QString told = QStringLiteral("Task %1 written to %2").arg(name, path);
+    for (const std::string& note : exported.notes)
+        told += QLatin1Char('\n') + QString::fromStdString(note);
+    dialogs_.ShowMessage(this, told);
 }
 
 void CTasksList::accept() {

@@ -1,6 +1,6 @@
 #pragma once
-// The tasks list: the store's prepared tasks, created, edited and deleted here; OK returns the
-// selected task.
+// The tasks list: the store's prepared tasks, created, edited and deleted here, imported from and
+// exported to planners' task files (.tsk, CUP); OK returns the selected task.
 
 #include <QDialog>
 #include <QTableView>
@@ -34,6 +34,8 @@ public:
         ID_CREATE = 1034,
         ID_DELETE = 1035,
         ID_EDIT = 1036,
+        ID_IMPORT = 1050,
+        ID_EXPORT = 1051,
     };
 
     CTasksList(QWidget* parent, WaypointStore& store, DialogInterface& dialogs);
@@ -56,6 +58,10 @@ private:
     void OnCreate();
     void OnDelete();
     void OnEditTask(int row);
+    // A .tsk or CUP file's tasks join the store once the pilot has read what changed.
+    void OnImport();
+    // The selected task to a .tsk or CUP file, by the name's extension.
+    void OnExport();
     // The task editor on a task (-1: a new one); true after OK.
     bool RunEditor(int taskIndex);
 
