@@ -265,7 +265,8 @@ TEST(ContestScore, ShapesHoldUpToTheirLimits) {
         const bool outAndBack = c.corners.size() == 3;
         const double km = outAndBack ? 2 * Hundredths(flown.Km(0, 1)) : TriangleKm(flown);
         const double closingKm = Hundredths(flown.Km(0, c.corners.size() - 1));
-        const ShapeScore& shape = Shape(Score(flown.flight, c.rules), c.type);
+        const FlightScore score = Score(flown.flight, c.rules);
+        const ShapeScore& shape = Shape(score, c.type);
         if (c.holds) {
             ASSERT_TRUE(shape.flown);
             EXPECT_NEAR(shape.distanceKm, km, 0.011);
