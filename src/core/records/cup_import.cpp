@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -388,18 +391,37 @@ bool IsStored(const sDecl& task, const TaskList& stored) {
 }  // namespace
 
 int ParseCupDistance(std::string_view text) {
-    std::uint64_t factor = 1;
-    if (text.size() > 2 && text.back() == 'm') {
-        text.remove_suffix(1);
-        if (text.back() == 'k') {
-            text.remove_suffix(1);
-            factor = 1000;
-        } else if (text.back() == 'n') {
-            text.remove_suffix(1);
-            factor = 1852;
+    struct Unit {
+        std::string_view suffix;
+        double metres;
+    };
+    // Statute miles and feet as the planners write them; "m" last, as it ends "km" and "nm".
+    static constexpr Unit units[] = {
+        {"km", 1000.0}, {"nm", 1852.0}, {"ml", 1609.344}, {"ft", 0.3048}, {"m", 1.0}};
+    double factor = 1.0;
+    for (const Unit& unit : units) {
+        if (text.size() <= unit.suffix.size()) continue;
+        const std::string_view end = text.substr(text.size() - unit.suffix.size());
+        const bool same = std::equal(end.begin(), end.end(), unit.suffix.begin(),
+                                     [](char a, char b) { return (a | 0x20) == b; });
+        if (same) {
+            text.remove_suffix(unit.suffix.size());
+            factor = unit.metres;
+            break;
         }
     }
-    return static_cast<int>(static_cast<std::uint64_t>(ParseDecimalInteger(text)) * factor);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    // The leading decimal number, fraction included ("1.5km" is 1500 m); no exponent. A radius
+    // is never negative.
+    double value = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+                .ec != std::errc{} ||
+        !std::isfinite(value) || value < 0) {
+        return 0;
+    }
+    const double metres = std::round(value * factor);
+    return metres >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                             : static_cast<int>(metres);
 }
 
 int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskList& tasks,

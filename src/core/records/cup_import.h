@@ -42,6 +42,6 @@ int ImportCupFile(const std::filesystem::path& path, WaypointStore& store, TaskL
 // One sentence for each kind of line the import left out; none when it left nothing out.
 std::vector<std::string> CupImportNotes(const CupImportReport& report);
 
-// Metres of a CUP distance: "500m", "3km", "2nm" or a bare number of metres; the leading
-// decimal integer counts, so "1.5km" is 1000.
+// Metres of a CUP distance, rounded: "500m", "1.5km", "2nm", "3ml" (statute miles), "800ft" or a
+// bare number of metres; the leading decimal number counts, and no number gives 0.
 int ParseCupDistance(std::string_view text);

@@ -359,6 +359,16 @@ TEST_F(CupImportTest, ImpossibleAndOverLongLinesAreSkippedAndCounted) {
     EXPECT_EQ(CupImportNotes(report).size(), 2u);
 }
 
+TEST_F(CupImportTest, ZoneRadiiInEveryUnitReachTheZone) {
+    const std::string text =
+        "head\nA,,,5110.500N,00730.000W\nRelated Tasks\nT,A,A,A,A\n"
+        "ObsZone=0,Style=1,R1=2.5ml,A1=45,R2=1500ft,A2=180\n";
+    ASSERT_EQ(ImportCupFile(Write(text), store_, tasks_), 1);
+    const sObsZone& zone = tasks_[0]->points[1].zone;
+    EXPECT_EQ(zone.R1(), 4023u);
+    EXPECT_EQ(zone.R2(), 457u);
+}
+
 TEST_F(CupImportTest, ZoneStylesOfTheFileCountFromZero) {
     struct Case {
         const char* style;
@@ -383,14 +393,16 @@ TEST_F(CupImportTest, ZoneStylesOfTheFileCountFromZero) {
     }
 }
 
-TEST(CupDistance, UnitsAndLeadingIntegers) {
+TEST(CupDistance, UnitsAndLeadingNumbers) {
     struct Case {
         const char* text;
         int metres;
     };
     const Case cases[] = {
-        {"500m", 500}, {"3km", 3000}, {"2nm", 3704}, {"1.5km", 1000},  {"750", 750},
-        {"5m", 5},     {"km", 0},     {"", 0},       {" 12km", 12000}, {"x1km", 0},
+        {"500m", 500},    {"3km", 3000},   {"2nm", 3704},   {"1.5km", 1500}, {"750", 750},
+        {"5m", 5},        {"km", 0},       {"", 0},         {" 12km", 12000}, {"x1km", 0},
+        {"3ml", 4828},    {"0.5ml", 805},  {"800ft", 244},  {"1000FT", 305}, {"2.5NM", 4630},
+        {"-5km", 0},      {"1e3m", 1},     {"99999999999km", 2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseCupDistance(c.text), c.metres) << c.text;
 }
