@@ -27,6 +27,7 @@ constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 constexpr std::string_view TASK_SECTION_MARK = "Related Tasks";
 constexpr std::string_view OPTIONS_MARK = "Options,";
 constexpr std::string_view ZONE_MARK = "ObsZone=";
+constexpr std::string_view POINT_MARK = "Point=";
 // A line with more commas than this is no waypoint, unless the header names more columns.
 constexpr std::size_t FIXED_COMMA_LIMIT = 12;
 constexpr std::size_t MIN_TASK_COMMAS = 3;
@@ -177,8 +178,54 @@ std::unique_ptr<CUPWaypoint> MakeWaypoint(const CupFields& fields, const Columns
     return waypoint;
 }
 
+// A task of the task section while its lines are read: the points its line names, in the line's
+// order, each found among the waypoints or filled later by an inline "Point=n" line, and the zones
+// of its "ObsZone=n" lines. Point n and zone n are the line's n-th point after the take-off.
+struct TaskLines {
+    sDecl* task = nullptr;
+    std::vector<std::optional<sTaskPoint>> points;
+    std::vector<std::pair<std::size_t, sObsZone>> zones;
+
+    sObsZone& ZoneOf(std::size_t position) {
+        for (auto& [at, zone] : zones) {
+            if (at == position) return zone;
+        }
+        return zones.emplace_back(position, sObsZone{}).second;
+    }
+
+    // Stores the first points found, up to the record's points, and each zone with its point. A
+    // zone of a point never found is dropped; any other zone without a stored point goes to the
+    // slot its number gives once the unknown points before it are left out (the spare slot
+    // included), as in a line that names no unknown point.
+    void Close() {
+        if (task == nullptr) return;
+        constexpr std::size_t NOT_STORED = DECL_SLOTS;
+        std::vector<std::size_t> slotOf(points.size(), NOT_STORED);
+        std::vector<std::size_t> missingBefore(points.size() + 1, 0);
+        std::size_t stored = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            missingBefore[i + 1] = missingBefore[i] + (points[i] ? 0 : 1);
+            if (points[i] && stored < MAX_DECL_POINTS) {
+                slotOf[i] = stored;
+                task->points[stored++] = *points[i];
+            }
+        }
+        for (const auto& [position, zone] : zones) {
+            std::size_t slot = NOT_STORED;
+            if (position >= points.size())
+                slot = position - missingBefore.back();
+            else if (points[position])
+                slot = slotOf[position] != NOT_STORED ? slotOf[position]
+                                                      : position - missingBefore[position];
+            if (slot < DECL_SLOTS) task->points[slot].zone = zone;
+        }
+        task->count = TurnPointCount(stored);
+        *this = {};
+    }
+};
+
 std::unique_ptr<sDecl> MakeTask(const CupFields& fields, const WaypointIndex& index,
-                                int& unnamedTasks) {
+                                int& unnamedTasks, TaskLines& lines) {
     auto task = std::make_unique<sDecl>();
     std::string name(fields[0]);
     if (name.empty()) {
@@ -187,32 +234,36 @@ std::unique_ptr<sDecl> MakeTask(const CupFields& fields, const WaypointIndex& in
         name = text;
     }
     SetFieldText(task->taskName, TASK_NAME_LENGTH, name);
-    std::size_t stored = 0;
-    for (std::size_t i = 1; i < fields.Size() && stored < MAX_DECL_POINTS; ++i) {
+    lines.task = task.get();
+    for (std::size_t i = 1; i < fields.Size(); ++i) {
         // Waypoint names were cut to their field when imported; a task names them in full.
         const CUPWaypoint* waypoint = index.Find(fields[i].substr(0, sizeof(CUPWaypoint::name)));
-        if (waypoint != nullptr) task->points[stored++] = TaskPointFrom(*waypoint);
+        lines.points.push_back(waypoint ? std::optional(TaskPointFrom(*waypoint)) : std::nullopt);
     }
-    task->count = TurnPointCount(stored);
     return task;
+}
+
+// The n of a "Key=n,..." line, or -1 when it has none within the record's slots.
+std::int64_t LinePosition(std::string_view first) {
+    const std::size_t equals = first.find('=');
+    if (equals == std::string_view::npos) return -1;
+    const std::int64_t index = ParseDecimalInteger(first.substr(equals + 1));
+    return index >= 0 && index < ZONE_INDEX_LIMIT ? index + 1 : -1;
 }
 
 std::uint32_t Integer(std::string_view text) {
     return static_cast<std::uint32_t>(ParseDecimalInteger(text));
 }
 
-// "ObsZone=n,Key=value,...": the zone of slot n + 1. Each item goes to the first key of the
-// table that occurs in it; setters keep the values to their fields' widths. The CUP form counts
-// its styles from 0 (fixed) to 4 (to start), the recorder from 1, with 0 for no zone: a style
-// outside the form's leaves the point without a zone, and false is returned.
-bool ApplyZoneLine(sDecl& task, std::string_view line, CupFields& items) {
+// "ObsZone=n,Key=value,...": the zone of the task's point n. Each item goes to the first key of
+// the table that occurs in it; setters keep the values to their fields' widths. The CUP form
+// counts its styles from 0 (fixed) to 4 (to start), the recorder from 1, with 0 for no zone: a
+// style outside the form's leaves the point without a zone, and false is returned.
+bool ApplyZoneLine(TaskLines& task, std::string_view line, CupFields& items) {
     items.Split(line);
-    const std::string_view first = items[0];
-    const std::size_t equals = first.find('=');
-    if (equals == std::string_view::npos) return true;
-    const std::int64_t zoneIndex = ParseDecimalInteger(first.substr(equals + 1));
-    if (zoneIndex < 0 || zoneIndex >= ZONE_INDEX_LIMIT) return true;
-    sObsZone& zone = task.points[zoneIndex + 1].zone;
+    const std::int64_t position = LinePosition(items[0]);
+    if (position < 0) return true;
+    sObsZone& zone = task.ZoneOf(static_cast<std::size_t>(position));
 
     // "Style" is the first key tried; the others follow in this order.
     const struct {
@@ -290,9 +341,12 @@ public:
 
     void SkipOverLongLine() {
         ++report_.overLongLines;
-        // Zone lines after it belong to no task.
-        currentTask_ = nullptr;
+        // Zone and point lines after it belong to no task.
+        currentTask_.Close();
     }
+
+    // The last task is complete once the file has ended.
+    void Finish() { currentTask_.Close(); }
 
     WaypointList& Waypoints() { return waypoints_; }
     TaskList& Tasks() { return tasks_; }
@@ -316,16 +370,40 @@ private:
     void TakeTaskLine(std::string_view line, bool nameChanged) {
         if (line.find(OPTIONS_MARK) != std::string_view::npos) return;
         if (line.find(ZONE_MARK) != std::string_view::npos) {
-            if (currentTask_ != nullptr && !ApplyZoneLine(*currentTask_, line, items_))
+            if (currentTask_.task != nullptr && !ApplyZoneLine(currentTask_, line, items_))
                 ++report_.unknownZoneStyles;
             return;
         }
-        currentTask_ = nullptr;
+        if (line.starts_with(POINT_MARK)) {
+            if (currentTask_.task != nullptr) TakeInlinePoint(line);
+            return;
+        }
+        currentTask_.Close();
         fields_.Split(line);
         if (fields_.Commas() < MIN_TASK_COMMAS) return;
-        tasks_.push_back(MakeTask(fields_, *index_, unnamedTasks_));
-        currentTask_ = tasks_.back().get();
+        tasks_.push_back(MakeTask(fields_, *index_, unnamedTasks_, currentTask_));
         if (nameChanged) ++report_.changedNames;
+    }
+
+    // "Point=n,name,code,...": the task's point n given in the line itself, in the columns of the
+    // file's waypoints; it takes the place of what the task line named there.
+    void TakeInlinePoint(std::string_view line) {
+        items_.Split(line);
+        const std::int64_t position = LinePosition(items_[0]);
+        if (position < 0 || static_cast<std::size_t>(position) >= currentTask_.points.size())
+            return;
+        Columns shifted = columns_;
+        for (std::size_t* column : {&shifted.name, &shifted.code, &shifted.country,
+                                    &shifted.latitude, &shifted.longitude, &shifted.elevation,
+                                    &shifted.description}) {
+            if (*column != NO_COLUMN) ++*column;
+        }
+        const std::unique_ptr<CUPWaypoint> waypoint = MakeWaypoint(items_, shifted);
+        if (!waypoint) {
+            ++report_.impossibleWaypoints;
+            return;
+        }
+        currentTask_.points[static_cast<std::size_t>(position)] = TaskPointFrom(*waypoint);
     }
 
     const WaypointStore& store_;
@@ -337,7 +415,7 @@ private:
     std::string latin1_;
     WaypointList waypoints_;
     TaskList tasks_;
-    sDecl* currentTask_ = nullptr;
+    TaskLines currentTask_;
     int unnamedTasks_ = 0;
     bool firstLine_ = true;
     bool inTasks_ = false;
@@ -364,6 +442,7 @@ std::string ReadCupFile(const std::filesystem::path& path, CupImporter& importer
     std::fclose(file);
     if (!problem.empty()) return problem;
     cutter.Finish(take, skip);
+    importer.Finish();
     if (importer.Waypoints().empty()) return "it holds no readable waypoint line";
     return {};
 }

@@ -359,6 +359,32 @@ TEST_F(CupImportTest, ImpossibleAndOverLongLinesAreSkippedAndCounted) {
     EXPECT_EQ(CupImportNotes(report).size(), 2u);
 }
 
+TEST_F(CupImportTest, InlinePointsFillTheTaskAndZonesStayWithTheirPoints) {
+    const std::string text =
+        "name,code,country,lat,lon,elev,style\n"
+        "A,,,5110.500N,00730.000W,500m,1\n"
+        "-----Related Tasks-----\n"
+        "Inline,A,A,Ridge,Far,A\n"
+        "ObsZone=1,Style=1,R1=2km\n"
+        "ObsZone=2,Style=1,R1=9km\n"
+        "ObsZone=3,Style=1,R1=3km\n"
+        "Point=1,\"Ridge, north\",RDG,,5120.000N,00740.000W,800m,1\n"
+        "Point=7,Beyond,,,5120.000N,00740.000W\n";
+    ASSERT_EQ(ImportCupFile(Write(text), store_, tasks_), 1);
+    const sDecl& task = *tasks_[0];
+    EXPECT_EQ(FieldText(task.points[2].name), "Ridge, north");
+    EXPECT_NEAR(task.points[2].latitude, 51 + 20 / 60.0, 1e-5);
+    EXPECT_EQ(task.points[2].zone.R1(), 2000u);
+    // "Far" is never found: its zone goes with it, and the finish keeps its own.
+    EXPECT_EQ(FieldText(task.points[3].name), "A");
+    EXPECT_EQ(task.points[3].zone.R1(), 3000u);
+    EXPECT_EQ(FieldText(task.points[4].name), "");
+    EXPECT_EQ(task.points[4].zone.R1(), 0u);
+    EXPECT_EQ(task.count, TurnPointCount(4));
+    // An inline point is the task's own: the store gains no waypoint.
+    EXPECT_EQ(store_.waypoints.size(), 1u);
+}
+
 TEST_F(CupImportTest, ZoneRadiiInEveryUnitReachTheZone) {
     const std::string text =
         "head\nA,,,5110.500N,00730.000W\nRelated Tasks\nT,A,A,A,A\n"
