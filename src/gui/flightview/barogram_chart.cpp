@@ -1,6 +1,7 @@
 #include "flightview/barogram_chart.h"
 
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QGraphicsSceneResizeEvent>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -16,7 +17,6 @@ constexpr int SECONDS_PER_MINUTE = 60;
 // Label steps in minutes; the first that leaves at most this many labels is taken. The axis
 // spans at least a minute, so a one-minute step labels even a flight of a few seconds.
 constexpr std::array<int, 9> LABEL_STEPS_MIN = {1, 2, 5, 10, 15, 30, 60, 120, 240};
-constexpr qreal TIME_LABEL_WIDTH_PX = 75;  // room for "00:30 +1" and a gap
 const QColor PRESSURE_COLOUR(30, 80, 200);
 const QColor GNSS_COLOUR(230, 120, 20);
 
@@ -41,7 +41,14 @@ QLineSeries* AddLine(QChart& chart, const QString& name, const QColor& colour,
 // ("00:30 +1"), which also keeps every label distinct as the axis needs.
 void FillTimeLabels(QCategoryAxis& axis, std::int32_t first, std::int32_t last, qreal width) {
     for (const QString& label : axis.categoriesLabels()) axis.remove(label);
-    const int maxLabels = std::max(2, int(width / TIME_LABEL_WIDTH_PX));
+    // As many labels as fit the widest one and a gap in the axis's own font, which follows the
+    // screen's scale; past midnight the labels carry the day.
+    const QFontMetricsF metrics(axis.labelsFont());
+    const QString widest =
+        last >= SECONDS_PER_DAY ? QStringLiteral("00:00 +1") : QStringLiteral("00:00");
+    const qreal labelWidth =
+        metrics.horizontalAdvance(widest) + 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    const int maxLabels = std::max(2, int(width / labelWidth));
     const int span = std::max(1, last - first);
     int step = LABEL_STEPS_MIN.back() * SECONDS_PER_MINUTE;
     for (int minutes : LABEL_STEPS_MIN) {
@@ -63,10 +70,9 @@ void FillTimeLabels(QCategoryAxis& axis, std::int32_t first, std::int32_t last, 
 BarogramChart::BarogramChart(const Barogram& barogram) {
     setMargins(QMargins(4, 4, 4, 4));
     legend()->setAlignment(Qt::AlignTop);
-    pressure_ = AddLine(*this, QStringLiteral("Pressure altitude"), PRESSURE_COLOUR,
-                        barogram.pressure);
-    QLineSeries* gnss =
-        AddLine(*this, QStringLiteral("GNSS altitude"), GNSS_COLOUR, barogram.gnss);
+    pressure_ =
+        AddLine(*this, QStringLiteral("Pressure altitude"), PRESSURE_COLOUR, barogram.pressure);
+    QLineSeries* gnss = AddLine(*this, QStringLiteral("GNSS altitude"), GNSS_COLOUR, barogram.gnss);
     cursor_ = new QLineSeries(this);
     cursor_->setPen(QPen(Qt::black, 1, Qt::DashLine));
     addSeries(cursor_);
