@@ -1,7 +1,7 @@
 #pragma once
 // Exact searches for the longest contest routes through the fixes of a RouteGeometry.
 //
-// Both searches prove their result: every route they leave unexamined is bounded from above
+// The searches prove their result: every route they leave unexamined is bounded from above
 // (chord bounds of RouteGeometry, the triangle inequality of the geodesic), and the result
 // is the best route up to ROUTE_TOLERANCE_M; `bound` is the proven upper bound. When the budget
 // runs out they finish at once with the best route so far and a larger bound.
@@ -38,12 +38,15 @@ struct FoundRoute {
 };
 
 // A start, legs - 1 turn points and a finish, any of them coinciding; maximises the sum of the
-// legs. Empty masks allow every fix as start or finish.
-FoundRoute LongestPath(const RouteGeometry& geometry, int legs,
-                       const std::vector<char>& startAllowed,
-                       const std::vector<char>& finishAllowed, SearchBudget& budget);
+// legs. Empty masks allow every fix as start or finish. One search gives the best route of each
+// number of legs up to `legs` (element k - 1 has k legs): the programme passes through them.
+std::vector<FoundRoute> LongestPaths(const RouteGeometry& geometry, int legs,
+                                     const std::vector<char>& startAllowed,
+                                     const std::vector<char>& finishAllowed, SearchBudget& budget);
 
 struct ClosedShape {
+    bool operator==(const ClosedShape&) const = default;
+
     int corners = 3;            // 3: triangle; 2: out and return (the leg flown twice)
     double gapShare = 0;        // the closing gap allowed as a share of the distance, or
     double gapMetres = 0;       // in metres
