@@ -52,7 +52,7 @@ void CheckTrack(const std::uint8_t* data, std::size_t size) {
     outAndReturn.gapMetres = 1000;
     for (const ClosedShape& shape : {flat, fai, olcFai, outAndReturn}) {
         SearchBudget budget([] { return false; });
-        const FoundRoute route = BestClosedRoute(g, shape, budget);
+        const FoundRoute route = BestClosedRoute(g, shape, {}, budget);
         bool found = false;
         const double brute = BruteClosed(g, shape, found);
         if (found && brute > ROUTE_TOLERANCE_M) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "flights/flight_figures.h"
@@ -56,7 +57,8 @@ struct FlightScorer::Work {
     bool optimal = true;           // of the rule set being scored
     // Searches that several rule sets need, done once.
     std::vector<FoundRoute> freeRoutes;  // element k - 1: the longest route of k legs
-    std::vector<std::pair<ClosedShape, FoundRoute>> closedRoutes;
+    std::vector<ClosedShape> closedShapes;
+    std::vector<FoundRoute> closedRoutes;  // of each closed shape searched, in turn
 
     const FoundRoute& FreeRoute(int legs) {
         if (int(freeRoutes.size()) < legs) {
@@ -65,13 +67,15 @@ struct FlightScorer::Work {
         return freeRoutes[legs - 1];
     }
 
-    // Valid until the next call.
+    // Valid until the next call. Every route found before is a start for the search.
     const FoundRoute& ClosedRoute(const ClosedShape& shape) {
-        for (const auto& [known, route] : closedRoutes) {
-            if (known == shape) return route;
+        for (std::size_t i = 0; i < closedShapes.size(); ++i) {
+            if (closedShapes[i] == shape) return closedRoutes[i];
         }
-        closedRoutes.emplace_back(shape, BestClosedRoute(geometry, shape, budget));
-        return closedRoutes.back().second;
+        FoundRoute route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+        closedShapes.push_back(shape);
+        closedRoutes.push_back(std::move(route));
+        return closedRoutes.back();
     }
 
     RoutePoint Point(std::size_t position) const {
@@ -198,15 +202,21 @@ void XContest(Work& s, FlightScore& out) {
         double gapShare, multiplier;
         bool fai;
     };
-    for (const Triangle& t :
-         {Triangle{"flat_triangle", 0.2, 1.2, false}, Triangle{"fai_triangle", 0.2, 1.4, true},
-          Triangle{"closed_flat_triangle", 0.05, 1.4, false},
-          Triangle{"closed_fai_triangle", 0.05, 1.6, true}}) {
+    const Triangle triangles[] = {
+        {"flat_triangle", 0.2, 1.2, false},
+        {"fai_triangle", 0.2, 1.4, true},
+        {"closed_flat_triangle", 0.05, 1.4, false},
+        {"closed_fai_triangle", 0.05, 1.6, true},
+    };
+    // The strictest shape first: its route starts the searches of the looser ones.
+    std::vector<ShapeScore> scores(std::size(triangles));
+    for (const std::size_t t : {3, 2, 1, 0}) {
         ClosedShape shape;
-        shape.gapShare = t.gapShare;
-        shape.fai = t.fai;
-        out.types.push_back(s.Closed(t.type, s.ClosedRoute(shape), t.multiplier));
+        shape.gapShare = triangles[t].gapShare;
+        shape.fai = triangles[t].fai;
+        scores[t] = s.Closed(triangles[t].type, s.ClosedRoute(shape), triangles[t].multiplier);
     }
+    out.types.insert(out.types.end(), scores.begin(), scores.end());
 }
 
 ClosedShape OlcFaiTriangle() {

@@ -214,13 +214,15 @@ class ClosedSearch {
 public:
     ClosedSearch(const RouteGeometry& g, const ClosedShape& shape) : g_(g), shape_(shape) {}
 
-    FoundRoute Search(SearchBudget& budget);
+    // Starts from the best of `known` that has the shape, which lets the search prune at once.
+    FoundRoute Search(const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 private:
     // The node's bound, or NO_ROUTE when no route in it can have the shape.
     double Bound(const Node& node);
     double GapLowerBound(std::size_t last, std::size_t first);
     void Measure(const Node& node);
+    void Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap);
 
     const RouteGeometry& g_;
     const ClosedShape& shape_;
@@ -282,9 +284,15 @@ void ClosedSearch::Measure(const Node& node) {
     const int corners = shape_.corners;
     std::vector<std::size_t> points(corners);
     for (int c = 0; c < corners; ++c) points[c] = RunLow(node.runs[c]);
+    Offer(points, g_.ClosingGap(points.front(), points.back(), true));
+}
+
+void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+    const std::size_t corners = points.size();
     std::vector<double> legs(corners);
-    for (int c = 0; c < corners; ++c) legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
-    const RouteGeometry::Gap gap = g_.ClosingGap(points.front(), points.back(), true);
+    for (std::size_t c = 0; c < corners; ++c) {
+        legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
+    }
     if (!ShapeHolds(shape_, legs, gap.metres)) return;
     const double value = ShapeObjective(legs, gap.metres);
     if (!best_.found || value > bestValue_) {
@@ -296,8 +304,13 @@ void ClosedSearch::Measure(const Node& node) {
     }
 }
 
-FoundRoute ClosedSearch::Search(SearchBudget& budget) {
+FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
+    for (const FoundRoute& route : known) {
+        if (route.found && int(route.points.size()) == shape_.corners) {
+            Offer(route.points, route.gap);
+        }
+    }
     Node root;
     for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};
     root.bound = Bound(root);
@@ -351,6 +364,6 @@ FoundRoute ClosedSearch::Search(SearchBudget& budget) {
 }  // namespace
 
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
-                           SearchBudget& budget) {
-    return ClosedSearch(geometry, shape).Search(budget);
+                           const std::vector<FoundRoute>& known, SearchBudget& budget) {
+    return ClosedSearch(geometry, shape).Search(known, budget);
 }

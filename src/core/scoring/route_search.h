@@ -55,9 +55,11 @@ struct ClosedShape {
 };
 
 // Maximises the distance less the closing gap. The corners in time order; the closing gap runs from
-// a fix at or before the first corner to one at or after the last.
+// a fix at or before the first corner to one at or after the last. `known` holds routes found
+// for other shapes: the search starts from the best of them that has this shape (a route closed
+// within 5 % is one closed within 20 %), so that it prunes from the start.
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
-                           SearchBudget& budget);
+                           const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 // Whether the corners' legs (in metres, cyclic) and gap meet the shape, and its objective.
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap);

@@ -64,21 +64,34 @@ TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
     ClosedShape outAndReturn;
     outAndReturn.corners = 2;
     outAndReturn.gapMetres = 1000;
+    const std::vector<ClosedShape> shapes{flat, fai, closedFai, outAndReturn};
     for (unsigned seed = 1; seed <= 10; ++seed) {
         const RouteGeometry g = RandomTrack(seed * 7, 30 + seed * 3, 0.004 * seed);
-        for (const ClosedShape& shape : {flat, fai, closedFai, outAndReturn}) {
-            SearchBudget budget = Unlimited();
-            const FoundRoute route = BestClosedRoute(g, shape, budget);
-            bool found = false;
-            const double brute = BruteClosed(g, shape, found);
-            // Routes no longer than the tolerance are not worth a search.
-            if (found && brute > ROUTE_TOLERANCE_M) {
-                ASSERT_TRUE(route.found) << "seed " << seed;
-                EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M) << "seed " << seed;
-            } else {
-                EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+        // Each shape alone, then started from the routes of the others, which a search must
+        // take only where they have its shape.
+        std::vector<FoundRoute> alone;
+        for (const bool started : {false, true}) {
+            for (std::size_t s = 0; s < shapes.size(); ++s) {
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " shape " << s << (started ? " started" : ""));
+                std::vector<FoundRoute> known;
+                for (std::size_t other = 0; started && other < shapes.size(); ++other) {
+                    if (other != s) known.push_back(alone[other]);
+                }
+                SearchBudget budget = Unlimited();
+                const FoundRoute route = BestClosedRoute(g, shapes[s], known, budget);
+                if (!started) alone.push_back(route);
+                bool found = false;
+                const double brute = BruteClosed(g, shapes[s], found);
+                // Routes no longer than the tolerance are not worth a search.
+                if (found && brute > ROUTE_TOLERANCE_M) {
+                    ASSERT_TRUE(route.found);
+                    EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
+                } else {
+                    EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+                }
+                EXPECT_GE(route.bound + 1e-6, brute);
             }
-            EXPECT_GE(route.bound + 1e-6, brute);
         }
     }
 }
