@@ -48,11 +48,21 @@ double ChordMetres(const GeoPoint& a, const GeoPoint& b) {
 }
 
 double GeodesicUpperBound(double chord) {
-    const double half = chord / (2 * SMALLEST_CURVATURE_RADIUS);
+    constexpr double PER_CHORD = 1 / (2 * SMALLEST_CURVATURE_RADIUS);
+    const double half = chord * PER_CHORD;
     if (half >= 1) return LONGEST_GEODESIC;
-    return std::min(
-        LONGEST_GEODESIC,
-        2 * SMALLEST_CURVATURE_RADIUS * std::asin(half) * (1 + 1e-12) + ROUNDING_MARGIN);
+    // asin x / x = 1 + x^2 / 6 + 3 x^4 / 40 + the rest, whose coefficients fall from 5 / 112
+    // on, so the rest is at most 5 / 112 x^6 / (1 - x^2), and below x = 1/4 at most
+    // 5 / 112 x 16 / 15 x^6: an upper bound without the asin, which the searches ask for
+    // millions of times.
+    double arcPerChord;
+    if (half < 0.25) {
+        const double x2 = half * half;
+        arcPerChord = 1 + x2 * (1.0 / 6 + x2 * (3.0 / 40 + x2 * (5.0 / 112 * 16 / 15)));
+    } else {
+        arcPerChord = std::asin(half) / half;
+    }
+    return std::min(LONGEST_GEODESIC, chord * arcPerChord * (1 + 1e-12) + ROUNDING_MARGIN);
 }
 
 double MaxChord(const GeoBox& box, const GeoPoint& p) {
@@ -96,11 +106,10 @@ double SectionArcMetres(const GeoPoint& a, const GeoPoint& b) {
     const double minor =
         1 / std::sqrt((vx * vx + vy * vy) / (WGS84_A * WGS84_A) + vz * vz / (WGS84_B * WGS84_B));
     const double k2 = 1 - minor * minor / (WGS84_A * WGS84_A);
-    // cos t and sin t of each point, normalised against rounding.
+    // cos t and sin t of each point (off the unit circle by rounding only, which moves the arc
+    // by picometres).
     const auto angle = [&](const GeoPoint& p) {
-        const double c = (p.x * ux + p.y * uy) / WGS84_A,
-                     s = (p.x * vx + p.y * vy + p.z * vz) / minor, r = std::hypot(c, s);
-        return std::pair{c / r, s / r};
+        return std::pair{(p.x * ux + p.y * uy) / WGS84_A, (p.x * vx + p.y * vy + p.z * vz) / minor};
     };
     const auto [c1, s1] = angle(a);
     const auto [c2, s2] = angle(b);
