@@ -132,9 +132,13 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                 const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
                 if (lo > j) continue;
                 if (hi <= j) {
-                    double bound =
-                        upperOfRun[run.level][run.block] +
-                        GeodesicUpperBound(MaxChord(g.Box(run.level, run.block), g.Point(j)));
+                    // A single fix's reach is its own bound, so the bound through it below
+                    // is the tighter one.
+                    double bound = run.level == 0
+                                       ? std::numeric_limits<double>::infinity()
+                                       : upperOfRun[run.level][run.block] +
+                                             GeodesicUpperBound(
+                                                 MaxChord(g.Box(run.level, run.block), g.Point(j)));
                     double reach = reachOfRun[run.level][run.block];
                     if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
                     // The chord bound's own excess (0.4 m on 300 km) would reopen long
