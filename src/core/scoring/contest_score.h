@@ -72,7 +72,7 @@ public:
     ~FlightScorer();
     FlightScore Score(ContestRules rules);
 
-    struct Work;
+    struct Work;  // the flight's geometry and the searches done; named here for its helpers
 
 private:
     std::function<double()> clock_;
