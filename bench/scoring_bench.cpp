@@ -1,12 +1,13 @@
 // Contest scoring of 10-hour flights at one fix a second (36,000 fixes) of three kinds, for each
-// rule set. Goal: the three rule sets together within 1 s on one core and 200 MB, every result
-// proven optimal (the benchmark fails otherwise).
+// rule set and for the three together. Goal: the three rule sets together within 1 s on one core
+// and 200 MB, every result proven optimal (the benchmark fails otherwise).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "scoring/contest_score.h"
 
@@ -64,6 +65,25 @@ BENCHMARK(BM_Score)
                    {int(ContestRules::XContest), int(ContestRules::Olc),
                     int(ContestRules::WeGlide)}})
     ->ArgNames({"kind", "rules"})
+    ->Unit(benchmark::kMillisecond);
+
+// The three rule sets of one flight in one go, as a pilot comparing the contests sees them.
+void BM_ScoreAllRules(benchmark::State& state) {
+    const IgcFlight flight = GeneratedFlight(Kind(state.range(0)));
+    const std::vector<ContestRules> all{ContestRules::XContest, ContestRules::Olc,
+                                        ContestRules::WeGlide};
+    for (auto _ : state) {
+        FlightScorer scorer(flight, ScoreOptions{}, all);
+        for (const ContestRules rules : all) {
+            const FlightScore score = scorer.Score(rules);
+            if (!score.optimal) state.SkipWithError("not proven optimal");
+            state.counters[ContestRulesName(rules)] = score.best.score;
+        }
+    }
+}
+BENCHMARK(BM_ScoreAllRules)
+    ->DenseRange(int(Kind::StraightGlide), int(Kind::Wandering))
+    ->ArgName("kind")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

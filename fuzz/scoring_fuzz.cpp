@@ -30,11 +30,13 @@ void CheckTrack(const std::uint8_t* data, std::size_t size) {
     }
     if (lat.empty()) return;
     const RouteGeometry g(lat, lon);
-    for (const int legs : {1, 4, 6}) {
-        SearchBudget budget([] { return false; });
-        const FoundRoute route = LongestPath(g, legs, {}, {}, budget);
+    SearchBudget pathBudget([] { return false; });
+    const std::vector<FoundRoute> paths = LongestPaths(g, 6, {}, {}, pathBudget);
+    for (int legs = 1; legs <= 6; ++legs) {
+        const FoundRoute& route = paths[legs - 1];
         const double brute = BrutePath(g, legs);
         FUZZ_CHECK(route.found);
+        FUZZ_CHECK(int(route.points.size()) == legs + 1);
         FUZZ_CHECK(std::abs(route.metres - brute) <= ROUTE_TOLERANCE_M);
         FUZZ_CHECK(route.bound + 1e-6 >= brute);
     }
@@ -50,7 +52,7 @@ void CheckTrack(const std::uint8_t* data, std::size_t size) {
     outAndReturn.gapMetres = 1000;
     for (const ClosedShape& shape : {flat, fai, olcFai, outAndReturn}) {
         SearchBudget budget([] { return false; });
-        const FoundRoute route = BestClosedRoute(g, shape, budget);
+        const FoundRoute route = BestClosedRoute(g, shape, {}, budget);
         bool found = false;
         const double brute = BruteClosed(g, shape, found);
         if (found && brute > ROUTE_TOLERANCE_M) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "flights/flight_figures.h"
 #include "scoring/route_search.h"
@@ -23,12 +25,58 @@ double LegKm(double metres) {
     return RoundHundredths(metres / 1000);
 }
 
-struct Scoring {
+std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::size_t>& fixes,
+                                bool latitude) {
+    std::vector<double> out;
+    out.reserve(fixes.size());
+    for (const std::size_t f : fixes) {
+        out.push_back(latitude ? flight.fixes[f].Latitude() : flight.fixes[f].Longitude());
+    }
+    return out;
+}
+
+}  // namespace
+
+struct FlightScorer::Work {
+    Work(const IgcFlight& flight_, std::vector<std::size_t> fixes_, SearchBudget budget_,
+         double index_, double started_)
+        : flight(flight_),
+          fixes(std::move(fixes_)),
+          geometry(Coordinates(flight, fixes, true), Coordinates(flight, fixes, false)),
+          budget(std::move(budget_)),
+          index(index_),
+          started(started_) {}
+
     const IgcFlight& flight;
     std::vector<std::size_t> fixes;
     RouteGeometry geometry;
     SearchBudget budget;
-    bool optimal = true;
+    double index = 100;
+    double started = 0;
+    int freeLegs = XCONTEST_LEGS;  // the most legs a free route of the planned rule sets has
+    bool optimal = true;           // of the rule set being scored
+    // Searches that several rule sets need, done once.
+    std::vector<FoundRoute> freeRoutes;  // element k - 1: the longest route of k legs
+    std::vector<ClosedShape> closedShapes;
+    std::vector<FoundRoute> closedRoutes;  // of each closed shape searched, in turn
+
+    const FoundRoute& FreeRoute(int legs) {
+        if (int(freeRoutes.size()) < legs) {
+            freeRoutes = LongestPaths(geometry, std::max(legs, freeLegs), {}, {}, budget);
+        }
+        return freeRoutes[legs - 1];
+    }
+
+    // Valid until the next call. Every route found before is a start for the search.
+    const FoundRoute& ClosedRoute(const ClosedShape& shape) {
+        for (std::size_t i = 0; i < closedShapes.size(); ++i) {
+            if (closedShapes[i] == shape) return closedRoutes[i];
+        }
+        FoundRoute route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+        closedShapes.push_back(shape);
+        closedRoutes.push_back(std::move(route));
+        return closedRoutes.back();
+    }
 
     RoutePoint Point(std::size_t position) const {
         const IgcFix& fix = flight.fixes[fixes[position]];
@@ -80,19 +128,15 @@ struct Scoring {
         shape.score = RoundHundredths((shape.distanceKm - shape.closingKm) * multiplier);
         return shape;
     }
-
-    // Kilometres that count: the distance less the closing gap.
-    static double Km(const ShapeScore& shape) { return shape.distanceKm - shape.closingKm; }
 };
 
-std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::size_t>& fixes,
-                                bool latitude) {
-    std::vector<double> out;
-    out.reserve(fixes.size());
-    for (const std::size_t f : fixes) {
-        out.push_back(latitude ? flight.fixes[f].Latitude() : flight.fixes[f].Longitude());
-    }
-    return out;
+namespace {
+
+using Work = FlightScorer::Work;
+
+// Kilometres that count: the distance less the closing gap.
+double CountedKm(const ShapeScore& shape) {
+    return shape.distanceKm - shape.closingKm;
 }
 
 bool DescentHolds(const std::vector<std::int32_t>& altitude, const FoundRoute& route) {
@@ -104,8 +148,8 @@ bool DescentHolds(const std::vector<std::int32_t>& altitude, const FoundRoute& r
 // has a threshold h (its start's altitude) with start <= h <= finish + 1000; the search splits
 // the range of thresholds, the route allowed by a whole range bounding every route of its
 // thresholds, until the best range's route meets the rule.
-FoundRoute OlcClassic(Scoring& s, const std::vector<std::int32_t>& altitude) {
-    const FoundRoute unconstrained = LongestPath(s.geometry, OLC_LEGS, {}, {}, s.budget);
+FoundRoute OlcClassic(Work& s, const std::vector<std::int32_t>& altitude) {
+    const FoundRoute& unconstrained = s.FreeRoute(OLC_LEGS);
     if (!unconstrained.found || DescentHolds(altitude, unconstrained)) return unconstrained;
     std::vector<std::int32_t> levels = altitude;
     std::sort(levels.begin(), levels.end());
@@ -120,7 +164,8 @@ FoundRoute OlcClassic(Scoring& s, const std::vector<std::int32_t>& altitude) {
             starts[i] = altitude[i] <= levels[high];
             finishes[i] = altitude[i] >= levels[low] - OLC_DESCENT_LIMIT_M;
         }
-        return Range{low, high, LongestPath(s.geometry, OLC_LEGS, starts, finishes, s.budget)};
+        return Range{low, high,
+                     LongestPaths(s.geometry, OLC_LEGS, starts, finishes, s.budget).back()};
     };
     std::vector<Range> open{{0, levels.size() - 1, unconstrained}};
     FoundRoute best;
@@ -150,24 +195,28 @@ FoundRoute OlcClassic(Scoring& s, const std::vector<std::int32_t>& altitude) {
     return best;
 }
 
-void XContest(Scoring& s, FlightScore& out) {
-    out.types.push_back(
-        s.Open("free", LongestPath(s.geometry, XCONTEST_LEGS, {}, {}, s.budget), 1.0));
+void XContest(Work& s, FlightScore& out) {
+    out.types.push_back(s.Open("free", s.FreeRoute(XCONTEST_LEGS), 1.0));
     struct Triangle {
         const char* type;
         double gapShare, multiplier;
         bool fai;
     };
-    for (const Triangle& t :
-         {Triangle{"flat_triangle", 0.2, 1.2, false}, Triangle{"fai_triangle", 0.2, 1.4, true},
-          Triangle{"closed_flat_triangle", 0.05, 1.4, false},
-          Triangle{"closed_fai_triangle", 0.05, 1.6, true}}) {
+    const Triangle triangles[] = {
+        {"flat_triangle", 0.2, 1.2, false},
+        {"fai_triangle", 0.2, 1.4, true},
+        {"closed_flat_triangle", 0.05, 1.4, false},
+        {"closed_fai_triangle", 0.05, 1.6, true},
+    };
+    // The strictest shape first: its route starts the searches of the looser ones.
+    std::vector<ShapeScore> scores(std::size(triangles));
+    for (const std::size_t t : {3, 2, 1, 0}) {
         ClosedShape shape;
-        shape.gapShare = t.gapShare;
-        shape.fai = t.fai;
-        out.types.push_back(
-            s.Closed(t.type, BestClosedRoute(s.geometry, shape, s.budget), t.multiplier));
+        shape.gapShare = triangles[t].gapShare;
+        shape.fai = triangles[t].fai;
+        scores[t] = s.Closed(triangles[t].type, s.ClosedRoute(shape), triangles[t].multiplier);
     }
+    out.types.insert(out.types.end(), scores.begin(), scores.end());
 }
 
 ClosedShape OlcFaiTriangle() {
@@ -178,30 +227,27 @@ ClosedShape OlcFaiTriangle() {
     return shape;
 }
 
-void Olc(Scoring& s, double perKm, FlightScore& out) {
+void Olc(Work& s, double perKm, FlightScore& out) {
     std::vector<std::int32_t> altitude;
     for (const std::size_t f : s.fixes) altitude.push_back(ContestAltitude(s.flight.fixes[f]));
     const ShapeScore classic = s.Open("classic", OlcClassic(s, altitude), perKm);
-    const ShapeScore triangle =
-        s.Closed("fai_triangle", BestClosedRoute(s.geometry, OlcFaiTriangle(), s.budget), perKm);
+    const ShapeScore triangle = s.Closed("fai_triangle", s.ClosedRoute(OlcFaiTriangle()), perKm);
     ShapeScore plus = classic;
     plus.type = "plus";
-    plus.distanceKm = RoundHundredths(classic.distanceKm + 0.3 * Scoring::Km(triangle));
+    plus.distanceKm = RoundHundredths(classic.distanceKm + 0.3 * CountedKm(triangle));
     plus.score = RoundHundredths(plus.distanceKm * perKm);
     plus.bound = classic.bound + 0.3 * triangle.bound;
     out.types = {classic, triangle, plus};
 }
 
-void WeGlide(Scoring& s, double perKm, FlightScore& out) {
-    ShapeScore free = s.Open("free", LongestPath(s.geometry, OLC_LEGS, {}, {}, s.budget), perKm);
-    ShapeScore triangle = s.Closed(
-        "fai_triangle", BestClosedRoute(s.geometry, OlcFaiTriangle(), s.budget), 0.3 * perKm);
+void WeGlide(Work& s, double perKm, FlightScore& out) {
+    ShapeScore free = s.Open("free", s.FreeRoute(OLC_LEGS), perKm);
+    ShapeScore triangle = s.Closed("fai_triangle", s.ClosedRoute(OlcFaiTriangle()), 0.3 * perKm);
     ClosedShape outAndReturn;
     outAndReturn.corners = 2;
     outAndReturn.gapMetres = CLOSED_WITHIN_M;
-    ShapeScore back = s.Closed("out_and_return",
-                               BestClosedRoute(s.geometry, outAndReturn, s.budget), 0.2 * perKm);
-    const double bonusKm = std::max(0.3 * Scoring::Km(triangle), 0.2 * Scoring::Km(back));
+    ShapeScore back = s.Closed("out_and_return", s.ClosedRoute(outAndReturn), 0.2 * perKm);
+    const double bonusKm = std::max(0.3 * CountedKm(triangle), 0.2 * CountedKm(back));
     free.score = RoundHundredths((free.distanceKm + bonusKm) * perKm);
     if (free.score < WEGLIDE_MIN_POINTS) free.score = 0;
     free.bound += std::max(triangle.bound, back.bound);
@@ -246,21 +292,33 @@ std::vector<std::size_t> ScorableFixes(const IgcFlight& flight) {
     return fixes;
 }
 
-FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
-    const std::function<double()> clock = options.clock ? options.clock : [] {
+FlightScorer::FlightScorer(const IgcFlight& flight, const ScoreOptions& options,
+                           const std::vector<ContestRules>& planned) {
+    std::function<double()> clock = options.clock ? options.clock : [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
     const double started = clock();
-    std::vector<std::size_t> fixes = ScorableFixes(flight);
-    const std::vector<double> latitudes = Coordinates(flight, fixes, true);
-    const std::vector<double> longitudes = Coordinates(flight, fixes, false);
-    Scoring s{flight, std::move(fixes), RouteGeometry(latitudes, longitudes),
-              SearchBudget([&] { return clock() - started > options.maxSeconds; })};
+    clock_ = clock;
+    work_ = std::make_unique<Work>(flight, ScorableFixes(flight),
+                                   SearchBudget([clock, started, limit = options.maxSeconds] {
+                                       return clock() - started > limit;
+                                   }),
+                                   options.index, started);
+    for (const ContestRules rules : planned) {
+        if (rules != ContestRules::XContest) work_->freeLegs = OLC_LEGS;
+    }
+}
+
+FlightScorer::~FlightScorer() = default;
+
+FlightScore FlightScorer::Score(ContestRules rules) {
+    Work& s = *work_;
+    s.optimal = true;
     FlightScore out;
-    out.rules = options.rules;
-    const double perKm = 100 / options.index;
-    switch (options.rules) {
+    out.rules = rules;
+    const double perKm = 100 / s.index;
+    switch (rules) {
         case ContestRules::XContest:
             XContest(s, out);
             break;
@@ -273,7 +331,7 @@ FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
     }
     out.best = out.types.front();
     // weglide's triangle and out and return only add to its free distance.
-    if (options.rules != ContestRules::WeGlide) {
+    if (rules != ContestRules::WeGlide) {
         for (const ShapeScore& shape : out.types) {
             if (shape.flown && shape.score > out.best.score) out.best = shape;
         }
@@ -281,8 +339,12 @@ FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
     for (const ShapeScore& shape : out.types) out.bound = std::max(out.bound, shape.bound);
     out.bound = std::max(out.best.score, std::ceil(out.bound * 100) / 100);
     out.optimal = s.optimal;
-    out.seconds = clock() - started;
+    out.seconds = clock_() - s.started;
     return out;
+}
+
+FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
+    return FlightScorer(flight, options, {options.rules}).Score(options.rules);
 }
 
 std::vector<std::string> RoutePointNames(const ShapeScore& shape) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,26 @@ struct ScoreOptions {
 };
 
 FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options);
+
+// Scores one flight under several rule sets and does the work they share once: the flight's
+// geometry, free distance over 3 and 5 turn points (one programme), the FAI triangle closed
+// within 1 km of olc and weglide. `planned` names the rule sets Score will be asked for, so that
+// the free distance is searched once for the most turn points they need; `options.rules` is not
+// used. The time limit and each result's seconds count from the scorer's creation. The flight
+// must outlive the scorer.
+class FlightScorer {
+public:
+    FlightScorer(const IgcFlight& flight, const ScoreOptions& options,
+                 const std::vector<ContestRules>& planned);
+    ~FlightScorer();
+    FlightScore Score(ContestRules rules);
+
+    struct Work;  // the flight's geometry and the searches done; named here for its helpers
+
+private:
+    std::function<double()> clock_;
+    std::unique_ptr<Work> work_;
+};
 
 // The fixes a route may use: valid fixes between take-off and landing (all valid fixes when the
 // flight shows no take-off).

@@ -3,6 +3,7 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -17,6 +18,8 @@ constexpr double SMALLEST_CURVATURE_RADIUS = WGS84_B * WGS84_B / WGS84_A;
 constexpr double LONGEST_GEODESIC = 20003931.46;
 // Covers the rounding of the Earth-centred coordinates (nanometres) many times over.
 constexpr double ROUNDING_MARGIN = 1e-6;
+// Below this chord the circle's bound exceeds the geodesic by under 2 mm and costs less.
+constexpr double SECTION_ARC_FROM_M = 50000;
 
 GeoPoint EarthCentred(double latitude, double longitude) {
     constexpr double e2 = WGS84_F * (2 - WGS84_F);
@@ -45,11 +48,21 @@ double ChordMetres(const GeoPoint& a, const GeoPoint& b) {
 }
 
 double GeodesicUpperBound(double chord) {
-    const double half = chord / (2 * SMALLEST_CURVATURE_RADIUS);
+    constexpr double PER_CHORD = 1 / (2 * SMALLEST_CURVATURE_RADIUS);
+    const double half = chord * PER_CHORD;
     if (half >= 1) return LONGEST_GEODESIC;
-    return std::min(
-        LONGEST_GEODESIC,
-        2 * SMALLEST_CURVATURE_RADIUS * std::asin(half) * (1 + 1e-12) + ROUNDING_MARGIN);
+    // asin x / x = 1 + x^2 / 6 + 3 x^4 / 40 + the rest, whose coefficients fall from 5 / 112
+    // on, so the rest is at most 5 / 112 x^6 / (1 - x^2), and below x = 1/4 at most
+    // 5 / 112 x 16 / 15 x^6: an upper bound without the asin, which the searches ask for
+    // millions of times.
+    double arcPerChord;
+    if (half < 0.25) {
+        const double x2 = half * half;
+        arcPerChord = 1 + x2 * (1.0 / 6 + x2 * (3.0 / 40 + x2 * (5.0 / 112 * 16 / 15)));
+    } else {
+        arcPerChord = std::asin(half) / half;
+    }
+    return std::min(LONGEST_GEODESIC, chord * arcPerChord * (1 + 1e-12) + ROUNDING_MARGIN);
 }
 
 double MaxChord(const GeoBox& box, const GeoPoint& p) {
@@ -70,6 +83,53 @@ double MinChord(const GeoBox& a, const GeoBox& b) {
                  dy = std::max({0.0, a.low.y - b.high.y, b.low.y - a.high.y}),
                  dz = std::max({0.0, a.low.z - b.high.z, b.low.z - a.high.z});
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double SectionArcMetres(const GeoPoint& a, const GeoPoint& b) {
+    // The section is an ellipse of semi-axes WGS84_A along u (horizontal, in the plane) and
+    // minor along v = n x u; a point at angle t is A cos t u + minor sin t v, and the arc element
+    // is A sqrt(1 - k2 cos^2 t) dt with k2 = 1 - minor^2 / A^2. The series of that square root
+    // has only negative terms after the first, so cutting it after the cos^6 term keeps an upper
+    // bound (the rest is below 0.1 mm on 1000 km).
+    double nx = a.y * b.z - a.z * b.y, ny = a.z * b.x - a.x * b.z, nz = a.x * b.y - a.y * b.x;
+    const double norm = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (norm == 0) return ChordMetres(a, b) == 0 ? 0 : LONGEST_GEODESIC;
+    nx /= norm, ny /= norm, nz /= norm;
+    double ux = ny, uy = -nx;
+    const double horizontal = std::sqrt(ux * ux + uy * uy);
+    if (horizontal < 1e-12) {  // the equator's plane
+        ux = 1, uy = 0;
+    } else {
+        ux /= horizontal, uy /= horizontal;
+    }
+    const double vx = -nz * uy, vy = nz * ux, vz = nx * uy - ny * ux;
+    const double minor =
+        1 / std::sqrt((vx * vx + vy * vy) / (WGS84_A * WGS84_A) + vz * vz / (WGS84_B * WGS84_B));
+    const double k2 = 1 - minor * minor / (WGS84_A * WGS84_A);
+    // cos t and sin t of each point (off the unit circle by rounding only, which moves the arc
+    // by picometres).
+    const auto angle = [&](const GeoPoint& p) {
+        return std::pair{(p.x * ux + p.y * uy) / WGS84_A, (p.x * vx + p.y * vy + p.z * vz) / minor};
+    };
+    const auto [c1, s1] = angle(a);
+    const auto [c2, s2] = angle(b);
+    const double span = std::abs(std::atan2(c1 * s2 - s1 * c2, c1 * c2 + s1 * s2));
+    // The integrals of cos^2, cos^4, cos^6 from t1 to t2 are t-linear terms plus multiples of
+    // sin 2t, sin 4t, sin 6t; the direction of travel decides the sign of the sine terms.
+    const auto sines = [](double c, double s) {
+        const double sin2 = 2 * s * c, cos2 = c * c - s * s;
+        const double sin4 = 2 * sin2 * cos2, cos4 = 2 * cos2 * cos2 - 1;
+        return std::array<double, 3>{sin2, sin4, sin4 * cos2 + cos4 * sin2};
+    };
+    const std::array<double, 3> from = sines(c1, s1), to = sines(c2, s2);
+    const double direction = c1 * s2 - s1 * c2 >= 0 ? 1 : -1;
+    const double d2 = direction * (to[0] - from[0]), d4 = direction * (to[1] - from[1]),
+                 d6 = direction * (to[2] - from[2]);
+    const double cos2 = span / 2 + d2 / 4, cos4 = 3 * span / 8 + d2 / 4 + d4 / 32,
+                 cos6 = 5 * span / 16 + 15 * d2 / 64 + 3 * d4 / 64 + d6 / 192;
+    const double arc =
+        WGS84_A * (span - k2 / 2 * cos2 - k2 * k2 / 8 * cos4 - k2 * k2 * k2 / 16 * cos6);
+    return std::min(LONGEST_GEODESIC, arc * (1 + 1e-12) + ROUNDING_MARGIN);
 }
 
 double GeodesicMetres(double lat1, double lon1, double lat2, double lon2) {
@@ -100,6 +160,12 @@ RouteGeometry::RouteGeometry(std::vector<double> latitudes, std::vector<double> 
 double RouteGeometry::Geodesic(std::size_t i, std::size_t j) const {
     if (i == j) return 0;
     return GeodesicMetres(latitudes_[i], longitudes_[i], latitudes_[j], longitudes_[j]);
+}
+
+double RouteGeometry::GeodesicAtMost(std::size_t i, std::size_t j) const {
+    const double chord = Chord(i, j);
+    return chord < SECTION_ARC_FROM_M ? GeodesicUpperBound(chord)
+                                      : SectionArcMetres(points_[i], points_[j]);
 }
 
 RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first,

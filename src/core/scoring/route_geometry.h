@@ -10,6 +10,10 @@
 // comparison theorem a curve whose curvature never exceeds that of a circle of radius r spans a
 // chord at least as long as the circle's arc of the same length. The upper bound exceeds the
 // geodesic by about 1.4 cm on 100 km and 0.4 m on 300 km.
+//
+// Long legs get a tighter bound, the arc of the ellipse in which the plane through both points and
+// the Earth's centre cuts the ellipsoid: a path on the surface, so no shorter than the geodesic,
+// and longer by under 0.3 mm on 300 km and 1 cm on 900 km. It costs a fifth of a geodesic.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +35,10 @@ double MaxChord(const GeoBox& box, const GeoPoint& p);
 double MaxChord(const GeoBox& a, const GeoBox& b);
 double MinChord(const GeoBox& a, const GeoBox& b);
 
+// The length of the central plane section's arc from a to b (the bound above), points on the
+// ellipsoid; the shorter arc.
+double SectionArcMetres(const GeoPoint& a, const GeoPoint& b);
+
 // Geodesic distance in metres on WGS84.
 double GeodesicMetres(double lat1, double lon1, double lat2, double lon2);
 
@@ -43,6 +51,8 @@ public:
     const GeoPoint& Point(std::size_t i) const { return points_[i]; }
     double Geodesic(std::size_t i, std::size_t j) const;
     double Chord(std::size_t i, std::size_t j) const { return ChordMetres(points_[i], points_[j]); }
+    // An upper bound of Geodesic(i, j) within a few millimetres, far cheaper than the geodesic.
+    double GeodesicAtMost(std::size_t i, std::size_t j) const;
 
     // Level l holds the boxes of the runs [b * 2^l, (b + 1) * 2^l), cut at the last fix.
     int TopLevel() const { return int(boxes_.size()) - 1; }

@@ -74,7 +74,9 @@ std::vector<std::vector<double>> RunReach(const RouteGeometry& g,
             const std::size_t lo = RunLow({level, b}), high = RunHigh(g, {level, b});
             double longest = upper[high];
             for (std::size_t i = lo; i < high; ++i) {
-                longest = std::max(longest, upper[i] + GeodesicUpperBound(g.Chord(i, high)));
+                if (upper[i] + GeodesicUpperBound(g.Chord(i, high)) > longest) {
+                    longest = std::max(longest, upper[i] + g.GeodesicAtMost(i, high));
+                }
             }
             above[b] = longest;
         }
@@ -90,11 +92,12 @@ bool SearchBudget::Expired() {
     return spent_;
 }
 
-FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>& startAllowed,
-                       const std::vector<char>& finishAllowed, SearchBudget& budget) {
+std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
+                                     const std::vector<char>& startAllowed,
+                                     const std::vector<char>& finishAllowed, SearchBudget& budget) {
     const std::size_t n = g.Size();
-    FoundRoute route;
-    if (n == 0 || legs < 1) return route;
+    std::vector<FoundRoute> routes(std::max(legs, 0));
+    if (n == 0 || legs < 1) return routes;
     std::vector<double> prevValue(n), prevExcess(n, 0.0), value(n), excess(n);
     for (std::size_t i = 0; i < n; ++i) {
         prevValue[i] = startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
@@ -129,17 +132,21 @@ FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>
                 const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
                 if (lo > j) continue;
                 if (hi <= j) {
-                    double bound =
-                        upperOfRun[run.level][run.block] +
-                        GeodesicUpperBound(MaxChord(g.Box(run.level, run.block), g.Point(j)));
+                    // A single fix's reach is its own bound, so the bound through it below
+                    // is the tighter one.
+                    double bound = run.level == 0
+                                       ? std::numeric_limits<double>::infinity()
+                                       : upperOfRun[run.level][run.block] +
+                                             GeodesicUpperBound(
+                                                 MaxChord(g.Box(run.level, run.block), g.Point(j)));
                     double reach = reachOfRun[run.level][run.block];
                     if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
                     // The chord bound's own excess (0.4 m on 300 km) would reopen long
-                    // straight glides; the exact geodesic settles those runs.
+                    // straight glides; the section's arc settles those runs.
                     const double chord = g.Chord(hi, j);
                     double through = reach + GeodesicUpperBound(chord);
                     if (through > best + tolerance && reach + chord <= best + tolerance) {
-                        through = reach + g.Geodesic(hi, j);
+                        through = reach + g.GeodesicAtMost(hi, j);
                     }
                     bound = std::min(bound, through);
                     if (bound <= best + tolerance) {
@@ -163,20 +170,26 @@ FoundRoute LongestPath(const RouteGeometry& g, int legs, const std::vector<char>
         }
         std::swap(prevValue, value);
         std::swap(prevExcess, excess);
+        // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
+        FoundRoute& route = routes[k];
+        std::size_t finish = n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (prevValue[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
+                continue;
+            }
+            if (finish == n || prevValue[j] > prevValue[finish]) finish = j;
+            route.bound = std::max(route.bound, prevValue[j] + prevExcess[j]);
+        }
+        if (finish == n) continue;
+        route.found = true;
+        route.points.assign(k + 2, finish);
+        for (int leg = k; leg >= 0; --leg) route.points[leg] = from[leg][route.points[leg + 1]];
+        for (int leg = 0; leg <= k; ++leg) {
+            route.metres += g.Geodesic(route.points[leg], route.points[leg + 1]);
+        }
+        route.bound = std::max(route.bound, route.metres);
     }
-    std::size_t finish = n;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (prevValue[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) continue;
-        if (finish == n || prevValue[j] > prevValue[finish]) finish = j;
-        route.bound = std::max(route.bound, prevValue[j] + prevExcess[j]);
-    }
-    if (finish == n) return route;
-    route.found = true;
-    route.points.assign(legs + 1, finish);
-    for (int k = legs - 1; k >= 0; --k) route.points[k] = from[k][route.points[k + 1]];
-    for (int k = 0; k < legs; ++k) route.metres += g.Geodesic(route.points[k], route.points[k + 1]);
-    route.bound = std::max(route.bound, route.metres);
-    return route;
+    return routes;
 }
 
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap) {
@@ -205,13 +218,15 @@ class ClosedSearch {
 public:
     ClosedSearch(const RouteGeometry& g, const ClosedShape& shape) : g_(g), shape_(shape) {}
 
-    FoundRoute Search(SearchBudget& budget);
+    // Starts from the best of `known` that has the shape, which lets the search prune at once.
+    FoundRoute Search(const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 private:
     // The node's bound, or NO_ROUTE when no route in it can have the shape.
     double Bound(const Node& node);
     double GapLowerBound(std::size_t last, std::size_t first);
     void Measure(const Node& node);
+    void Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap);
 
     const RouteGeometry& g_;
     const ClosedShape& shape_;
@@ -273,9 +288,15 @@ void ClosedSearch::Measure(const Node& node) {
     const int corners = shape_.corners;
     std::vector<std::size_t> points(corners);
     for (int c = 0; c < corners; ++c) points[c] = RunLow(node.runs[c]);
+    Offer(points, g_.ClosingGap(points.front(), points.back(), true));
+}
+
+void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+    const std::size_t corners = points.size();
     std::vector<double> legs(corners);
-    for (int c = 0; c < corners; ++c) legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
-    const RouteGeometry::Gap gap = g_.ClosingGap(points.front(), points.back(), true);
+    for (std::size_t c = 0; c < corners; ++c) {
+        legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
+    }
     if (!ShapeHolds(shape_, legs, gap.metres)) return;
     const double value = ShapeObjective(legs, gap.metres);
     if (!best_.found || value > bestValue_) {
@@ -287,8 +308,13 @@ void ClosedSearch::Measure(const Node& node) {
     }
 }
 
-FoundRoute ClosedSearch::Search(SearchBudget& budget) {
+FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
+    for (const FoundRoute& route : known) {
+        if (route.found && int(route.points.size()) == shape_.corners) {
+            Offer(route.points, route.gap);
+        }
+    }
     Node root;
     for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};
     root.bound = Bound(root);
@@ -342,6 +368,6 @@ FoundRoute ClosedSearch::Search(SearchBudget& budget) {
 }  // namespace
 
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
-                           SearchBudget& budget) {
-    return ClosedSearch(geometry, shape).Search(budget);
+                           const std::vector<FoundRoute>& known, SearchBudget& budget) {
+    return ClosedSearch(geometry, shape).Search(known, budget);
 }

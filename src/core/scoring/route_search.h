@@ -1,7 +1,7 @@
 #pragma once
 // Exact searches for the longest contest routes through the fixes of a RouteGeometry.
 //
-// Both searches prove their result: every route they leave unexamined is bounded from above
+// The searches prove their result: every route they leave unexamined is bounded from above
 // (chord bounds of RouteGeometry, the triangle inequality of the geodesic), and the result
 // is the best route up to ROUTE_TOLERANCE_M; `bound` is the proven upper bound. When the budget
 // runs out they finish at once with the best route so far and a larger bound.
@@ -38,12 +38,15 @@ struct FoundRoute {
 };
 
 // A start, legs - 1 turn points and a finish, any of them coinciding; maximises the sum of the
-// legs. Empty masks allow every fix as start or finish.
-FoundRoute LongestPath(const RouteGeometry& geometry, int legs,
-                       const std::vector<char>& startAllowed,
-                       const std::vector<char>& finishAllowed, SearchBudget& budget);
+// legs. Empty masks allow every fix as start or finish. One search gives the best route of each
+// number of legs up to `legs` (element k - 1 has k legs): the programme passes through them.
+std::vector<FoundRoute> LongestPaths(const RouteGeometry& geometry, int legs,
+                                     const std::vector<char>& startAllowed,
+                                     const std::vector<char>& finishAllowed, SearchBudget& budget);
 
 struct ClosedShape {
+    bool operator==(const ClosedShape&) const = default;
+
     int corners = 3;            // 3: triangle; 2: out and return (the leg flown twice)
     double gapShare = 0;        // the closing gap allowed as a share of the distance, or
     double gapMetres = 0;       // in metres
@@ -52,9 +55,11 @@ struct ClosedShape {
 };
 
 // Maximises the distance less the closing gap. The corners in time order; the closing gap runs from
-// a fix at or before the first corner to one at or after the last.
+// a fix at or before the first corner to one at or after the last. `known` holds routes found
+// for other shapes: the search starts from the best of them that has this shape (a route closed
+// within 5 % is one closed within 20 %), so that it prunes from the start.
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
-                           SearchBudget& budget);
+                           const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 // Whether the corners' legs (in metres, cyclic) and gap meet the shape, and its objective.
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap);

@@ -328,6 +328,30 @@ TEST(ContestScore, TimeLimitGivesTheBestSoFar) {
     EXPECT_GT(score.best.score, 0);
 }
 
+// One scorer for the three rule sets shares its searches; each result is the one the rule set
+// gets alone, route and all.
+TEST(ContestScore, ScorerOfAllRulesMatchesEachAlone) {
+    const Flown triangle = Fly(Triangle(90, 0.3, 0.35, 0.35, 2), 40);
+    const std::vector<ContestRules> all{ContestRules::WeGlide, ContestRules::XContest,
+                                        ContestRules::Olc};
+    FlightScorer scorer(triangle.flight, ScoreOptions{}, all);
+    for (const ContestRules rules : all) {
+        SCOPED_TRACE(ContestRulesName(rules));
+        const FlightScore shared = scorer.Score(rules), alone = Score(triangle.flight, rules);
+        EXPECT_TRUE(shared.optimal);
+        ASSERT_EQ(shared.types.size(), alone.types.size());
+        for (std::size_t t = 0; t < alone.types.size(); ++t) {
+            const ShapeScore &a = shared.types[t], &b = alone.types[t];
+            EXPECT_EQ(a.type, b.type);
+            EXPECT_EQ(a.score, b.score) << a.type;
+            EXPECT_EQ(a.legsKm, b.legsKm) << a.type;
+            EXPECT_EQ(a.turnpoints.size(), b.turnpoints.size()) << a.type;
+        }
+        EXPECT_EQ(shared.best.type, alone.best.type);
+        EXPECT_EQ(shared.bound, alone.bound);
+    }
+}
+
 TEST(ContestScore, FlightsWithoutARouteScoreNothing) {
     IgcFlight empty;
     IgcFlight standing = Fly({Corner{}, Corner{}}, 0).flight;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -36,14 +37,19 @@ RouteGeometry RandomTrack(unsigned seed, std::size_t fixes, double step) {
 TEST(RouteSearch, LongestPathMatchesEveryCombination) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         const RouteGeometry g = RandomTrack(seed, 40 + seed * 3, 0.01 * seed);
-        for (const int legs : {1, 2, 4}) {
+        // One programme gives the route of each number of legs up to its own.
+        for (const int legs : {1, 2, 4, 6}) {
             SearchBudget budget = Unlimited();
-            const FoundRoute route = LongestPath(g, legs, {}, {}, budget);
-            const double brute = BrutePath(g, legs);
-            ASSERT_TRUE(route.found);
-            EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M)
-                << "seed " << seed << " legs " << legs;
-            EXPECT_GE(route.bound + 1e-6, brute);
+            const std::vector<FoundRoute> routes = LongestPaths(g, legs, {}, {}, budget);
+            for (int k = 1; k <= legs; ++k) {
+                const FoundRoute& route = routes[k - 1];
+                const double brute = BrutePath(g, k);
+                ASSERT_TRUE(route.found);
+                ASSERT_EQ(route.points.size(), std::size_t(k + 1));
+                EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M)
+                    << "seed " << seed << " legs " << k << " of " << legs;
+                EXPECT_GE(route.bound + 1e-6, brute);
+            }
         }
     }
 }
@@ -58,21 +64,34 @@ TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
     ClosedShape outAndReturn;
     outAndReturn.corners = 2;
     outAndReturn.gapMetres = 1000;
+    const std::vector<ClosedShape> shapes{flat, fai, closedFai, outAndReturn};
     for (unsigned seed = 1; seed <= 10; ++seed) {
         const RouteGeometry g = RandomTrack(seed * 7, 30 + seed * 3, 0.004 * seed);
-        for (const ClosedShape& shape : {flat, fai, closedFai, outAndReturn}) {
-            SearchBudget budget = Unlimited();
-            const FoundRoute route = BestClosedRoute(g, shape, budget);
-            bool found = false;
-            const double brute = BruteClosed(g, shape, found);
-            // Routes no longer than the tolerance are not worth a search.
-            if (found && brute > ROUTE_TOLERANCE_M) {
-                ASSERT_TRUE(route.found) << "seed " << seed;
-                EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M) << "seed " << seed;
-            } else {
-                EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+        // Each shape alone, then started from the routes of the others, which a search must
+        // take only where they have its shape.
+        std::vector<FoundRoute> alone;
+        for (const bool started : {false, true}) {
+            for (std::size_t s = 0; s < shapes.size(); ++s) {
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << seed << " shape " << s << (started ? " started" : ""));
+                std::vector<FoundRoute> known;
+                for (std::size_t other = 0; started && other < shapes.size(); ++other) {
+                    if (other != s) known.push_back(alone[other]);
+                }
+                SearchBudget budget = Unlimited();
+                const FoundRoute route = BestClosedRoute(g, shapes[s], known, budget);
+                if (!started) alone.push_back(route);
+                bool found = false;
+                const double brute = BruteClosed(g, shapes[s], found);
+                // Routes no longer than the tolerance are not worth a search.
+                if (found && brute > ROUTE_TOLERANCE_M) {
+                    ASSERT_TRUE(route.found);
+                    EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
+                } else {
+                    EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+                }
+                EXPECT_GE(route.bound + 1e-6, brute);
             }
-            EXPECT_GE(route.bound + 1e-6, brute);
         }
     }
 }
@@ -88,6 +107,19 @@ TEST(RouteGeometry, ChordBoundsHoldTheGeodesic) {
         const double geodesic = g.Geodesic(0, 1), chord = g.Chord(0, 1);
         EXPECT_LE(chord, geodesic + 1e-6);
         EXPECT_GE(GeodesicUpperBound(chord), geodesic);
+        const double arc = SectionArcMetres(g.Point(0), g.Point(1));
+        EXPECT_GE(arc, geodesic);
+        // Up to 300 km apart the section's arc is the geodesic to a millimetre.
+        if (i % 2 == 0) {
+            EXPECT_LE(arc, geodesic + 1e-3) << lat1 << " " << lon1 << " " << lat2;
+        }
+    }
+    // The equator's plane, a meridian's, and one point twice.
+    for (const auto& [lat1, lon1, lat2, lon2] : std::vector<std::array<double, 4>>{
+             {0, 7, 0, 12}, {40, 7, 47, 7}, {-3, 7, 4, 7}, {46, 7, 46, 7}}) {
+        const RouteGeometry g({lat1, lat2}, {lon1, lon2});
+        EXPECT_GE(SectionArcMetres(g.Point(0), g.Point(1)), g.Geodesic(0, 1));
+        EXPECT_LE(SectionArcMetres(g.Point(0), g.Point(1)), g.Geodesic(0, 1) + 1e-3);
     }
 }
 
