@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
@@ -107,18 +108,34 @@ TEST(FlightPicture, BarogramKeepsItsTimeLabelsWhole) {
     }
 }
 
-// The time axis labels a flight of a few seconds as well as a long one, and never more labels
-// than the width holds.
+// The time axis labels a flight of a few seconds as well as a long one, one past midnight too
+// (its labels carry the day), and never more labels than the width holds side by side.
 TEST(BarogramChart, LabelsTheTimeAxisOfShortAndLongFlights) {
     constexpr std::int32_t START = 10 * 3600 + 55 * 60 + 35;
-    for (const std::int32_t span : {12, 2 * 3600}) {
-        const Barogram barogram{.pressure = {{START, 500}, {START + span, 600}}, .gnss = {}};
-        BarogramChart chart(barogram);
-        chart.resize(800, 300);
-        const auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).front());
+    constexpr std::int32_t LATE = 22 * 3600 + 30 * 60;
+    const struct {
+        std::int32_t start, span;
+    } flights[] = {{START, 12}, {START, 2 * 3600}, {LATE, 4 * 3600}};
+    for (const auto& f : flights) {
+        const Barogram barogram{.pressure = {{f.start, 500}, {f.start + f.span, 600}}, .gnss = {}};
+        QGraphicsScene scene;
+        auto* chart = new BarogramChart(barogram);
+        scene.addItem(chart);
+        chart->setGeometry(QRectF(0, 0, 600, 300));
+        QCoreApplication::sendPostedEvents();
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).front());
         ASSERT_NE(axis, nullptr);
-        EXPECT_GE(axis->count(), 1) << span;
-        EXPECT_LE(axis->count(), 800 / 75) << span;
+        EXPECT_GE(axis->count(), 1) << f.span;
+        // Neighbouring labels stand at least their own width apart on the plot.
+        const QFontMetricsF metrics(axis->labelsFont());
+        const qreal pixelsPerSecond = chart->plotArea().width() / (axis->max() - axis->min());
+        const QStringList labels = axis->categoriesLabels();
+        for (int i = 1; i < labels.size(); ++i) {
+            const qreal apart =
+                (axis->endValue(labels[i]) - axis->endValue(labels[i - 1])) * pixelsPerSecond;
+            EXPECT_GE(apart, metrics.horizontalAdvance(labels[i]) + metrics.averageCharWidth())
+                << labels.join(' ').toStdString();
+        }
     }
 }
 
