@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -102,21 +103,39 @@ public:
     // Ends the call in flight with Cancelled (a sign-in stops polling).
     void Cancel();
 
+    // Receives warnings that need no answer: the secrets went to the owner-only file because no
+    // secret store answers. Without a handler they are dropped.
+    void SetWarningHandler(std::function<void(const QString&)> warn) { warn_ = std::move(warn); }
+
 private:
+    using SignInDone = std::function<void(const ContestResult&)>;
+    using ShowCode = std::function<void(const DeviceAuthorization&)>;
+    // Loads the secrets and renews a token near its expiry (keeping the new tokens before use).
     void WithAccess(std::function<void(const ContestResult&, const ContestSecrets&)> then);
-    void PollSignIn(const DeviceAuthorization& code, int interval, QDateTime expires,
-                    std::function<void(const DeviceAuthorization&)> showCode,
-                    std::function<void(const ContestResult&)> done);
-    void SendFile(const std::filesystem::path& path, const QByteArray& bytes, UploadEntry entry,
-                  const UploadForm& form, const UploadChoice& choice,
-                  std::function<void(const FileUploadResult&)> done);
+    void PollSignIn(const DeviceAuthorization& code, int interval, const QDateTime& expires,
+                    ShowCode showCode, SignInDone done);
+    void KeepTokens(const ContestTokens& tokens, SignInDone done);
+    void SendFile(const QByteArray& bytes, UploadEntry entry, const UploadForm& form,
+                  const UploadChoice& choice, std::function<void(const FileUploadResult&)> done);
+    // Keeps the ids in the profile and the date of birth in the secret store; `then` gets a
+    // warning when either could not be written.
+    void Remember(const UploadForm& form, const UploadChoice& choice,
+                  std::function<void(const QString& warning)> then);
+    // Calls `done` with `result` from the event loop.
+    void Later(std::function<void()> call);
+    void Warn(const SecretStore::Status& status);
+    void MakeClient();
 
     UploadRoomFiles files_;
     SecretStore& secrets_;
     UploadClock& clock_;
     ContestProfile profile_;
     std::string profileProblem_;
-    ContestClient* client_;
+    QString baseOverride_;
+    ContestClient* client_ = nullptr;
+    // Counts Cancel calls, so that a step that finishes after one ends its call as Cancelled.
+    int generation_ = 0;
     UploadClock::TimerId pollTimer_ = 0;
-    std::function<void(const ContestResult&)> pendingSignIn_;
+    SignInDone waitingSignIn_;
+    std::function<void(const QString&)> warn_;
 };

@@ -198,12 +198,15 @@ MockAnswer MockContestServer::NextAnswer(const MockRequest& request) {
     const QMutexLocker lock(&mutex_);
     requests_.push_back(request);
     arrived_.wakeAll();
-    auto queue = answers_.find(request.path.split('?').value(0));
-    if (queue == answers_.end() || queue->second.empty())
-        return MockAnswer::Json(404, R"({"detail": "Not Found"})");
-    MockAnswer answer = queue->second.front();
-    if (queue->second.size() > 1) queue->second.pop_front();
-    return answer;
+    const QByteArray path = request.path.split('?').value(0);
+    std::deque<MockAnswer>& queue = answers_[path];
+    if (!queue.empty()) {
+        lastAnswers_[path] = queue.front();
+        queue.pop_front();
+    }
+    const auto last = lastAnswers_.find(path);
+    if (last == lastAnswers_.end()) return MockAnswer::Json(404, R"({"detail": "Not Found"})");
+    return last->second;
 }
 
 namespace mock_answers {

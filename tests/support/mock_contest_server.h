@@ -61,7 +61,7 @@ public:
     QString BaseUrl() const;
 
     // Answers the next request for `path` (below /v1, without query: "/igcfile") with `answer`;
-    // answers queue up in order. The last answer of a path is kept for any further request.
+    // answers queue up in order. Once they are used up, the last one answers again.
     // A path without answers gets 404.
     void Queue(const QByteArray& path, MockAnswer answer);
     std::vector<MockRequest> Requests() const;
@@ -77,6 +77,7 @@ private:
     mutable QMutex mutex_;
     mutable QWaitCondition arrived_;
     std::map<QByteArray, std::deque<MockAnswer>> answers_;
+    std::map<QByteArray, MockAnswer> lastAnswers_;
     std::vector<MockRequest> requests_;
     QThread thread_;
     MockServerWorker* worker_ = nullptr;

@@ -5,5 +5,6 @@ add_executable(upload_tests ${upload_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/upload
 set_target_properties(upload_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(upload_tests PRIVATE vtmupload GTest::gtest GTest::gmock)
 target_include_directories(upload_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-target_compile_definitions(upload_tests PRIVATE VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}")
+target_compile_definitions(upload_tests PRIVATE VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}"
+                           VTM_VERSION_TEXT="${VTM_VERSION_TEXT}")
 gtest_discover_tests(upload_tests DISCOVERY_TIMEOUT 60)
