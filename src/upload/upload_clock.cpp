@@ -56,6 +56,15 @@ void ManualUploadClock::CancelTimer(TimerId id) {
     timers_.erase(id);
 }
 
+std::optional<std::chrono::milliseconds> ManualUploadClock::NextDue() const {
+    std::optional<std::chrono::milliseconds> next;
+    for (const auto& [id, timer] : timers_) {
+        const std::chrono::milliseconds due(now_.msecsTo(timer.due));
+        if (!next || due < *next) next = due;
+    }
+    return next;
+}
+
 void ManualUploadClock::Advance(std::chrono::milliseconds step) {
     const QDateTime end = now_.addMSecs(step.count());
     for (;;) {

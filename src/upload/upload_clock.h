@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class UploadClock {
 public:
@@ -41,6 +42,8 @@ public:
     void Advance(std::chrono::milliseconds step);
     // How many timers wait to fire.
     std::size_t PendingTimers() const { return timers_.size(); }
+    // The time until the next timer is due; nothing when none waits.
+    std::optional<std::chrono::milliseconds> NextDue() const;
 
 private:
     struct Timer {
