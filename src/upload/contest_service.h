@@ -1,0 +1,95 @@
+#pragma once
+// What the contest service answers, as the window and vtm show it: the outcome of each call and
+// the service's own words when it refuses.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+inline constexpr std::chrono::milliseconds CONTEST_TIMEOUT{30000};
+// The flight's page on the contest's site.
+inline constexpr const char* CONTEST_FLIGHT_URL = "https://www.weglide.org/flight/";
+
+// How a call to the service ended.
+enum class ContestOutcome {
+    Done,              // the service did what was asked (an upload answered 201)
+    Refused,           // the service answered with a refusal; `reason` holds its words
+    SignInAgain,       // 401: the sign-in is no longer valid
+    ServerError,       // 5xx: the service failed; `reason` holds its words when it gave any
+    TimedOut,          // no answer within CONTEST_TIMEOUT
+    ConnectionFailed,  // no connection, or it dropped before the answer was whole
+    NotSent,           // refused here before anything was sent (`reason` says why)
+    Cancelled,         // the caller cancelled
+};
+
+struct ContestResult {
+    ContestOutcome outcome = ContestOutcome::Done;
+    int httpStatus = 0;  // 0 when no answer came
+    QString reason;      // the service's words (422 details joined by "; ") or ours
+    QString errorCode;   // the service's "error" word ("authorization_pending"), when it gave one
+
+    bool ok() const { return outcome == ContestOutcome::Done; }
+};
+
+// The text a user reads for a result that is not Done: the service's reason when it gave one,
+// else a sentence for the outcome.
+QString ContestResultText(const ContestResult& result);
+
+// The answer to the start of a sign-in: the code the user types at the address.
+struct DeviceAuthorization {
+    QString deviceCode;
+    QString userCode;
+    QString verificationUri;
+    QString verificationUriComplete;  // the address with the code filled in (for a QR code)
+    int expiresIn = 1800;             // seconds
+    int interval = 5;                 // seconds between polls
+};
+
+// A sign-in: the access token, its expiry and the refresh token.
+struct ContestTokens {
+    QString accessToken;
+    QString refreshToken;
+    QDateTime accessExpires;  // UTC
+
+    bool operator==(const ContestTokens&) const = default;
+};
+
+// An accepted upload.
+struct UploadedFlight {
+    std::int64_t flightId = 0;
+    QString url;  // CONTEST_FLIGHT_URL + id
+};
+
+// One entry of the service's aircraft list.
+struct ContestAircraft {
+    std::int64_t id = 0;
+    QString name;
+    QString kind;
+    QString scClass;
+
+    bool operator==(const ContestAircraft&) const = default;
+};
+
+// What an upload carries besides the file: the aircraft, and either the bearer token or the
+// older form's user id and date of birth ("YYYY-MM-DD").
+struct UploadForm {
+    std::int64_t aircraftId = 0;
+    QString accessToken;  // empty: the older form
+    std::int64_t userId = 0;
+    QString dateOfBirth;
+};
+
+// The parsed aircraft list of the service's JSON answer (also the cache file's text); nothing
+// when it is no such list.
+std::optional<std::vector<ContestAircraft>> ParseAircraftList(const QByteArray& json);
+
+// The aircraft whose name contains `search` (ignoring case), or whose id is `search`; all for an
+// empty search.
+std::vector<ContestAircraft> SearchAircraft(const std::vector<ContestAircraft>& list,
+                                            const QString& search);

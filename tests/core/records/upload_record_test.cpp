@@ -1,0 +1,107 @@
+#include "records/upload_record.h"
+
+#include "core/records/temp_folder.h"
+#include "records/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UploadRecordTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        record_ = dir_ / UPLOAD_RECORD_FILE_NAME;
+    }
+
+    std::filesystem::path record_;
+
+    static UploadEntry Sent(std::string_view name, std::string_view bytes, std::int64_t id) {
+        UploadEntry entry = DescribeFile(std::filesystem::path("/flights") / name, bytes);
+        entry.flightId = id;
+        entry.url = "https://www.weglide.org/flight/" + std::to_string(id);
+        entry.uploaded = 1'700'000'000 + id;
+        return entry;
+    }
+};
+
+TEST_F(UploadRecordTest, EntriesWriteAsTheirLinesAndReadBack) {
+    // Tab, CR, LF and '%' in a name must not split or end the line.
+    const std::vector<UploadEntry> entries = {Sent("36ALABC1.IGC", "abc", 42),
+                                              Sent("odd\tname%\r\n.igc", "", 7)};
+    const std::string text = UploadRecordText(entries);
+    EXPECT_EQ(text,
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t3\t42\t"
+              "2023-11-14T22:14:02Z\thttps://www.weglide.org/flight/42\t36ALABC1.IGC\n"
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\t0\t7\t"
+              "2023-11-14T22:13:27Z\thttps://www.weglide.org/flight/7\todd%09name%25%0D%0A.igc\n");
+    EXPECT_EQ(ParseUploadRecord(text), entries);
+}
+
+TEST_F(UploadRecordTest, LinesThatDoNotParseAreSkipped) {
+    const std::string good = UploadRecordText({Sent("a.igc", "a", 1)});
+    const std::string bad[] = {
+        "zz" + good.substr(2),                                        // not hex
+        good.substr(0, 64) + "\tx\t1\t2023-11-14T22:13:21Z\tu\tn\n",  // size not a number
+        good.substr(0, 64) + "\t1\t1\t2023-11-14 22:13:21\tu\tn\n",   // time form
+        good.substr(0, 64) + "\t1\t1\t2023-11-14T22:13:21Z\tu\n",     // five fields
+        "\n",
+    };
+    for (const std::string& line : bad) {
+        EXPECT_EQ(ParseUploadRecord(line + good), ParseUploadRecord(good)) << line;
+    }
+    // CR LF line ends read the same.
+    std::string crlf = good;
+    crlf.insert(crlf.size() - 1, "\r");
+    EXPECT_EQ(ParseUploadRecord(crlf), ParseUploadRecord(good));
+}
+
+TEST_F(UploadRecordTest, AddingKeepsEarlierEntriesAndARenamedCopyIsFound) {
+    std::string problem;
+    ASSERT_EQ(ReadUploadRecord(record_, problem), std::vector<UploadEntry>{});
+    ASSERT_TRUE(AddUpload(record_, Sent("first.igc", "one", 1)).ok());
+    // Another program's addition made between two of ours stays.
+    ASSERT_TRUE(WriteFileAtomically(
+        record_, *ReadWholeFile(record_) + UploadRecordText({Sent("b.igc", "two", 2)})));
+    ASSERT_TRUE(AddUpload(record_, Sent("third.igc", "three", 3)).ok());
+
+    const std::optional<std::vector<UploadEntry>> entries = ReadUploadRecord(record_, problem);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    const std::optional<UploadEntry> copy =
+        FindUpload(*entries, DescribeFile("renamed copy.igc", "two").sha256);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->flightId, 2);
+    EXPECT_EQ(copy->fileName, "b.igc");
+    EXPECT_FALSE(FindUpload(*entries, DescribeFile("x.igc", "never sent").sha256));
+}
+
+TEST_F(UploadRecordTest, ASecondUploadOfTheSameBytesAnswersWithTheLatest) {
+    ASSERT_TRUE(AddUpload(record_, Sent("a.igc", "same", 1)).ok());
+    ASSERT_TRUE(AddUpload(record_, Sent("a.igc", "same", 9)).ok());
+    std::string problem;
+    EXPECT_EQ(FindUpload(*ReadUploadRecord(record_, problem), HashOf("same"))->flightId, 9);
+}
+
+TEST_F(UploadRecordTest, AFailedAddLeavesTheRecordAsItWas) {
+    ASSERT_TRUE(AddUpload(record_, Sent("a.igc", "a", 1)).ok());
+    const std::string before = *ReadWholeFile(record_);
+    FileResult added;
+    {
+        const FileSizeLimit fullDisk(before.size());
+        added = AddUpload(record_, Sent("b.igc", "b", 2));
+    }
+    EXPECT_FALSE(added.ok());
+    EXPECT_FALSE(added.reason.empty());
+    EXPECT_EQ(ReadWholeFile(record_), before);
+}
+
+TEST_F(UploadRecordTest, AnUnreadableRecordIsAProblemNotAnEmptyOne) {
+    std::filesystem::create_directory(record_);
+    std::string problem;
+    EXPECT_FALSE(ReadUploadRecord(record_, problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_FALSE(AddUpload(record_, Sent("a.igc", "a", 1)).ok());
+}
+
+}  // namespace

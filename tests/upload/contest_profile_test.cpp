@@ -1,0 +1,37 @@
+#include "upload/contest_profile.h"
+
+#include "core/records/temp_folder.h"
+#include "records/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContestProfileTest : public TempFolderTest {};
+
+TEST_F(ContestProfileTest, AProfileWritesItsLinesAndReadsBack) {
+    ContestProfile profile;
+    profile.clientId = "vtm-desktop";
+    profile.userId = 1234;
+    profile.aircraftId = 56;
+    const std::filesystem::path file = dir_ / CONTEST_PROFILE_FILE_NAME;
+    ASSERT_TRUE(WriteContestProfile(file, profile).ok());
+    EXPECT_EQ(ReadWholeFile(file),
+              "base_url=https://api.weglide.org/v1\nclient_id=vtm-desktop\n"
+              "user_id=1234\naircraft_id=56\n");
+    std::string problem;
+    EXPECT_EQ(ReadContestProfile(file, problem), profile);
+}
+
+TEST_F(ContestProfileTest, MissingOrBadValuesKeepTheDefaults) {
+    std::string problem;
+    EXPECT_EQ(ReadContestProfile(dir_ / "missing.txt", problem), ContestProfile{});
+    const ContestProfile parsed =
+        ParseContestProfile("base_url=\r\nuser_id=-3\naircraft_id=12x\nnoise\nclient_id=a=b\n");
+    EXPECT_EQ(parsed.baseUrl, DEFAULT_CONTEST_BASE_URL);
+    EXPECT_EQ(parsed.userId, 0);
+    EXPECT_EQ(parsed.aircraftId, 0);
+    EXPECT_EQ(parsed.clientId, "a=b");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// A contest mocked on 127.0.0.1, a clock that moves only when told, and a fresh data folder.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <optional>
+
+#include "core/records/temp_folder.h"
+#include "support/mock_contest_server.h"
+#include "upload/upload_clock.h"
+
+#include "upload/contest_service.h"
+
+// Readable failures: texts as text, outcomes by name.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(ContestOutcome outcome, std::ostream* out) {
+    *out << ContestResultText({outcome, 0, {}, {}}).toStdString();
+}
+
+class UploadFixture : public TempFolderTest {
+protected:
+    // Runs the event loop until `ready` says so. The patience only ends a test that has failed
+    // already; no time-out of the room is waited for in real time.
+    template <typename Ready>
+    static bool RunUntil(Ready ready) {
+        QElapsedTimer patience;
+        patience.start();
+        while (!ready()) {
+            if (patience.elapsed() > 20000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // The value a call hands its `done`, once the event loop has delivered it.
+    template <typename Value>
+    struct Answer {
+        std::optional<Value> value;
+        auto Catch() {
+            return [this](const Value& v) { value = v; };
+        }
+        const Value& Wait() {
+            EXPECT_TRUE(RunUntil([this] { return value.has_value(); })) << "no answer came";
+            if (!value) value.emplace();
+            return *value;
+        }
+    };
+
+    // Runs the event loop until the server has had `count` requests.
+    bool ServerHas(std::size_t count) {
+        return RunUntil([&] { return server_.Requests().size() >= count; });
+    }
+
+    MockContestServer server_;
+    ManualUploadClock clock_;
+};
