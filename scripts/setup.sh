@@ -9,6 +9,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libgl-dev
   libssl-dev libpugixml-dev libgeographiclib-dev
+  qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick
   gpsbabel

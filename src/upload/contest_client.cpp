@@ -91,7 +91,7 @@ bool ContestClient::IsAllowedBase(const QUrl& base, QString& reason) {
         return true;
     }
     reason = QStringLiteral(
-                 "Not sent: %1 is not an HTTPS address (plain HTTP is used only on "
+                 "%1 is not an HTTPS address (plain HTTP is used only on "
                  "this computer)")
                  .arg(base.toString());
     return false;
@@ -134,7 +134,7 @@ void ContestClient::Send(const QString& path, QNetworkRequest request,
 
         ContestResult result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         if (state.cancelled) {
             result.outcome = ContestOutcome::Cancelled;
         } else if (state.timedOut) {
@@ -249,7 +249,7 @@ void ContestClient::Upload(const QString& fileName, const QByteArray& igc, const
         done(result, flight);
     };
     if (form.aircraftId <= 0) {
-        RefuseLater(QStringLiteral("Not sent: choose the aircraft first"), std::move(finish));
+        RefuseLater(QStringLiteral("choose the aircraft first"), std::move(finish));
         return;
     }
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);

@@ -86,7 +86,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
     const std::optional<std::string> read = ReadWholeFile(path);
     if (!read) {
         finish(
-            NotSent(QStringLiteral("Not sent: cannot read %1: %2")
+            NotSent(QStringLiteral("cannot read %1: %2")
                         .arg(PathText(path), QString::fromStdString(FileFailure(errno).reason))));
         return;
     }
@@ -96,7 +96,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
         std::string problem;
         const auto entries = ReadUploadRecord(files_.record, problem);
         if (!entries) {
-            finish(NotSent(QStringLiteral("Not sent: the record of uploads cannot be read: %1")
+            finish(NotSent(QStringLiteral("the record of uploads cannot be read: %1")
                                .arg(QString::fromStdString(problem))));
             return;
         }
@@ -110,7 +110,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
     UploadForm form;
     form.aircraftId = choice.aircraftId ? choice.aircraftId : profile_.aircraftId;
     if (form.aircraftId <= 0) {
-        finish(NotSent(QStringLiteral("Not sent: choose the aircraft first")));
+        finish(NotSent(QStringLiteral("choose the aircraft first")));
         return;
     }
     QString unsafe;
@@ -137,8 +137,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
             form.dateOfBirth =
                 choice.dateOfBirth.isEmpty() ? secrets.dateOfBirth : choice.dateOfBirth;
             if (form.userId <= 0 || form.dateOfBirth.isEmpty()) {
-                finish(NotSent(
-                    QStringLiteral("Not sent: sign in, or give your user id and date of birth")));
+                finish(NotSent(QStringLiteral("sign in, or give your user id and date of birth")));
                 return;
             }
         }

@@ -1,0 +1,206 @@
+// vtm login and vtm upload against a contest mocked on 127.0.0.1 in this process.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/records/temp_folder.h"
+#include "process.h"
+#include "records/atomic_file.h"
+#include "records/upload_record.h"
+#include "support/mock_contest_server.h"
+#include "upload/secret_store.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SEALED = std::string(VTM_TEST_DATA_DIR) + "/flights/sealed-001.igc";
+const std::string OTHER_SEALED = std::string(VTM_TEST_DATA_DIR) + "/flights/sealed-0RR.igc";
+// Another maker's file: its seal cannot be checked here.
+const std::string UNSEALED = std::string(VTM_TEST_DATA_DIR) + "/igc/triangle.igc";
+constexpr const char* ACCESS = "e2e-access-token-7f3a";
+constexpr const char* REFRESH = "e2e-refresh-token-91c2";
+
+class UploadEndToEnd : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        // No desktop's secret store is reached: the owner-only file stands in, as where none runs.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+        ::unsetenv("DISPLAY");
+        data_ = dir_ / "Ventamira/VtmConnect";
+        fs::create_directories(data_);
+    }
+
+    ProcessResult Vtm(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--base", server_.BaseUrl().toStdString()});
+        return RunProgram(VTM_CLI_PROGRAM, args);
+    }
+
+    // Signed in as vtm login leaves it where no secret store runs.
+    void SignIn() {
+        ContestSecrets secrets;
+        secrets.tokens = ContestTokens{ACCESS, REFRESH, QDateTime::currentDateTimeUtc().addDays(9)};
+        const QByteArray text = ContestSecretsText(secrets);
+        ASSERT_TRUE(WriteFileAtomically(data_ / SECRET_FILE_NAME, text.toStdString()));
+    }
+
+    std::vector<UploadEntry> Record() {
+        std::string problem;
+        return ReadUploadRecord(data_ / UPLOAD_RECORD_FILE_NAME, problem)
+            .value_or(std::vector<UploadEntry>{});
+    }
+
+    static void ExpectNoSecret(const ProcessResult& run) {
+        for (const char* secret : {ACCESS, REFRESH, "1970-01-31"}) {
+            EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
+            EXPECT_EQ(run.err.find(secret), std::string::npos) << secret;
+        }
+    }
+
+    MockContestServer server_;
+    fs::path data_;
+};
+
+TEST_F(UploadEndToEnd, LoginCompletesTheDeviceFlowAndKeepsTheTokensForTheOwnerOnly) {
+    // The service may ask for a poll every second; one pending answer keeps the run short.
+    server_.Queue("/auth/device/authorize", mock_answers::DeviceCode("dev-1", "ABCD-EFGH", 1));
+    server_.Queue("/auth/token", mock_answers::TokenError("authorization_pending"));
+    server_.Queue("/auth/token", mock_answers::Tokens(ACCESS, REFRESH));
+    const ProcessResult run = Vtm({"login", "--client-id", "vtm-e2e"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("open https://www.weglide.org/device and enter the code ABCD-EFGH"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Signed in"), std::string::npos);
+    EXPECT_NE(run.err.find("No secret store answers"), std::string::npos) << run.err;
+    EXPECT_EQ(server_.RequestsFor("/auth/token").size(), 2u);
+    ExpectNoSecret(run);
+
+    struct stat info {};
+    ASSERT_EQ(::stat((data_ / SECRET_FILE_NAME).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(ReadWholeFile(data_ / SECRET_FILE_NAME)->find(ACCESS), std::string::npos);
+
+    const ProcessResult out = RunProgram(VTM_CLI_PROGRAM, {"logout"});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_FALSE(fs::exists(data_ / SECRET_FILE_NAME));
+}
+
+TEST_F(UploadEndToEnd, AnUploadSendsTheFileWithTheTokenPrintsTheLinkAndIsNotRepeated) {
+    SignIn();
+    server_.Queue("/igcfile", mock_answers::Flight(987));
+    const ProcessResult first = Vtm({"upload", "--aircraft-id", "56", SEALED});
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("uploaded as flight 987: https://www.weglide.org/flight/987"),
+              std::string::npos)
+        << first.out;
+    ExpectNoSecret(first);
+
+    const MockRequest sent = server_.RequestsFor("/igcfile").at(0);
+    EXPECT_EQ(sent.Header("authorization"), QByteArray("Bearer ") + ACCESS);
+    EXPECT_EQ(sent.Header("user-agent"), "VTMConnect/" VTM_VERSION_TEXT);
+    const QList<MockRequest::Part> parts = sent.Parts();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].bytes.toStdString(), *ReadWholeFile(SEALED));
+    EXPECT_EQ(parts[1].name + '=' + parts[1].bytes, "aircraft_id=56");
+
+    // The aircraft is kept: the second run needs no option, and sends nothing.
+    const ProcessResult second = Vtm({"upload", SEALED});
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("already uploaded as flight 987"), std::string::npos) << second.out;
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+}
+
+TEST_F(UploadEndToEnd, WithoutSignInTheOlderFormSendsItsFourFields) {
+    server_.Queue("/igcfile", mock_answers::Flight(5));
+    const ProcessResult run = Vtm({"upload", "--json", "--aircraft-id", "56", "--user-id", "1234",
+                                   "--date-of-birth", "1970-01-31", SEALED});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("status": "uploaded", "flight_id": 5)"), std::string::npos)
+        << run.out;
+    ExpectNoSecret(run);
+    const MockRequest sent = server_.RequestsFor("/igcfile").at(0);
+    EXPECT_FALSE(sent.headers.contains("authorization"));
+    QList<QByteArray> names;
+    for (const MockRequest::Part& part : sent.Parts()) names << part.name;
+    EXPECT_EQ(names, (QList<QByteArray>{"file", "aircraft_id", "user_id", "date_of_birth"}));
+}
+
+TEST_F(UploadEndToEnd, EachRefusalPrintsTheServersReasonAndExitsWithOne) {
+    SignIn();
+    struct Case {
+        MockAnswer answer;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {MockAnswer::Json(422, R"({"detail": [{"msg": "IGC file is empty"}, {"msg": "bad"}]})"),
+         "refused: IGC file is empty; bad"},
+        {MockAnswer::Json(400, R"({"detail": "Aircraft not found"})"),
+         "refused: Aircraft not found"},
+        {MockAnswer::Json(400, R"({"error_description": "Flight already uploaded"})"),
+         "refused: Flight already uploaded"},
+        {MockAnswer::Json(401, R"({"error": "invalid_token"})"),
+         "refused: invalid_token (vtm login signs in again)"},
+        {MockAnswer::Json(500, R"({"error": "server_error"})"), "refused: server_error"},
+    };
+    for (const Case& c : cases) {
+        server_.Queue("/igcfile", c.answer);
+        const ProcessResult run = Vtm({"upload", "--aircraft-id", "9999", SEALED});
+        EXPECT_EQ(run.exitCode, 1) << c.printed;
+        EXPECT_NE(run.out.find(SEALED + ": " + c.printed), std::string::npos) << run.out;
+    }
+    EXPECT_TRUE(Record().empty());
+}
+
+TEST_F(UploadEndToEnd, AFailedSealNeedsForceAndAnUnsafeOrUnreachableContestIsExitTwo) {
+    SignIn();
+    server_.Queue("/igcfile", mock_answers::Flight(11));
+    const ProcessResult refused = Vtm({"upload", "--aircraft-id", "56", UNSEALED});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("--force sends it anyway"), std::string::npos) << refused.out;
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(Vtm({"upload", "--force", "--aircraft-id", "56", UNSEALED}).exitCode, 0);
+
+    for (const char* base : {"http://192.0.2.1/v1", "http://127.0.0.1:1/v1"}) {
+        const ProcessResult run =
+            RunProgram(VTM_CLI_PROGRAM, {"upload", "--base", base, "--again", SEALED});
+        EXPECT_EQ(run.exitCode, 2) << base << run.out << run.err;
+    }
+    EXPECT_EQ(Vtm({"upload", "--aircraft-id", "x", SEALED}).exitCode, 2);
+    EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(UploadEndToEnd, TheRecordSurvivesAKillDuringAnUploadAndTheNextRunSends) {
+    SignIn();
+    server_.Queue("/igcfile", mock_answers::Flight(1));
+    ASSERT_EQ(Vtm({"upload", "--aircraft-id", "56", SEALED}).exitCode, 0);
+    const std::string before = *ReadWholeFile(data_ / UPLOAD_RECORD_FILE_NAME);
+
+    server_.Queue("/igcfile", MockAnswer::Hold());
+    {
+        BackgroundProgram held(VTM_CLI_PROGRAM,
+                               {"upload", "--base", server_.BaseUrl().toStdString(), OTHER_SEALED});
+        ASSERT_TRUE(server_.WaitForRequests(2));
+        held.SignalAndWait(SIGKILL);
+    }
+    EXPECT_EQ(ReadWholeFile(data_ / UPLOAD_RECORD_FILE_NAME), before);
+    EXPECT_EQ(Record().size(), 1u);
+
+    server_.Queue("/igcfile", mock_answers::Flight(2));
+    const ProcessResult next = Vtm({"upload", OTHER_SEALED});
+    EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_EQ(Record().size(), 2u);
+}
+
+}  // namespace
