@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/contest_upload_dlg.h"
+#include "app/main_menu.h"
 #include "app/options_dlg.h"
 #include "app/upload_progress.h"
 #include "base/flight_uploads.h"
@@ -210,6 +211,25 @@ TEST_F(ContestUploadTest, TheFlightViewUploadsItsFlightAndShowsTheLink) {
     view->close();
 }
 
+TEST_F(ContestUploadTest, TheFileMenuUploadsTheSelectionOrElseAPickedFile) {
+    server_.Queue("/igcfile", mock_answers::Flight(101));
+    server_.Queue("/igcfile", mock_answers::Flight(102));
+    OpenWithStoredFlights();
+    Page().List()->selectRow(0);
+    window->MenuAction(ID_UPLOAD_CONTEST)->trigger();
+    ASSERT_TRUE(RunUntil([this] { return !window->Uploads().IsRunning(); }));
+    EXPECT_TRUE(dialogs.pickedFilters.isEmpty());
+    EXPECT_EQ(dialogs.uploadDialogs.back(), std::vector<fs::path>{Stored(0)});
+
+    window->Sheet()->SetActivePage(PAGE_STATUS);
+    dialogs.pickedFile = QString::fromStdString(Stored(2).string());
+    window->MenuAction(ID_UPLOAD_CONTEST)->trigger();
+    ASSERT_TRUE(RunUntil([this] { return !window->Uploads().IsRunning(); }));
+    EXPECT_EQ(dialogs.pickedFilters.size(), 1);
+    EXPECT_EQ(dialogs.uploadDialogs.back(), std::vector<fs::path>{Stored(2)});
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 2u);
+}
+
 // The dialog itself against the mocked contest.
 class UploadDialogTest : public ContestUploadTest {};
 
@@ -232,6 +252,8 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     ASSERT_EQ(dialog.AircraftList()->count(), 2);
     dialog.AircraftList()->setCurrentRow(1);
     dialog.UserId()->setText(QStringLiteral("1234"));
+    dialog.DateOfBirth()->setText(QStringLiteral("1980-02-3"));
+    EXPECT_FALSE(dialog.UploadButton()->isEnabled()) << "half a date of birth";
     dialog.DateOfBirth()->setText(QStringLiteral("1980-02-03"));
     EXPECT_TRUE(dialog.UploadButton()->isEnabled());
     const UploadChoice choice = dialog.Choice();
@@ -243,6 +265,29 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     EXPECT_NE(dialog.Flights()->item(0, 1)->text(), QStringLiteral("working it out ..."));
     // The list is kept for the next dialog.
     EXPECT_EQ(window->Uploads().Uploader().CachedAircraft().size(), 3u);
+}
+
+TEST(UploadAnswersTest, ShowsEachLinkToClickOrTheReasonBesideTheWarningIcon) {
+    FakeDialogs dialogs;
+    const QString url = QStringLiteral("https://www.weglide.org/flight/101");
+    const QString reason = QStringLiteral("Flight is too short <1 km>; field required");
+    CUploadAnswersDlg answers(
+        nullptr, {{QStringLiteral("A.IGC"), url, {}}, {QStringLiteral("B.IGC"), {}, reason}},
+        dialogs);
+    QLabel* link = nullptr;
+    const QLabel* said = nullptr;
+    int icons = 0;
+    for (QLabel* label : answers.findChildren<QLabel*>()) {
+        if (label->text().contains(url)) link = label;
+        if (label->text() == reason) said = label;
+        if (!label->pixmap().isNull()) ++icons;
+    }
+    ASSERT_TRUE(link);
+    emit link->linkActivated(url);
+    EXPECT_EQ(dialogs.openedUrls, QStringList{url});
+    ASSERT_TRUE(said) << "the reason word for word";
+    EXPECT_EQ(said->textFormat(), Qt::PlainText);
+    EXPECT_EQ(icons, 1);
 }
 
 TEST_F(UploadDialogTest, SignsInWithTheCodeAndAClickableAddressWhenAClientIdIsSet) {
@@ -267,6 +312,13 @@ TEST_F(UploadDialogTest, SignsInWithTheCodeAndAClickableAddressWhenAClientIdIsSe
     uploadClock_.Advance(std::chrono::seconds(5));
     ASSERT_TRUE(RunUntil([&] { return signIn->text() == QStringLiteral("&Sign out"); }));
     EXPECT_TRUE(dialog.SignInText()->text().startsWith(QStringLiteral("Signed in")));
+
+    signIn->click();
+    ASSERT_TRUE(RunUntil([&] { return signIn->text() == QStringLiteral("&Sign in"); }));
+    bool signedIn = true;
+    window->Uploads().Uploader().IsSignedIn(
+        [&](bool kept, const SecretStore::Status&) { signedIn = kept; });
+    ASSERT_TRUE(RunUntil([&] { return !signedIn; })) << "the tokens are forgotten";
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     dateOfBirth_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}(-[0-9]{0,2}(-[0-9]{0,2})?)?")), this));
     dateOfBirth_->setPlaceholderText(QStringLiteral("YYYY-MM-DD; empty: as kept last time"));
+    connect(dateOfBirth_, &QLineEdit::textChanged, this, &CContestUploadDlg::EnableUpload);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("aircraftSearch"));
@@ -263,16 +264,22 @@ void CContestUploadDlg::OnRefresh() {
         });
 }
 
+QDate CContestUploadDlg::BirthDate() const {
+    return QDate::fromString(dateOfBirth_->text(), QString::fromLatin1(DATE_FORM));
+}
+
 void CContestUploadDlg::EnableUpload() {
-    upload_->setEnabled(chosenAircraft_ > 0);
+    // A date of birth half typed is not left out silently: it is finished or cleared first.
+    const bool birthDateUsable = dateOfBirth_->text().isEmpty() || BirthDate().isValid();
+    upload_->setEnabled(chosenAircraft_ > 0 && birthDateUsable);
 }
 
 UploadChoice CContestUploadDlg::Choice() const {
     UploadChoice choice;
     choice.aircraftId = chosenAircraft_;
     choice.userId = userId_->text().toLongLong();
-    const QDate born = QDate::fromString(dateOfBirth_->text(), QString::fromLatin1(DATE_FORM));
-    if (born.isValid()) choice.dateOfBirth = born.toString(QString::fromLatin1(DATE_FORM));
+    if (BirthDate().isValid())
+        choice.dateOfBirth = BirthDate().toString(QString::fromLatin1(DATE_FORM));
     return choice;
 }
 

@@ -3,6 +3,7 @@
 // the pilot's user id and date of birth (the older form, when not signed in), the aircraft
 // picked from the service's list, and sign-in when the contest's client id is set.
 
+#include <QDate>
 #include <QDialog>
 #include <filesystem>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     void ShowAircraft();
     void OnRefresh();
     void EnableUpload();
+    // Invalid unless the field holds a whole date.
+    QDate BirthDate() const;
 
     ContestUploader& uploader_;
     DialogInterface& dialogs_;

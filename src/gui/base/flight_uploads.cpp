@@ -54,13 +54,18 @@ std::vector<FlightUploads::Queued> FlightUploads::AskAboutEach(
 }
 
 void FlightUploads::Start(QWidget* parent, const std::vector<std::filesystem::path>& files) {
-    if (running_) return;
+    // The questions and the dialog wait for the pilot: a second window's Upload meanwhile starts
+    // nothing.
+    if (running_ || asking_) return;
+    asking_ = true;
     std::vector<Queued> queue = AskAboutEach(parent, files);
-    if (queue.empty()) return;
-    std::vector<std::filesystem::path> sent;
-    for (const Queued& queued : queue) sent.push_back(queued.path);
+    std::vector<std::filesystem::path> toSend;
+    for (const Queued& queued : queue) toSend.push_back(queued.path);
     UploadChoice choice;
-    if (!dialogs_.ChooseContestUpload(parent, uploader_, sent, choice)) return;
+    const bool chosen =
+        !toSend.empty() && dialogs_.ChooseContestUpload(parent, uploader_, toSend, choice);
+    asking_ = false;
+    if (!chosen) return;
     choice_ = choice;
     // The ids and date of birth that worked are offered again next time.
     choice_.remember = true;

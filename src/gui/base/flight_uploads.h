@@ -73,6 +73,7 @@ private:
     std::vector<UploadAnswer> answers_;
     int accepted_ = 0;
     bool running_ = false;
+    bool asking_ = false;
     bool cancelled_ = false;
     std::unique_ptr<BusyCursor> busy_;
 };

@@ -47,7 +47,8 @@ QVariant FlightListModel::CellData(int row, int column, int role) const {
     if (column != COLUMN_FILE || !marks.downloaded) return {};
     const bool uploaded = !marks.uploadedUrl.isEmpty();
     if (role == Qt::DecorationRole) return uploaded ? uploadedIcon_ : downloadedIcon_;
-    if (role == Qt::ToolTipRole)
+    // The marks are pictures: their tip also tells screen readers.
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)
         return uploaded ? QString::fromLatin1(UPLOADED_TIP).arg(marks.uploadedUrl)
                         : QString::fromLatin1(DOWNLOADED_TIP);
     return {};
@@ -77,6 +78,7 @@ void FlightListModel::Mark(const std::function<FlightMarks(const sFileEntry&)>& 
         if (marks == row.marks) continue;
         row.marks = std::move(marks);
         const QModelIndex file = index(r, COLUMN_FILE);
-        emit dataChanged(file, file, {Qt::DecorationRole, Qt::ToolTipRole});
+        emit dataChanged(file, file,
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     }
 }
