@@ -18,6 +18,8 @@ const std::vector<UploadEntry>& UploadedFiles::Entries() {
     std::string problem;
     // A record that cannot be read marks nothing; it is tried again when it changes.
     entries_ = ReadUploadRecord(record_, problem).value_or(std::vector<UploadEntry>{});
+    sentSizes_.clear();
+    for (const UploadEntry& entry : entries_) sentSizes_.insert(entry.size);
     return entries_;
 }
 
@@ -25,7 +27,8 @@ std::optional<UploadEntry> UploadedFiles::Find(const std::filesystem::path& path
     const std::vector<UploadEntry>& entries = Entries();
     if (entries.empty()) return std::nullopt;
     const std::optional<Stamp> stamp = StampOf(path);
-    if (!stamp) return std::nullopt;
+    // Bytes of another size were never sent: no need to read them.
+    if (!stamp || !sentSizes_.contains(stamp->size)) return std::nullopt;
     auto known = hashes_.find(path);
     if (known == hashes_.end() || known->second.stamp != *stamp) {
         const std::optional<std::string> bytes = ReadWholeFile(path);

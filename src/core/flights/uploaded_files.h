@@ -1,13 +1,15 @@
 #pragma once
 // Which flight files the record of uploads holds, found by content. A list of flights is marked
-// often (each entry as it arrives, each file that ends): a file is hashed again only when its
-// size or modification time changed, and the record read again only when it did, so marking
-// costs a few stat calls rather than reading every file each time.
+// often (each entry as it arrives, each file that ends): a file is hashed only when the record
+// holds a file of its size, again only when its size or modification time changed, and the
+// record read again only when it did, so marking costs a few stat calls rather than reading
+// every file each time.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "records/upload_record.h"
@@ -37,5 +39,6 @@ private:
     std::filesystem::path record_;
     std::optional<Stamp> recordStamp_;
     std::vector<UploadEntry> entries_;
+    std::unordered_set<std::uint64_t> sentSizes_;  // of the record's files
     std::map<std::filesystem::path, Hashed> hashes_;
 };
