@@ -303,10 +303,13 @@ TEST_F(UploadDialogTest, SignsInWithTheCodeAndAClickableAddressWhenAClientIdIsSe
 
     signIn->click();
     ASSERT_TRUE(RunUntil([&] { return dialog.SignInText()->text().contains("ABCD-EFGH"); }));
+    // The address shown; the link fills in the code.
     const QString address = QStringLiteral("https://www.weglide.org/device");
-    EXPECT_TRUE(dialog.SignInText()->text().contains(QStringLiteral("href=\"%1\"").arg(address)));
-    emit dialog.SignInText()->linkActivated(address);
-    EXPECT_EQ(dialogs.openedUrls, QStringList{address});
+    const QString withCode = address + QStringLiteral("?user_code=ABCD-EFGH");
+    EXPECT_TRUE(dialog.SignInText()->text().contains(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(withCode, address)));
+    emit dialog.SignInText()->linkActivated(withCode);
+    EXPECT_EQ(dialogs.openedUrls, QStringList{withCode});
 
     // The poll after the service's interval brings the tokens.
     uploadClock_.Advance(std::chrono::seconds(5));

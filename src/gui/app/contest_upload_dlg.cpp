@@ -106,7 +106,7 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Contest &rules"), rules_);
     AddSignIn(*form);
-    form->addRow(QStringLiteral("&User id"), userId_);
+    form->addRow(QStringLiteral("User &id"), userId_);
     form->addRow(QStringLiteral("Date of &birth"), dateOfBirth_);
     // A row of several widgets: the label's mnemonic leads to the search.
     auto* aircraftLabel = new QLabel(QStringLiteral("&Aircraft"), this);
@@ -197,10 +197,14 @@ void CContestUploadDlg::OnSignIn() {
     uploader_.SignIn(
         [self](const DeviceAuthorization& code) {
             if (!self) return;
-            const QString address = code.verificationUri.toHtmlEscaped();
+            // The link carries the code too, where the service gives such an address.
+            const QString target = code.verificationUriComplete.isEmpty()
+                                       ? code.verificationUri
+                                       : code.verificationUriComplete;
             self->signInText_->setText(
-                QStringLiteral("Open <a href=\"%1\">%1</a> and enter the code <b>%2</b>")
-                    .arg(address, code.userCode.toHtmlEscaped()));
+                QStringLiteral("Open <a href=\"%1\">%2</a> and enter the code <b>%3</b>")
+                    .arg(target.toHtmlEscaped(), code.verificationUri.toHtmlEscaped(),
+                         code.userCode.toHtmlEscaped()));
         },
         [self](const ContestResult& result) {
             if (!self) return;
@@ -248,12 +252,14 @@ void CContestUploadDlg::ShowAircraft() {
 }
 
 void CContestUploadDlg::OnRefresh() {
+    refreshing_ = std::make_unique<BusyCursor>();
     refresh_->setEnabled(false);
     aircraftNote_->setText(QStringLiteral("Fetching the aircraft list ..."));
     QPointer<CContestUploadDlg> self(this);
     uploader_.RefreshAircraft(
         [self](const ContestResult& result, const std::vector<ContestAircraft>& list) {
             if (!self) return;
+            self->refreshing_.reset();
             self->refresh_->setEnabled(true);
             if (!result.ok()) {
                 self->aircraftNote_->setText(ContestResultText(result));

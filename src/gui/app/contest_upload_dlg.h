@@ -13,6 +13,7 @@
 #include "upload/contest_uploader.h"
 
 class BackgroundScore;
+class BusyCursor;
 struct IgcFlight;
 class DialogInterface;
 class QComboBox;
@@ -69,6 +70,8 @@ private:
     std::vector<std::shared_ptr<const IgcFlight>> flightData_;
     std::vector<BackgroundScore*> scoring_;
     int scoresWaiting_ = 0;
+    // While the aircraft list is fetched.
+    std::unique_ptr<BusyCursor> refreshing_;
     bool signedIn_ = false;
     bool signingIn_ = false;
     QTableWidget* flights_ = nullptr;
