@@ -32,6 +32,7 @@ constexpr char DATE_FORM[] = "yyyy-MM-dd";
 constexpr char NOT_SIGNED_IN[] = "Not signed in: the user id and date of birth go instead";
 // Wide enough for the flight's name beside its score, and for the sign-in's texts.
 constexpr int MINIMUM_WIDTH = 560;
+constexpr int SHOWN_FLIGHTS = 4;
 
 QString AircraftText(const ContestAircraft& aircraft) {
     QString text = aircraft.name;
@@ -58,9 +59,11 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     flights_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     flights_->setSelectionMode(QAbstractItemView::NoSelection);
     flights_->setTabKeyNavigation(false);
-    flights_->setMaximumHeight(flights_->verticalHeader()->defaultSectionSize() *
-                                   (std::min<int>(int(files_.size()), 4) + 1) +
-                               2 * flights_->frameWidth() + 4);
+    // As high as its rows, up to SHOWN_FLIGHTS of them; more scroll.
+    const int shownRows = std::min<int>(int(files_.size()), SHOWN_FLIGHTS);
+    flights_->setMaximumHeight(flights_->horizontalHeader()->sizeHint().height() +
+                               flights_->verticalHeader()->defaultSectionSize() * shownRows +
+                               2 * flights_->frameWidth());
     rules_ = MakeContestRulesBox(this);
     connect(rules_, &QComboBox::currentIndexChanged, this, &CContestUploadDlg::ScoreFlights);
 
