@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
@@ -241,6 +242,7 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     OpenWithStoredFlights();
     CContestUploadDlg dialog(window.get(), window->Uploads().Uploader(), {Stored(0)}, dialogs);
     QSignalSpy scored(&dialog, &CContestUploadDlg::Scored);
+    dialog.show();
     EXPECT_EQ(dialog.AircraftList()->count(), 0);
     EXPECT_FALSE(dialog.UploadButton()->isEnabled()) << "no aircraft chosen";
     EXPECT_EQ(dialog.SignInButton(), nullptr) << "no client id: no sign-in";
@@ -250,6 +252,10 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     ASSERT_TRUE(RunUntil([&] { return dialog.AircraftList()->count() == 3; }));
     dialog.AircraftSearch()->setText(QStringLiteral("asw"));
     ASSERT_EQ(dialog.AircraftList()->count(), 2);
+    // Enter in the search picks the first match; the dialog stays.
+    QTest::keyClick(dialog.AircraftSearch(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Choice().aircraftId, 56);
+    EXPECT_EQ(dialog.result(), 0);
     dialog.AircraftList()->setCurrentRow(1);
     dialog.UserId()->setText(QStringLiteral("1234"));
     dialog.DateOfBirth()->setText(QStringLiteral("1980-02-3"));

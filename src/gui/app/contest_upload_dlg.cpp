@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,6 +93,7 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     aircraftNote_ = new QLabel(this);
     aircraftNote_->setWordWrap(true);
     connect(search_, &QLineEdit::textChanged, this, &CContestUploadDlg::ShowAircraft);
+    search_->installEventFilter(this);
     connect(refresh_, &QToolButton::clicked, this, &CContestUploadDlg::OnRefresh);
     connect(aircraft_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item) return;
@@ -252,6 +254,18 @@ void CContestUploadDlg::ShowAircraft() {
     } else {
         aircraftNote_->clear();
     }
+}
+
+bool CContestUploadDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Not the dialog's Upload: the pilot typed to find the aircraft, not to send.
+            if (aircraft_->count() > 0) aircraft_->setCurrentRow(0);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CContestUploadDlg::OnRefresh() {

@@ -52,6 +52,7 @@ signals:
     void Scored();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void AddSignIn(class QFormLayout& form);
     void ShowSignedIn(bool signedIn);
     void OnSignIn();
