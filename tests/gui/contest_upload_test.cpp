@@ -21,6 +21,7 @@
 #include "app/contest_upload_dlg.h"
 #include "app/main_menu.h"
 #include "app/options_dlg.h"
+#include "app/qr_code.h"
 #include "app/upload_progress.h"
 #include "base/flight_uploads.h"
 #include "flights/opt_page_flight_list.h"
@@ -302,6 +303,7 @@ TEST_F(UploadDialogTest, SignsInWithTheCodeAndAClickableAddressWhenAClientIdIsSe
     server_.Queue("/auth/token", mock_answers::Tokens("access-1", "refresh-1"));
     OpenWithStoredFlights();
     CContestUploadDlg dialog(window.get(), window->Uploads().Uploader(), {Stored(0)}, dialogs);
+    dialog.show();
     QPushButton* signIn = dialog.SignInButton();
     ASSERT_NE(signIn, nullptr);
     ASSERT_TRUE(RunUntil([&] { return signIn->isEnabled(); }));
@@ -314,12 +316,21 @@ TEST_F(UploadDialogTest, SignsInWithTheCodeAndAClickableAddressWhenAClientIdIsSe
     const QString withCode = address + QStringLiteral("?user_code=ABCD-EFGH");
     EXPECT_TRUE(dialog.SignInText()->text().contains(
         QStringLiteral("<a href=\"%1\">%2</a>").arg(withCode, address)));
+    // And as a QR code of that address: the finder square's dark corner, its light inside.
+    ASSERT_TRUE(dialog.SignInQrCode()->isVisible());
+    const QImage code = QrCodeImage(withCode);
+    ASSERT_FALSE(code.isNull());
+    EXPECT_EQ(code.width(), code.height());
+    EXPECT_EQ(code.pixelColor(4, 4), QColor(Qt::black));
+    EXPECT_EQ(code.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(code.pixelColor(0, 0), QColor(Qt::white)) << "the quiet zone";
     emit dialog.SignInText()->linkActivated(withCode);
     EXPECT_EQ(dialogs.openedUrls, QStringList{withCode});
 
     // The poll after the service's interval brings the tokens.
     uploadClock_.Advance(std::chrono::seconds(5));
     ASSERT_TRUE(RunUntil([&] { return signIn->text() == QStringLiteral("&Sign out"); }));
+    EXPECT_FALSE(dialog.SignInQrCode()->isVisible());
     EXPECT_TRUE(dialog.SignInText()->text().startsWith(QStringLiteral("Signed in")));
 
     signIn->click();

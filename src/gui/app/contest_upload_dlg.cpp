@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "app/qr_code.h"
 
 #include "base/background_score.h"
 #include "base/busy_cursor.h"
@@ -34,6 +35,7 @@ constexpr char NOT_SIGNED_IN[] = "Not signed in: the user id and date of birth g
 // Wide enough for the flight's name beside its score, and for the sign-in's texts.
 constexpr int MINIMUM_WIDTH = 560;
 constexpr int SHOWN_FLIGHTS = 4;
+constexpr int QR_MODULE_PIXELS = 3;
 
 QString AircraftText(const ContestAircraft& aircraft) {
     QString text = aircraft.name;
@@ -162,9 +164,17 @@ void CContestUploadDlg::AddSignIn(QFormLayout& form) {
     connect(signInText_, &QLabel::linkActivated, this,
             [this](const QString& link) { dialogs_.OpenUrl(link); });
     connect(signIn_, &QPushButton::clicked, this, &CContestUploadDlg::OnSignIn);
+    qrCode_ = new QLabel(this);
+    qrCode_->setObjectName(QStringLiteral("signInQrCode"));
+    qrCode_->setToolTip(QStringLiteral("The address with the code, for a phone's camera"));
+    qrCode_->setAccessibleName(qrCode_->toolTip());
+    qrCode_->hide();
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(signInText_);
+    texts->addWidget(qrCode_, 0, Qt::AlignLeft);
     auto* row = new QHBoxLayout;
-    row->addWidget(signInText_, 1);
-    row->addWidget(signIn_);
+    row->addLayout(texts, 1);
+    row->addWidget(signIn_, 0, Qt::AlignTop);
     form.addRow(QStringLiteral("Contest account"), row);
     QPointer<CContestUploadDlg> self(this);
     uploader_.IsSignedIn([self](bool signedIn, const SecretStore::Status&) {
@@ -175,6 +185,7 @@ void CContestUploadDlg::AddSignIn(QFormLayout& form) {
 void CContestUploadDlg::ShowSignedIn(bool signedIn) {
     signedIn_ = signedIn;
     signingIn_ = false;
+    qrCode_->hide();
     signIn_->setEnabled(true);
     signIn_->setText(signedIn ? QStringLiteral("&Sign out") : QStringLiteral("&Sign in"));
     signInText_->setText(signedIn ? QStringLiteral("Signed in: each flight goes to your account")
@@ -207,15 +218,30 @@ void CContestUploadDlg::OnSignIn() {
                                        ? code.verificationUri
                                        : code.verificationUriComplete;
             self->signInText_->setText(
-                QStringLiteral("Open <a href=\"%1\">%2</a> and enter the code <b>%3</b>")
+                QStringLiteral("Open <a href=\"%1\">%2</a> and enter the code "
+                               "<b style=\"white-space: nowrap\">%3</b>")
                     .arg(target.toHtmlEscaped(), code.verificationUri.toHtmlEscaped(),
                          code.userCode.toHtmlEscaped()));
+            self->ShowQrCode(target);
         },
         [self](const ContestResult& result) {
             if (!self) return;
             self->ShowSignedIn(result.ok());
             if (!result.ok()) self->signInText_->setText(ContestResultText(result).toHtmlEscaped());
         });
+}
+
+void CContestUploadDlg::ShowQrCode(const QString& address) {
+    const QImage code = QrCodeImage(address);
+    if (code.isNull()) return;
+    // Whole device pixels per module, so that no module is blurred into its neighbour.
+    const qreal ratio = devicePixelRatioF();
+    const int side = int(code.width() * QR_MODULE_PIXELS * ratio);
+    QPixmap picture =
+        QPixmap::fromImage(code.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    picture.setDevicePixelRatio(ratio);
+    qrCode_->setPixmap(picture);
+    qrCode_->show();
 }
 
 void CContestUploadDlg::ScoreFlights() {

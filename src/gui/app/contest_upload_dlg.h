@@ -45,6 +45,8 @@ public:
     // Null when no client id is set.
     QPushButton* SignInButton() const { return signIn_; }
     QLabel* SignInText() const { return signInText_; }
+    // The address with the code as a QR code, shown while signing in.
+    QLabel* SignInQrCode() const { return qrCode_; }
     QPushButton* UploadButton() const { return upload_; }
 
 signals:
@@ -56,6 +58,7 @@ private:
     void AddSignIn(class QFormLayout& form);
     void ShowSignedIn(bool signedIn);
     void OnSignIn();
+    void ShowQrCode(const QString& address);
     void ScoreFlights();
     void ShowAircraft();
     void OnRefresh();
@@ -85,6 +88,7 @@ private:
     QLabel* aircraftNote_ = nullptr;
     QPushButton* signIn_ = nullptr;
     QLabel* signInText_ = nullptr;
+    QLabel* qrCode_ = nullptr;
     QPushButton* upload_ = nullptr;
 };
 
