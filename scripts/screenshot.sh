@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the window connected to the simulated recorder, under a virtual X
-# server, for the README: scripts/screenshot.sh [OUTPUT.png] (default docs/screenshot.png).
+# Takes the README's pictures under a virtual X server, the window connected to the simulated
+# recorder: scripts/screenshot.sh [OUTPUT.png] (default docs/screenshot.png). With --uploads:
+# the Flights page with the recorder's flights downloaded and two of them marked as uploaded,
+# and the upload dialog over it for the third (default docs/uploads.png); nothing is sent, the
+# dialog is left with Escape. SCALE=2 draws it at Qt's scale factor 2 on a screen twice as large.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+uploads=false
+if [ "${1:-}" = --uploads ]; then
+    uploads=true
+    shift
+fi
 build="${VTM_BUILD_DIR:-build}"
-out="$(realpath -m "${1:-docs/screenshot.png}")"
+default=docs/screenshot.png
+if $uploads; then default=docs/uploads.png; fi
+out="$(realpath -m "${1:-$default}")"
+scale="${SCALE:-1}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target vtmconnect vtm-recorder-sim -j "$(nproc)" >/dev/null
+cmake --build "$build" --target vtmconnect vtm vtm-recorder-sim -j "$(nproc)" >/dev/null
 mkdir -p "$(dirname "$out")"
 
 tmp="$(mktemp -d)"
@@ -17,12 +28,57 @@ for _ in $(seq 50); do [ -e "$tmp/kx5" ] && break; sleep 0.1; done
 
 # A private profile and data folder, so the user's own are neither read nor changed.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-  "$1" --port "$2" --connect &
+if ! $uploads; then
+    xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+      "$1" --port "$2" --connect &
+      app=$!
+      sleep 3
+      import -window root "$3.full.png"
+      kill $app' _ "$build/src/gui/vtmconnect" "$tmp/kx5" "$tmp/shot"
+    # The window without the empty screen around it.
+    convert "$tmp/shot.full.png" -trim +repage "$out"
+    echo "$out"
+    exit 0
+fi
+
+data="$XDG_DATA_HOME/Ventamira/VtmConnect"
+"$build/src/cli/vtm" download --port "$tmp/kx5" --all >/dev/null
+
+# The two older flights as the contest took them: the record's line form.
+id=4711
+for file in $(ls "$data/IGC" | sort | head -n 2); do
+    printf '%s\t%s\t%s\t2026-05-04T18:00:00Z\thttps://www.weglide.org/flight/%s\t%s\n' \
+        "$(sha256sum "$data/IGC/$file" | cut -d' ' -f1)" "$(stat -c %s "$data/IGC/$file")" \
+        "$id" "$id" "$file" >>"$data/uploads.txt"
+    id=$((id + 1))
+done
+printf 'base_url=https://api.weglide.org/v1\nclient_id=vtmconnect\nuser_id=1234\naircraft_id=56\n' \
+    >"$data/contest.txt"
+cat >"$data/aircraft.json" <<'LIST'
+[{"id": 56, "name": "ASW 28", "kind": "GL", "sc_class": "Standard"},
+ {"id": 57, "name": "ASW 27", "kind": "GL", "sc_class": "15m"},
+ {"id": 99, "name": "Discus 2", "kind": "GL", "sc_class": "Standard"},
+ {"id": 120, "name": "LS 8", "kind": "GL", "sc_class": "Standard"},
+ {"id": 140, "name": "Ventus 3", "kind": "GL", "sc_class": "18m"}]
+LIST
+
+xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
+  QT_SCALE_FACTOR="$4" "$1" --port "$2" --connect &
   app=$!
   sleep 3
-  import -window root "$3.full.png"
-  kill $app' _ "$build/src/gui/vtmconnect" "$tmp/kx5" "$tmp/shot"
-# The window without the empty screen around it.
-convert "$tmp/shot.full.png" -trim +repage "$out"
+  window=$(xdotool search --sync --name "VTMConnect application")
+  # No window manager runs: the window is placed and given the focus by hand.
+  xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0 windowfocus --sync "$window"
+  sleep 1
+  # The Flights page, the second of the page list.
+  xdotool mousemove $((33 * $4)) $((97 * $4)) click 1
+  sleep 2
+  import -window root "$3.flights.png"
+  # The newest flight, not sent yet, in the upload dialog.
+  xdotool mousemove $((327 * $4)) $((112 * $4)) click 1 key ctrl+shift+u
+  sleep 3
+  import -window root "$3.dialog.png"
+  xdotool key Escape
+  kill $app' _ "$build/src/gui/vtmconnect" "$tmp/kx5" "$tmp/shot" "$scale"
+convert "$tmp/shot.flights.png" "$tmp/shot.dialog.png" -append "$out"
 echo "$out"

@@ -9,9 +9,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libgl-dev
   libssl-dev libpugixml-dev libgeographiclib-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   gpsbabel
   librsvg2-bin
   dpkg-dev fakeroot file lintian man-db desktop-file-utils appstream shared-mime-info xdg-utils

@@ -15,6 +15,7 @@
 #include "link/serial_port.h"
 #include "serial/vtm_serial_connection.h"
 #include "sim/sim_recorder.h"
+#include "upload/contest_uploader.h"
 
 class FakeDialogs : public DialogInterface {
 public:
@@ -68,8 +69,7 @@ public:
         zoneEdit(point);
         return true;
     }
-    bool ShowMessageOffering(QWidget*, const QString& text, const QString&,
-                             bool warning) override {
+    bool ShowMessageOffering(QWidget*, const QString& text, const QString&, bool warning) override {
         (warning ? warnings : messages).append(text);
         return takeOffer;
     }
@@ -81,10 +81,21 @@ public:
         conflictAnswers.pop_front();
         return answer;
     }
+    // The upload dialog: answered with `uploadChoice` (Upload) unless `uploadAnswer` is false.
+    bool ChooseContestUpload(QWidget*, ContestUploader&,
+                             const std::vector<std::filesystem::path>& files,
+                             UploadChoice& choice) override {
+        uploadDialogs.push_back(files);
+        if (uploadAnswer) choice = uploadChoice;
+        return uploadAnswer;
+    }
+    void ShowUploadAnswers(QWidget*, const std::vector<UploadAnswer>& answers) override {
+        uploadAnswers.insert(uploadAnswers.end(), answers.begin(), answers.end());
+    }
 
     bool answerYes = true;
     QString pickedFile;
-    QString savedFile;  // the answer of PickFileToSave
+    QString savedFile;          // the answer of PickFileToSave
     QStringList pickedIn;       // the folder each file dialog opened in
     QStringList pickedFilters;  // and its filter
     QString pickedFolder;
@@ -106,6 +117,10 @@ public:
     int zoneEdits = 0;
     std::deque<FileConflictAnswer> conflictAnswers;
     QStringList conflicts;  // the texts of the file conflicts asked about
+    bool uploadAnswer = true;
+    UploadChoice uploadChoice;
+    std::vector<std::vector<std::filesystem::path>> uploadDialogs;  // the flights of each
+    std::vector<UploadAnswer> uploadAnswers;
 };
 
 // Milliseconds shared by the link and the simulated recorder; only waits move it.

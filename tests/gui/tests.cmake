@@ -3,7 +3,9 @@
 if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets Charts)
   file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-  add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp)
+  # Uploads go to a contest mocked on 127.0.0.1 in the same process.
+  add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/support/mock_contest_server.cpp)
   target_link_libraries(gui_tests PRIVATE vtmgui vtmsim Qt6::Test GTest::gtest GTest::gmock)
   target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
   target_compile_definitions(gui_tests PRIVATE

@@ -36,8 +36,9 @@ protected:
         OpenOn(std::make_unique<SimPort>(clock));
     }
 
-    // The window on `recorder`, listing the ports `machinePorts` holds.
-    void OpenOn(std::unique_ptr<SimPort> recorder) {
+    // The window on `recorder`, listing the ports `machinePorts` holds; its upload room on
+    // `room`.
+    void OpenOn(std::unique_ptr<SimPort> recorder, UploadRoomBinding room = {}) {
         if (!app) MakeApp();
         port = std::move(recorder);
         link = std::make_unique<TestClockLink>(clock);
@@ -45,7 +46,7 @@ protected:
         binding.link = link.get();
         binding.port = port.get();
         binding.listPorts = [listed = machinePorts] { return *listed; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding);
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding, room);
         window->show();
     }
 

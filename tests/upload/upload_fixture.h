@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <optional>
 
 #include "core/records/temp_folder.h"
 #include "support/mock_contest_server.h"
+#include "support/run_until.h"
 #include "upload/upload_clock.h"
 
 #include "upload/contest_service.h"
@@ -24,19 +24,6 @@ inline void PrintTo(ContestOutcome outcome, std::ostream* out) {
 
 class UploadFixture : public TempFolderTest {
 protected:
-    // Runs the event loop until `ready` says so. The patience only ends a test that has failed
-    // already; no time-out of the room is waited for in real time.
-    template <typename Ready>
-    static bool RunUntil(Ready ready) {
-        QElapsedTimer patience;
-        patience.start();
-        while (!ready()) {
-            if (patience.elapsed() > 20000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
-
     // The value a call hands its `done`, once the event loop has delivered it.
     template <typename Value>
     struct Answer {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/contest_upload_dlg.h"
 #include "app/dlg_export.h"
 #include "base/message_title.h"
 #include "editing/obs_zone_edit.h"
@@ -93,4 +94,18 @@ FileConflictAnswer QtDialogs::AskFileConflict(QWidget* parent, const QString& te
     if (box.clickedButton() == reload) return FileConflictAnswer::ReloadAndLoseMine;
     if (box.clickedButton() == overwrite) return FileConflictAnswer::KeepMineAndOverwrite;
     return FileConflictAnswer::Cancel;
+}
+
+bool QtDialogs::ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
+                                    const std::vector<std::filesystem::path>& files,
+                                    UploadChoice& choice) {
+    CContestUploadDlg dialog(parent, uploader, files, *this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice = dialog.Choice();
+    return true;
+}
+
+void QtDialogs::ShowUploadAnswers(QWidget* parent, const std::vector<UploadAnswer>& answers) {
+    CUploadAnswersDlg dialog(parent, answers, *this);
+    dialog.exec();
 }

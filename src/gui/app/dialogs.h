@@ -27,6 +27,10 @@ public:
     bool ShowMessageOffering(QWidget* parent, const QString& text, const QString& offer,
                              bool warning) override;
     FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) override;
+    bool ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
+                             const std::vector<std::filesystem::path>& files,
+                             UploadChoice& choice) override;
+    void ShowUploadAnswers(QWidget* parent, const std::vector<UploadAnswer>& answers) override;
 
 private:
     SyncedFile* storeFile_;

@@ -47,7 +47,7 @@ void IgcFiles::ReportSeal(const QString& path) {
 
 void IgcFiles::OpenFlight(const QString& path) {
     SealKeys keys = BuiltInSealKeys();
-    if (LoadSealKeys(keys)) OpenFlightView(&window_, path, keys, dialogs_);
+    if (LoadSealKeys(keys)) OpenFlightView(&window_, path, keys, dialogs_, uploads_);
 }
 
 SealVerdict IgcFiles::Validate(const std::filesystem::path& path) {

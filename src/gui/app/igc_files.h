@@ -10,6 +10,7 @@
 
 class CVtmConnectApp;
 class DialogInterface;
+class FlightUploads;
 class QWidget;
 
 class IgcFiles {
@@ -18,6 +19,8 @@ public:
     IgcFiles(QWidget& window, CVtmConnectApp& app, DialogInterface& dialogs,
              std::function<void(const QString&)> showFailure);
 
+    // The flight views offer uploads through these.
+    void SetUploads(FlightUploads* uploads) { uploads_ = uploads; }
     // File > Validate IGC file ... and File > Open IGC file ...: a file picked, then checked
     // or shown.
     void PickAndValidate();
@@ -39,4 +42,5 @@ private:
     CVtmConnectApp& app_;
     DialogInterface& dialogs_;
     std::function<void(const QString&)> showFailure_;
+    FlightUploads* uploads_ = nullptr;
 };

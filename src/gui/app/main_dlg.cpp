@@ -18,8 +18,11 @@
 #include "app/options_dlg.h"
 #include "app/port_choice.h"
 #include "app/recorder_view.h"
+#include "app/upload_progress.h"
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
+#include "base/file_picks.h"
+#include "base/flight_uploads.h"
 #include "base/open_or_tell.h"
 #include "base/owned_file_save.h"
 #include "base/vtm_connect_app.h"
@@ -33,6 +36,9 @@
 #include "flights/opt_page_utils.h"
 #include "records/debug_options.h"
 #include "serial/vtm_serial_connection.h"
+#include "upload/contest_uploader.h"
+#include "upload/secret_store.h"
+#include "upload/upload_clock.h"
 
 namespace {
 
@@ -44,7 +50,8 @@ constexpr int PORT_RELIST_MS = 2000;
 
 }  // namespace
 
-CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding)
+CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding,
+                   UploadRoomBinding room)
     : app_(app),
       dialogs_(dialogs),
       port_(binding.port ? binding.port : &ownPort_),
@@ -82,7 +89,8 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     sheet_ = new COptionsDlg(central, app_.DebugMode());
     view_ = std::make_unique<RecorderView>(
         *this, *sheet_, app_, dialogs_,
-        RecorderView::WindowStates{[this](bool connected) { EnterState(connected); }, [this] {
+        RecorderView::WindowStates{[this](bool connected) { EnterState(connected); },
+                                   [this] {
                                        closingWithoutSaving_ = true;
                                        close();
                                    }});
@@ -96,6 +104,7 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     controller_->SetTransferHandler(flightTransfer_.get());
     sheet_->FlightsPage()->Attach(flightTransfer_.get());
     connect(sheet_->FlightsPage(), &COptPage_FlightList::FlightOpened, this, &CMainDlg::OpenFlight);
+    BuildUploadRoom(room);
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
     if (COptPage_Utils* debugPage = sheet_->DebugPage())
         debugPage->ReadDebugOptions(app_.Folders().debug / DEBUG_OPTIONS_FILE_NAME);
@@ -116,6 +125,41 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
 CMainDlg::~CMainDlg() {
     controller_->SetTransferHandler(nullptr);
     link_.SetPort(nullptr);
+}
+
+void CMainDlg::BuildUploadRoom(UploadRoomBinding room) {
+    if (!room.clock) {
+        ownUploadClock_ = MakeSystemUploadClock();
+        room.clock = ownUploadClock_.get();
+    }
+    const UploadRoomFiles files = UploadRoomFilesIn(app_.Folders().data);
+    if (!room.secrets) {
+        ownSecrets_ = MakeDesktopSecretStore(files.secrets);
+        room.secrets = ownSecrets_.get();
+    }
+    uploader_ = std::make_unique<ContestUploader>(files, *room.secrets, *room.clock);
+    uploader_->SetWarningHandler(
+        [this](const QString& text) { SetPaneText(StatusTopic::LastOperation, text); });
+    uploads_ = new FlightUploads(
+        *uploader_, dialogs_,
+        [this](const std::filesystem::path& path) { return igcFiles_->Validate(path); }, this);
+    uploadProgress_ = new UploadProgress(*statusBar(), *uploads_, [this](const QString& text) {
+        SetPaneText(StatusTopic::LastOperation, text);
+    });
+    sheet_->FlightsPage()->AttachUploads(uploads_);
+    igcFiles_->SetUploads(uploads_);
+}
+
+void CMainDlg::UploadToContest() {
+    COptPage_FlightList* flights = sheet_->FlightsPage();
+    if (sheet_->ActiveIndex() == PAGE_FLIGHTS && flights->HasSelection()) {
+        flights->UploadSelected();
+        return;
+    }
+    const QString path =
+        PickFileOfKind(dialogs_, this, QStringLiteral("Upload to contest"), PickedFileKind::Igc,
+                       QString::fromStdString(app_.Folders().igc.string()));
+    if (!path.isEmpty()) uploads_->Start(this, {std::filesystem::path(path.toStdString())});
 }
 
 QAction* CMainDlg::MenuAction(int commandId) const {
@@ -226,6 +270,9 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_OPEN_IGC:
             igcFiles_->PickAndOpen();
             break;
+        case ID_UPLOAD_CONTEST:
+            UploadToContest();
+            break;
         case ID_EXIT:
             OnExit();
             break;
@@ -317,8 +364,10 @@ void CMainDlg::EnterState(bool connected) {
     ApplyTransferButtons(connected);
     for (int position : {TB_COM_BOX, TB_BAUD_BOX})
         toolbar_->EnableToolbarButton(position, !connected);
-    if (connected) toolbar_->EnableToolbarButton(TB_DISCONNECT, true);
-    else toolbar_->EnableToolbarButton(TB_CONNECT, true);
+    if (connected)
+        toolbar_->EnableToolbarButton(TB_DISCONNECT, true);
+    else
+        toolbar_->EnableToolbarButton(TB_CONNECT, true);
     PostDisableButton(connected ? TB_CONNECT : TB_DISCONNECT);
 }
 

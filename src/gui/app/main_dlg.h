@@ -22,6 +22,11 @@
 #include "serial/qt_serial_port.h"
 
 class CExportToDrive;
+class ContestUploader;
+class FlightUploads;
+class SecretStore;
+class UploadClock;
+class UploadProgress;
 class CMyToolbar;
 class COptionsDlg;
 class CVtmConnectApp;
@@ -44,10 +49,17 @@ struct LinkBinding {
     std::function<std::vector<std::string>()> listPorts = ListSerialPorts;
 };
 
+// What the contest upload room runs on: null, the system clock and the desktop's secret store.
+struct UploadRoomBinding {
+    UploadClock* clock = nullptr;
+    SecretStore* secrets = nullptr;
+};
+
 class CMainDlg : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
-    CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding = {});
+    CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding = {},
+             UploadRoomBinding room = {});
     ~CMainDlg() override;
 
     CMyToolbar* Toolbar() const { return toolbar_; }
@@ -56,6 +68,8 @@ public:
     QString PaneText(StatusTopic topic) const;
     const ColumnWidths& AllSavedColumnWidths() const { return columnWidths_; }
     CExportToDrive& Exporter() { return *exporter_; }
+    FlightUploads& Uploads() { return *uploads_; }
+    UploadProgress& UploadBar() { return *uploadProgress_; }
 
     // PageHost
     bool IsConnected() const override { return controller_->IsConnected(); }
@@ -70,7 +84,6 @@ public:
 
     // Disables a toolbar button once the current command has finished.
     void PostDisableButton(int position);
-
 
 public slots:
     void OnCommand(int commandId);
@@ -103,6 +116,11 @@ private:
     void ApplyTransferButtons(bool connected);
     void OnConnect();
     void OnExit();
+    // The contest upload room on the data folder's files.
+    void BuildUploadRoom(UploadRoomBinding room);
+    // File > Upload to contest ...: the flights selected on the Flights page, else an IGC file
+    // picked.
+    void UploadToContest();
     // Edit > Tasks; the store is saved after OK.
     void OnTasks();
     void OnWaypoints();
@@ -122,6 +140,11 @@ private:
     std::unique_ptr<FlightTransfer> flightTransfer_;
     std::unique_ptr<CExportToDrive> exporter_;
     std::unique_ptr<IgcFiles> igcFiles_;
+    std::unique_ptr<UploadClock> ownUploadClock_;
+    std::unique_ptr<SecretStore> ownSecrets_;
+    std::unique_ptr<ContestUploader> uploader_;
+    FlightUploads* uploads_ = nullptr;
+    UploadProgress* uploadProgress_ = nullptr;
     QTimer portWatch_;
     PortChoice* portChoice_ = nullptr;
 

@@ -12,6 +12,7 @@ class QMenuBar;
 enum MenuCommandId : int {
     ID_VALIDATE_IGC = 32797,
     ID_OPEN_IGC = 32800,
+    ID_UPLOAD_CONTEST = 32801,
     ID_EXIT = 32771,
     ID_WAYPOINTS = 32794,
     ID_TASKS = 32795,

@@ -3,16 +3,27 @@
 // that tests answer them instead of a user.
 
 #include <QString>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editing/point_actions.h"
 #include "records/export.h"
 #include "records/synced_file.h"
 
+class ContestUploader;
 class QWidget;
+struct UploadChoice;
 
 // The user's choice when a file changed on disk while the window held unsaved changes to it.
 enum class FileConflictAnswer { ReloadAndLoseMine, KeepMineAndOverwrite, Cancel };
+
+// How one flight's upload to the contest ended.
+struct UploadAnswer {
+    QString fileName;
+    QString url;     // the flight's page on the contest's site, when it was accepted
+    QString reason;  // why it was not (the service's own words when it gave them), or a warning
+};
 
 class DialogInterface {
 public:
@@ -53,4 +64,11 @@ public:
                                      bool warning) = 0;
     // `text` tells of another program's change to a file that the window also changed.
     virtual FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) = 0;
+    // The upload dialog for `files`: the pilot's ids, the aircraft, each flight's score, and
+    // sign-in. True on Upload, with `choice` as the pilot left the dialog.
+    virtual bool ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
+                                     const std::vector<std::filesystem::path>& files,
+                                     UploadChoice& choice) = 0;
+    // Each flight's link (a click opens the browser), or the reason with the warning icon.
+    virtual void ShowUploadAnswers(QWidget* parent, const std::vector<UploadAnswer>& answers) = 0;
 };

@@ -15,6 +15,7 @@ inline constexpr char ICON_ZONE_EDIT[] = "zone_edit.svg";
 inline constexpr char ICON_TASK_SELECT[] = "task_select.svg";
 inline constexpr char ICON_HEADER_COPY[] = "header_copy.svg";
 inline constexpr char ICON_CLEAR[] = "clear.svg";
+inline constexpr char ICON_REFRESH[] = "refresh.svg";
 
 // A button named "control<id>", as the other controls of the window.
 QToolButton* MakeIconButton(QWidget* parent, int id, const char* icon, const QString& toolTip);

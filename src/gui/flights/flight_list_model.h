@@ -2,6 +2,7 @@
 // The flights list: one row per entry of the recorder's file list, the last arrived on top.
 
 #include <QIcon>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
@@ -19,7 +20,7 @@ inline constexpr int FLIGHT_SORT_ROLE = Qt::UserRole + 1;
 
 inline constexpr std::array<TextColumn, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
     {"Id", Qt::AlignRight, 40},
-    {"File", Qt::AlignLeft, 180},
+    {"File", Qt::AlignLeft, 200},
     {"File size", Qt::AlignRight, 70},
     {"Date", Qt::AlignHCenter, 100},
     {"Pilot", Qt::AlignLeft, 120},
@@ -31,6 +32,17 @@ inline constexpr std::array<TextColumn, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
     {"Distance", Qt::AlignHCenter, 80},
 }};
 
+// What the File column marks of a flight: its file in the IGC folder, and the contest's page of
+// it once uploaded.
+struct FlightMarks {
+    bool downloaded = false;
+    QString uploadedUrl;  // empty: not uploaded
+
+    bool operator==(const FlightMarks&) const = default;
+};
+// The marks stand side by side at the start of the File column, in a space this wide and high.
+inline constexpr QSize FLIGHT_MARKS_SIZE(34, 16);
+
 class FlightListModel : public TextTableModel {
     Q_OBJECT
 public:
@@ -38,12 +50,15 @@ public:
 
     void Clear();
     // A new row 0.
-    void InsertAtTop(const FlightRowTexts& texts, const sFileEntry& entry, bool downloaded);
+    void InsertAtTop(const FlightRowTexts& texts, const sFileEntry& entry,
+                     const FlightMarks& marks);
 
     const sFileEntry& Entry(int row) const { return At(row).entry; }
     // The flight's file is in the IGC folder: the File column shows a mark, where it has room.
-    bool IsDownloaded(int row) const { return At(row).downloaded; }
-    void MarkDownloaded(const std::function<bool(const sFileEntry&)>& isDownloaded);
+    bool IsDownloaded(int row) const { return At(row).marks.downloaded; }
+    // The contest's page of the flight; empty when it was not uploaded. A second mark shows it.
+    const QString& UploadedUrl(int row) const { return At(row).marks.uploadedUrl; }
+    void Mark(const std::function<FlightMarks(const sFileEntry&)>& marksOf);
 
 private:
     int RowCount() const override { return int(rows_.size()); }
@@ -53,10 +68,11 @@ private:
     struct Row {
         std::array<QString, FLIGHT_COLUMN_COUNT> texts;
         sFileEntry entry;
-        bool downloaded;
+        FlightMarks marks;
     };
     const Row& At(int row) const { return rows_[rows_.size() - 1 - std::size_t(row)]; }
 
     std::vector<Row> rows_;  // in arrival order: inserting on top costs no move
     QIcon downloadedIcon_;
+    QIcon uploadedIcon_;  // both marks
 };

@@ -1,5 +1,6 @@
 #include "flights/opt_page_flight_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
+#include "base/flight_uploads.h"
 #include "base/open_or_tell.h"
 #include "base/page_host.h"
 #include "base/record_table.h"
@@ -35,6 +37,11 @@ constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
 constexpr char NOTHING_SELECTED[] = "Select one or more flights, or use Download new";
 constexpr char CANCELLING[] = "Cancelling: the recorder ends this file, which is not kept";
+constexpr char NONE_DOWNLOADED_SELECTED[] =
+    "Select one or more flights already in the IGC folder (download them first)";
+constexpr char UPLOAD_TEXT[] = "Upload to &contest ...";
+constexpr char UPLOAD_TIP[] =
+    "Send the selected flights that are in the IGC folder to the online contest";
 
 }  // namespace
 
@@ -52,7 +59,13 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
+    list_->setIconSize(FLIGHT_MARKS_SIZE);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
+    uploadAction_ = new QAction(QString::fromLatin1(UPLOAD_TEXT), list_);
+    uploadAction_->setToolTip(QString::fromLatin1(UPLOAD_TIP));
+    list_->addAction(uploadAction_);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(uploadAction_, &QAction::triggered, this, &COptPage_FlightList::UploadSelected);
     list_->installEventFilter(this);
 
     progressRow_ = new QWidget(this);
@@ -94,10 +107,16 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     connect(download_, &QPushButton::clicked, this, &COptPage_FlightList::OnDownload);
     connect(downloadNew_, &QPushButton::clicked, this, &COptPage_FlightList::OnDownloadNew);
     connect(showFolder_, &QPushButton::clicked, this, &COptPage_FlightList::OnShowFolder);
+    upload_ = new QPushButton(QString::fromLatin1(UPLOAD_TEXT), this);
+    upload_->setObjectName(QStringLiteral("uploadContest"));
+    upload_->setToolTip(QString::fromLatin1(UPLOAD_TIP));
+    connect(upload_, &QPushButton::clicked, this, &COptPage_FlightList::UploadSelected);
+    EnableUpload(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(download_);
     buttons->addWidget(downloadNew_);
+    buttons->addWidget(upload_);
     buttons->addStretch(1);
     buttons->addWidget(showFolder_);
     auto* layout = new QVBoxLayout(this);
@@ -112,6 +131,19 @@ void COptPage_FlightList::Attach(FlightTransfer* transfer) {
     const std::vector<int> saved = host_->SavedColumnWidths(LIST_FLIGHTS);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT && c < int(saved.size()); ++c)
         if (saved[c] > 0) list_->setColumnWidth(c, saved[c]);
+}
+
+void COptPage_FlightList::AttachUploads(FlightUploads* uploads) {
+    uploads_ = uploads;
+    EnableUpload(true);
+    connect(uploads_, &FlightUploads::Started, this, [this] { EnableUpload(false); });
+    connect(uploads_, &FlightUploads::FlightEnded, this, [this] { RefreshMarks(); });
+    connect(uploads_, &FlightUploads::Finished, this, [this] { EnableUpload(true); });
+}
+
+void COptPage_FlightList::EnableUpload(bool enabled) {
+    upload_->setEnabled(enabled && uploads_);
+    uploadAction_->setEnabled(enabled && uploads_);
 }
 
 std::vector<int> COptPage_FlightList::ColumnWidths() const {
@@ -146,7 +178,7 @@ void COptPage_FlightList::ListStarted() {
 
 void COptPage_FlightList::AddEntry(const sFileEntry& entry) {
     PaintAtMostEveryInterval();
-    model_->InsertAtTop(FileEntryRowTexts(entry), entry, IsFlightDownloaded(IgcFolder(), entry));
+    model_->InsertAtTop(FileEntryRowTexts(entry), entry, MarksOf(entry));
 }
 
 void COptPage_FlightList::PaintAtMostEveryInterval() {
@@ -258,7 +290,8 @@ void COptPage_FlightList::OnDownloadNew() {
     for (int row = 0; row < model_->rowCount(); ++row)
         if (!model_->IsDownloaded(row)) indexes.push_back(FileIndex(row));
     if (indexes.empty()) {
-        if (host_) host_->SetPaneText(StatusTopic::LastOperation, QString::fromLatin1(NO_NEW_FLIGHTS));
+        if (host_)
+            host_->SetPaneText(StatusTopic::LastOperation, QString::fromLatin1(NO_NEW_FLIGHTS));
         return;
     }
     StartQueue(std::move(indexes));
@@ -289,10 +322,41 @@ void COptPage_FlightList::RequestNext() {
     host_->SetPaneText(StatusTopic::LastOperation, QString::fromLatin1(QUEUE_STOPPED));
 }
 
-void COptPage_FlightList::RefreshMarks() {
+FlightMarks COptPage_FlightList::MarksOf(const sFileEntry& entry) {
     const std::filesystem::path folder = IgcFolder();
-    model_->MarkDownloaded(
-        [&folder](const sFileEntry& entry) { return IsFlightDownloaded(folder, entry); });
+    FlightMarks marks;
+    marks.downloaded = IsFlightDownloaded(folder, entry);
+    if (!marks.downloaded || !uploads_) return marks;
+    if (const auto sent = uploads_->Uploaded(FilePath(entry)))
+        marks.uploadedUrl = QString::fromStdString(sent->url);
+    return marks;
+}
+
+void COptPage_FlightList::RefreshMarks() {
+    model_->Mark([this](const sFileEntry& entry) { return MarksOf(entry); });
+}
+
+bool COptPage_FlightList::HasSelection() const {
+    return list_->selectionModel()->hasSelection();
+}
+
+void COptPage_FlightList::UploadSelected() {
+    if (!uploads_ || !host_) return;
+    QModelIndexList rows = list_->selectionModel()->selectedRows();
+    // In the order the list shows them.
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::filesystem::path> files;
+    for (const QModelIndex& shown : rows) {
+        const int row = ModelRow(shown);
+        if (!model_->IsDownloaded(row)) continue;
+        files.push_back(FilePath(model_->Entry(row)));
+    }
+    if (files.empty()) {
+        host_->Dialogs().ShowMessage(this, QString::fromLatin1(NONE_DOWNLOADED_SELECTED));
+        return;
+    }
+    uploads_->Start(this, files);
 }
 
 void COptPage_FlightList::OnShowFolder() {
@@ -324,8 +388,11 @@ void COptPage_FlightList::OnDoubleClicked(const QModelIndex& index) {
     if (!index.isValid()) return;
     const int row = ModelRow(index);
     if (!model_->IsDownloaded(row)) return;
-    const std::string name = FieldText(model_->Entry(row).fileName, FILE_NAME_FIELD);
-    emit FlightOpened(QString::fromStdString((IgcFolder() / name).string()));
+    emit FlightOpened(QString::fromStdString(FilePath(model_->Entry(row)).string()));
+}
+
+std::filesystem::path COptPage_FlightList::FilePath(const sFileEntry& entry) const {
+    return IgcFolder() / FieldText(entry.fileName, FILE_NAME_FIELD);
 }
 
 std::filesystem::path COptPage_FlightList::IgcFolder() const {

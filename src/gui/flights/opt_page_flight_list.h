@@ -7,9 +7,11 @@
 
 #include "base/sheet_page.h"
 #include "flights/download_queue.h"
+#include "flights/flight_list_model.h"
 #include "flights/flight_transfer.h"
 
-class FlightListModel;
+class FlightUploads;
+class QAction;
 class QLabel;
 class QModelIndex;
 class QSortFilterProxyModel;
@@ -34,6 +36,9 @@ public:
     // The window's transfer state; the page sends its requests through it. Takes the saved
     // column widths of the host.
     void Attach(FlightTransfer* transfer);
+    // The window's uploads to the contest: Upload to contest sends through them, and the list
+    // marks what they sent.
+    void AttachUploads(FlightUploads* uploads);
     // Disconnect: no rows, nothing queued.
     void ClearList();
 
@@ -42,6 +47,12 @@ public:
     QPushButton* DownloadButton() const { return download_; }
     QPushButton* DownloadNewButton() const { return downloadNew_; }
     QPushButton* ShowFolderButton() const { return showFolder_; }
+    QPushButton* UploadButton() const { return upload_; }
+    // The list's context menu item of the same.
+    QAction* UploadAction() const { return uploadAction_; }
+    bool HasSelection() const;
+    // Upload to contest ...: the selected flights that are in the IGC folder, in turn.
+    void UploadSelected();
     QProgressBar* Progress() const { return progress_; }
     QLabel* ProgressText() const { return progressText_; }
     QPushButton* CancelButton() const { return cancel_; }
@@ -84,9 +95,13 @@ private:
     void StartQueue(std::vector<std::uint32_t> indexes);
     void RequestNext();
     void RefreshMarks();
+    FlightMarks MarksOf(const sFileEntry& entry);
+    void EnableUpload(bool enabled);
     void ShowProgress(bool visible);
     void EnableDownloadButtons(bool enabled);
     std::filesystem::path IgcFolder() const;
+    // Where the flight's file is stored once downloaded.
+    std::filesystem::path FilePath(const sFileEntry& entry) const;
     // Holds the page's painting back while a stream of frames comes in, up to the interval.
     void PaintAtMostEveryInterval();
     void PaintNow();
@@ -99,6 +114,9 @@ private:
     QPushButton* download_ = nullptr;
     QPushButton* downloadNew_ = nullptr;
     QPushButton* showFolder_ = nullptr;
+    QPushButton* upload_ = nullptr;
+    QAction* uploadAction_ = nullptr;
+    FlightUploads* uploads_ = nullptr;
     // The bar, its text and Cancel: usable while the rest of the sheet is off.
     QWidget* progressRow_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -9,18 +9,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <chrono>
-#include <limits>
 #include <optional>
 
+#include "base/background_score.h"
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
-#include "base/vtm_connect_app.h"
+#include "base/flight_uploads.h"
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
 #include "flightview/track_widget.h"
@@ -33,12 +32,6 @@ constexpr int BAROGRAM_STRETCH = 2;
 constexpr int SIDE_PANEL_WIDTH = 270;
 constexpr int BAROGRAM_MINIMUM_HEIGHT = 180;
 constexpr std::int32_t KEY_STEP_S = 60;
-constexpr char PROFILE_CONTEST_RULES[] = "ContestRules";
-
-QSettings Profile() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, PROFILE_ORGANIZATION,
-                     PROFILE_APPLICATION);
-}
 
 QLabel* MakeBadge(const SealVerdict& seal, QWidget* parent) {
     const SealBadge badge = SealBadgeOf(seal.result);
@@ -116,9 +109,14 @@ void CBarogramView::keyPressEvent(QKeyEvent* event) {
 }
 
 CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
-                               const QString& path, QWidget* parent)
-    : QDialog(parent), data_(std::move(data)), flight_(std::move(flight)) {
+                               const QString& path, QWidget* parent, FlightUploads* uploads)
+    : QDialog(parent),
+      data_(std::move(data)),
+      flight_(std::move(flight)),
+      path_(path),
+      uploads_(uploads) {
     setWindowTitle(QStringLiteral("Flight %1").arg(QFileInfo(path).fileName()));
+    scoring_ = new BackgroundScore(this);
     track_ = new CTrackWidget(data_.track, this);
     barogram_ = new CBarogramView(new BarogramChart(data_.barogram), this);
     readout_ = new QLabel(QStringLiteral("Point at the barogram for the time, altitudes, vario "
@@ -150,17 +148,31 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
     badge_ = MakeBadge(data_.seal, this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* side = new QVBoxLayout;
-    rules_ = new QComboBox(this);
-    for (const ContestRules rules :
-         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
-        rules_->addItem(QString::fromLatin1(ContestRulesName(rules)), int(rules));
+    contestLink_ = new QLabel(this);
+    contestLink_->setObjectName(QStringLiteral("contestLink"));
+    contestLink_->setWordWrap(true);
+    contestLink_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    contestLink_->setOpenExternalLinks(true);
+    contestLink_->hide();
+    if (uploads_) {
+        upload_ = buttons->addButton(QStringLiteral("Upload to &contest ..."),
+                                     QDialogButtonBox::ActionRole);
+        upload_->setToolTip(QStringLiteral("Send this flight to the online contest"));
+        connect(upload_, &QPushButton::clicked, this,
+                [this] { uploads_->Start(this, {std::filesystem::path(path_.toStdString())}); });
+        connect(uploads_, &FlightUploads::Started, this, [this] { upload_->setEnabled(false); });
+        connect(uploads_, &FlightUploads::Finished, this, [this] { upload_->setEnabled(true); });
+        connect(uploads_, &FlightUploads::FlightEnded, this, [this](const QString& ended) {
+            if (ended == path_) ShowContestLink();
+        });
+        ShowContestLink();
     }
-    const int saved = rules_->findText(Profile().value(PROFILE_CONTEST_RULES).toString());
-    rules_->setCurrentIndex(std::max(0, saved));
+    auto* side = new QVBoxLayout;
+    rules_ = MakeContestRulesBox(this);
     score_ = new QLabel(this);
     score_->setObjectName(QStringLiteral("contestScore"));
     side->addWidget(MakeSidePanel(data_, badge_, rules_, score_, this), 1);
+    side->addWidget(contestLink_);
     side->addWidget(buttons);
 
     auto* layout = new QHBoxLayout(this);
@@ -172,48 +184,16 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);
 
-    connect(rules_, &QComboBox::currentIndexChanged, this, [this] {
-        Profile().setValue(PROFILE_CONTEST_RULES, rules_->currentText());
-        StartScoring();
-    });
+    connect(rules_, &QComboBox::currentIndexChanged, this, [this] { StartScoring(); });
     StartScoring();
 }
 
-CFlightViewDlg::~CFlightViewDlg() {
-    StopScoring();
-}
-
-void CFlightViewDlg::StopScoring() {
-    if (cancelled_) *cancelled_ = true;
-    if (scoring_.joinable()) scoring_.join();
-}
-
 void CFlightViewDlg::StartScoring() {
-    StopScoring();
     track_->SetRoute(std::nullopt);
     if (!flight_) return;
     score_->setText(QStringLiteral("working it out ..."));
-    ScoreOptions options;
-    options.rules = ContestRules(rules_->currentData().toInt());
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    cancelled_ = cancelled;
-    // A cancelled search sees its time run out and ends at once.
-    options.clock = [cancelled] {
-        if (*cancelled) return std::numeric_limits<double>::infinity();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-    scoring_ = std::thread([this, flight = flight_, options, cancelled] {
-        FlightScore score = ScoreFlight(*flight, options);
-        if (*cancelled) return;
-        // Queued to the window's thread; dropped with the dialog if it closes first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, score = std::move(score), cancelled] {
-                if (!*cancelled) ShowScore(score);
-            },
-            Qt::QueuedConnection);
-    });
+    scoring_->Start(flight_, ChosenRules(*rules_),
+                    [this](const FlightScore& score) { ShowScore(score); });
 }
 
 void CFlightViewDlg::ShowScore(const FlightScore& score) {
@@ -226,8 +206,16 @@ void CFlightViewDlg::ShowScore(const FlightScore& score) {
     emit Scored();
 }
 
+void CFlightViewDlg::ShowContestLink() {
+    const auto sent = uploads_->Uploaded(std::filesystem::path(path_.toStdString()));
+    contestLink_->setVisible(sent.has_value());
+    if (!sent) return;
+    const QString url = QString::fromStdString(sent->url).toHtmlEscaped();
+    contestLink_->setText(QStringLiteral("On the contest: <a href=\"%1\">%1</a>").arg(url));
+}
+
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
-                               DialogInterface& dialogs) {
+                               DialogInterface& dialogs, FlightUploads* uploads) {
     std::optional<FlightViewData> data;
     std::shared_ptr<IgcFlight> flight;
     std::string problem;
@@ -248,7 +236,7 @@ CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealK
         return nullptr;
     }
     BusyCursor busy;
-    auto* dialog = new CFlightViewDlg(std::move(*data), std::move(flight), path, parent);
+    auto* dialog = new CFlightViewDlg(std::move(*data), std::move(flight), path, parent, uploads);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

@@ -4,18 +4,19 @@
 
 #include <QChartView>
 #include <QDialog>
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "flights/flight_track.h"
 #include "flights/seal.h"
 #include "scoring/contest_score.h"
 
+class BackgroundScore;
 class BarogramChart;
 class CTrackWidget;
 class DialogInterface;
+class FlightUploads;
+class QPushButton;
 class QComboBox;
 class QLabel;
 struct SealKeys;
@@ -45,9 +46,10 @@ private:
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
+    // `uploads` (null: none) offers Upload to contest.
     CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
-                   const QString& path, QWidget* parent = nullptr);
-    ~CFlightViewDlg() override;
+                   const QString& path, QWidget* parent = nullptr,
+                   FlightUploads* uploads = nullptr);
 
     CTrackWidget* Track() const { return track_; }
     CBarogramView* BarogramView() const { return barogram_; }
@@ -55,14 +57,18 @@ public:
     QComboBox* RulesBox() const { return rules_; }
     QLabel* ScoreLabel() const { return score_; }
     QLabel* CursorReadoutLabel() const { return readout_; }
+    // Null without uploads.
+    QPushButton* UploadButton() const { return upload_; }
+    // The flight's page on the contest, when the record of uploads holds the file.
+    QLabel* ContestLinkLabel() const { return contestLink_; }
 
 signals:
     void Scored();
 
 private:
     void StartScoring();
-    void StopScoring();
     void ShowScore(const FlightScore& score);
+    void ShowContestLink();
 
     FlightViewData data_;
     std::shared_ptr<const IgcFlight> flight_;
@@ -71,12 +77,14 @@ private:
     QLabel* badge_ = nullptr;
     QComboBox* rules_ = nullptr;
     QLabel* score_ = nullptr;
-    std::thread scoring_;
-    // Set to end the running search at once, its result unwanted.
-    std::shared_ptr<std::atomic<bool>> cancelled_;
+    BackgroundScore* scoring_ = nullptr;
     QLabel* readout_ = nullptr;
+    QString path_;
+    FlightUploads* uploads_ = nullptr;
+    QPushButton* upload_ = nullptr;
+    QLabel* contestLink_ = nullptr;
 };
 
 // Reads the file and shows its view, modeless; a file that cannot be read is a warning instead.
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
-                               DialogInterface& dialogs);
+                               DialogInterface& dialogs, FlightUploads* uploads = nullptr);

@@ -1,0 +1,37 @@
+#pragma once
+// A flight's contest score worked out on a thread of its own, so that the window paints on
+// while the route search runs; and the rule set the pilot last chose, kept in the profile.
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "scoring/contest_score.h"
+
+class QComboBox;
+class QWidget;
+
+class BackgroundScore : public QObject {
+    Q_OBJECT
+public:
+    explicit BackgroundScore(QObject* parent = nullptr) : QObject(parent) {}
+    ~BackgroundScore() override { Stop(); }
+
+    // Scores `flight` under `rules`; `done` runs on this object's thread when the score comes,
+    // unless Start or Stop came first.
+    void Start(std::shared_ptr<const IgcFlight> flight, ContestRules rules,
+               std::function<void(const FlightScore&)> done);
+    // Ends the running search at once; its result is dropped.
+    void Stop();
+
+private:
+    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+};
+
+// A box of the contest rule sets, showing the one last chosen; each choice is kept for the next
+// box, in the flight view or the upload dialog.
+QComboBox* MakeContestRulesBox(QWidget* parent);
+ContestRules ChosenRules(const QComboBox& box);
