@@ -13,7 +13,7 @@
 // in it can beat the best candidate so far. Two upper bounds serve:
 //  - the largest best[k-1] in the run plus the longest chord bound from its box to j;
 //  - reach + geodesic(hi, j), reach bounding best[k-1][i] + geodesic(i, hi) over the run's i
-//    (best[k][hi] when hi < j, or the run's own bound, RunReach): for any i in the run,
+//    (best[k][hi] when hi < j, or the run's own reach, CloseRunsEndingAt): for any i in the run,
 //    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) (the
 //    triangle inequality). This one is tight along straight glides, where every fix ties and the
 //    first bound would open every run.
@@ -45,45 +45,83 @@ std::size_t RunHigh(const RouteGeometry& g, const BoxRun& run) {
     return std::min(g.Size(), (run.block + 1) << run.level) - 1;
 }
 
-// The largest value of each run of the box tree.
-std::vector<std::vector<double>> RunMaxima(const RouteGeometry& g,
-                                           const std::vector<double>& values) {
-    std::vector<std::vector<double>> maxima{values};
+// One layer of the programme: for each fix the longest route of some number of legs ending there,
+// its proven upper bound, and the bounds of each run of the box tree, each filled in as soon as
+// the run's last fix is known.
+struct Layer {
+    std::vector<double> value, upper;
+    // Levels from 1: the largest upper of the run, and its reach (CloseRunsEndingAt).
+    std::vector<std::vector<double>> upperOfRun, reachOfRun;
+};
+
+Layer EmptyLayer(const RouteGeometry& g) {
+    Layer layer;
+    layer.value.resize(g.Size());
+    layer.upper.resize(g.Size());
+    layer.upperOfRun.resize(g.TopLevel() + 1);
+    layer.reachOfRun.resize(g.TopLevel() + 1);
     for (int level = 1; level <= g.TopLevel(); ++level) {
-        const std::vector<double>& below = maxima.back();
-        std::vector<double> above(g.Blocks(level));
-        for (std::size_t b = 0; b < above.size(); ++b) {
-            above[b] =
-                2 * b + 1 < below.size() ? std::max(below[2 * b], below[2 * b + 1]) : below[2 * b];
-        }
-        maxima.push_back(std::move(above));
+        layer.upperOfRun[level].resize(g.Blocks(level));
+        layer.reachOfRun[level].resize(g.Blocks(level));
     }
-    return maxima;
+    return layer;
 }
 
-// For each run, a bound of the longest route that ends at the run's last fix with its last leg
-// from a fix of the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the
-// longest route to the last fix from anywhere, it leaves out routes that turned before the run,
-// which on a wandering glide gain a few metres that would reopen every run.
-std::vector<std::vector<double>> RunReach(const RouteGeometry& g,
-                                          const std::vector<double>& upper) {
-    std::vector<std::vector<double>> reach{upper};
+// Fills in the bounds of the runs that end at fix j, whose upper values are all known now. A run's
+// reach bounds the longest route that ends at the run's last fix with its last leg from a fix of
+// the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the longest route
+// to the last fix from anywhere, it leaves out routes that turned before the run, which on a
+// wandering glide gain a few metres that would reopen every run.
+void CloseRunsEndingAt(const RouteGeometry& g, std::size_t j, Layer& layer) {
     for (int level = 1; level <= g.TopLevel(); ++level) {
-        std::vector<double> above(g.Blocks(level));
-        for (std::size_t b = 0; b < above.size(); ++b) {
-            const std::size_t lo = RunLow({level, b}), high = RunHigh(g, {level, b});
-            double longest = upper[high];
-            for (std::size_t i = lo; i < high; ++i) {
-                if (upper[i] + GeodesicUpperBound(g.Chord(i, high)) > longest) {
-                    longest = std::max(longest, upper[i] + g.GeodesicAtMost(i, high));
-                }
+        const BoxRun run{level, j >> level};
+        if (RunHigh(g, run) != j) continue;
+        const std::vector<double>& below = level == 1 ? layer.upper : layer.upperOfRun[level - 1];
+        const std::size_t b = run.block;
+        layer.upperOfRun[level][b] =
+            2 * b + 1 < below.size() ? std::max(below[2 * b], below[2 * b + 1]) : below[2 * b];
+        double longest = layer.upper[j];
+        for (std::size_t i = RunLow(run); i < j; ++i) {
+            if (layer.upper[i] + GeodesicUpperBound(g.Chord(i, j)) > longest) {
+                longest = std::max(longest, layer.upper[i] + g.GeodesicAtMost(i, j));
             }
-            above[b] = longest;
         }
-        reach.push_back(std::move(above));
+        layer.reachOfRun[level][b] = longest;
     }
-    return reach;
 }
+
+// Distances from the fix being extended, kept while the programme's legs ask for them again.
+class DistancesTo {
+public:
+    explicit DistancesTo(const RouteGeometry& g)
+        : g_(g),
+          geodesic_(g.Size()),
+          atMost_(g.Size()),
+          geodesicOf_(g.Size(), NONE),
+          atMostOf_(g.Size(), NONE) {}
+    void Target(std::size_t j) { j_ = j; }
+    double Geodesic(std::size_t i) {
+        if (geodesicOf_[i] != j_) {
+            geodesic_[i] = g_.Geodesic(i, j_);
+            geodesicOf_[i] = j_;
+        }
+        return geodesic_[i];
+    }
+    double AtMost(std::size_t i) {
+        if (atMostOf_[i] != j_) {
+            atMost_[i] = g_.GeodesicAtMost(i, j_);
+            atMostOf_[i] = j_;
+        }
+        return atMost_[i];
+    }
+
+private:
+    static constexpr std::size_t NONE = std::size_t(-1);
+    const RouteGeometry& g_;
+    std::vector<double> geodesic_, atMost_;
+    std::vector<std::size_t> geodesicOf_, atMostOf_;
+    std::size_t j_ = NONE;
+};
 
 }  // namespace
 
@@ -98,28 +136,33 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
     const std::size_t n = g.Size();
     std::vector<FoundRoute> routes(std::max(legs, 0));
     if (n == 0 || legs < 1) return routes;
-    std::vector<double> prevValue(n), prevExcess(n, 0.0), value(n), excess(n);
+    // layers[k] holds the routes of k legs; layers[0] the starts.
+    std::vector<Layer> layers(legs + 1, EmptyLayer(g));
     for (std::size_t i = 0; i < n; ++i) {
-        prevValue[i] = startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
+        layers[0].value[i] = layers[0].upper[i] =
+            startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
     }
     std::vector<std::vector<std::uint32_t>> from(legs, std::vector<std::uint32_t>(n));
     std::vector<BoxRun> stack;
-    for (int k = 0; k < legs; ++k) {
-        std::vector<double> prevUpper(n);
-        for (std::size_t i = 0; i < n; ++i) prevUpper[i] = prevValue[i] + prevExcess[i];
-        const std::vector<std::vector<double>> upperOfRun = RunMaxima(g, prevUpper);
-        const std::vector<std::vector<double>> reachOfRun = RunReach(g, prevUpper);
-        for (std::size_t j = 0; j < n; ++j) {
+    DistancesTo distances(g);
+    // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same runs,
+    // so each distance to the fix is measured once for all of them.
+    for (std::size_t j = 0; j < n; ++j) {
+        distances.Target(j);
+        CloseRunsEndingAt(g, j, layers[0]);
+        for (int k = 0; k < legs; ++k) {
+            const Layer& prev = layers[k];
+            Layer& layer = layers[k + 1];
             const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
                                                       : ROUTE_TOLERANCE_M * (k + 1) / legs;
-            double best = prevValue[j], upper = prevUpper[j];
+            double best = prev.value[j], upper = prev.upper[j];
             std::size_t bestFrom = j;
             const auto tryFix = [&](std::size_t i) {
-                if (prevValue[i] <= NO_ROUTE) return;
-                const double metres = g.Geodesic(i, j);
-                upper = std::max(upper, prevUpper[i] + metres);
-                if (prevValue[i] + metres > best) {
-                    best = prevValue[i] + metres;
+                if (prev.value[i] <= NO_ROUTE) return;
+                const double metres = distances.Geodesic(i);
+                upper = std::max(upper, prev.upper[i] + metres);
+                if (prev.value[i] + metres > best) {
+                    best = prev.value[i] + metres;
                     bestFrom = i;
                 }
             };
@@ -136,17 +179,18 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                     // is the tighter one.
                     double bound = run.level == 0
                                        ? std::numeric_limits<double>::infinity()
-                                       : upperOfRun[run.level][run.block] +
+                                       : prev.upperOfRun[run.level][run.block] +
                                              GeodesicUpperBound(
                                                  MaxChord(g.Box(run.level, run.block), g.Point(j)));
-                    double reach = reachOfRun[run.level][run.block];
-                    if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
+                    double reach =
+                        run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
+                    if (hi < j) reach = std::min(reach, layer.upper[hi]);
                     // The chord bound's own excess (0.4 m on 300 km) would reopen long
                     // straight glides; the section's arc settles those runs.
                     const double chord = g.Chord(hi, j);
                     double through = reach + GeodesicUpperBound(chord);
                     if (through > best + tolerance && reach + chord <= best + tolerance) {
-                        through = reach + g.GeodesicAtMost(hi, j);
+                        through = reach + distances.AtMost(hi);
                     }
                     bound = std::min(bound, through);
                     if (bound <= best + tolerance) {
@@ -164,21 +208,23 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                     stack.push_back({run.level - 1, 2 * run.block + 1});
                 }
             }
-            value[j] = best;
-            excess[j] = best <= NO_ROUTE ? 0.0 : std::max(0.0, upper - best);
+            layer.value[j] = best;
+            layer.upper[j] = best <= NO_ROUTE ? best : std::max(best, upper);
             from[k][j] = std::uint32_t(bestFrom);
+            CloseRunsEndingAt(g, j, layer);
         }
-        std::swap(prevValue, value);
-        std::swap(prevExcess, excess);
+    }
+    for (int k = 0; k < legs; ++k) {
         // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
+        const Layer& layer = layers[k + 1];
         FoundRoute& route = routes[k];
         std::size_t finish = n;
         for (std::size_t j = 0; j < n; ++j) {
-            if (prevValue[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
+            if (layer.value[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
                 continue;
             }
-            if (finish == n || prevValue[j] > prevValue[finish]) finish = j;
-            route.bound = std::max(route.bound, prevValue[j] + prevExcess[j]);
+            if (finish == n || layer.value[j] > layer.value[finish]) finish = j;
+            route.bound = std::max(route.bound, layer.upper[j]);
         }
         if (finish == n) continue;
         route.found = true;
