@@ -180,8 +180,8 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                     double bound = run.level == 0
                                        ? std::numeric_limits<double>::infinity()
                                        : prev.upperOfRun[run.level][run.block] +
-                                             GeodesicUpperBound(
-                                                 MaxChord(g.Box(run.level, run.block), g.Point(j)));
+                                             GeodesicUpperBound(MaxChord(
+                                                 g.Box(run.level, run.block), g.FramePoint(j)));
                     double reach =
                         run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
                     if (hi < j) reach = std::min(reach, layer.upper[hi]);
@@ -268,6 +268,8 @@ public:
     FoundRoute Search(const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 private:
+    // Whether every route of the shape has all its corners at one fix (the route of nothing).
+    bool OnlyPointRoutes() const;
     // The node's bound, or NO_ROUTE when no route in it can have the shape.
     double Bound(const Node& node);
     double GapLowerBound(std::size_t last, std::size_t first);
@@ -354,12 +356,59 @@ void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeom
     }
 }
 
+// A flight that never comes back, such as a straight glide, holds no closed route but the route
+// of nothing, and the search would split its runs down to single fixes to show it. Two necessary
+// conditions of a route with its first corner p at an earlier fix than its last q, each over all
+// such pairs at once, usually show it in one pass over the fixes:
+//  - the legs from p through the corners to q are no longer than the flight's track S from p to
+//    q, so the distance is at most 2 S(p, q) (the closing leg is no longer than the others);
+//  - the closing gap, from a fix at or before p to one at or after q, is at least the progress
+//    x(q) - x(p) along any fixed direction, as long as x only grows (which the first condition,
+//    failing for every pair, implies).
+// The gap may be at most the allowed share of 2 S(p, q), or the allowed metres. On an FAI
+// triangle the closing leg pq is at most 44 % (45 %) of the distance, so the other two, no longer
+// than S(p, q), are at least 1/0.44 - 1 (1/0.45 - 1) times pq, which is at least x(q) - x(p).
+// Each condition reads f(q) <= f'(p) for functions of one fix; it fails for every pair when each
+// p's f' stays below the least f of the later fixes.
+bool ClosedSearch::OnlyPointRoutes() const {
+    // Far beyond the rounding of the sums of a million steps.
+    constexpr double MARGIN_M = 1e-3;
+    const std::size_t n = g_.Size();
+    std::vector<double> track(n, 0.0);
+    for (std::size_t t = 1; t < n; ++t) {
+        track[t] = track[t - 1] + GeodesicUpperBound(g_.Chord(t - 1, t));
+    }
+    const auto x = [&](std::size_t t) { return g_.FramePoint(t).x; };
+    // Whether late(q) > early(p) + MARGIN_M for every p < q.
+    const auto noPair = [&](const auto& late, const auto& early) {
+        double leastLater = std::numeric_limits<double>::infinity();
+        for (std::size_t p = n; p-- > 0;) {
+            if (early(p) + MARGIN_M >= leastLater) return false;
+            leastLater = std::min(leastLater, late(p));
+        }
+        return true;
+    };
+    // x grows by more than 2 s S from p to q: x grows, and the gap exceeds its share.
+    const auto progress = [&](std::size_t t) { return x(t) - 2 * shape_.gapShare * track[t]; };
+    const bool neverClosed =
+        shape_.gapShare > 0 ? noPair(progress, progress)
+                            : noPair(x, [&](std::size_t p) { return x(p) + shape_.gapMetres; });
+    if (neverClosed || !shape_.fai) return neverClosed;
+    const double legsPerClosing = shape_.faiFrom500Km ? 1 / 0.45 - 1 : 1 / 0.44 - 1;
+    const auto slack = [&](std::size_t t) { return legsPerClosing * x(t) - track[t]; };
+    return noPair(slack, slack);
+}
+
 FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
     for (const FoundRoute& route : known) {
         if (route.found && int(route.points.size()) == shape_.corners) {
             Offer(route.points, route.gap);
         }
+    }
+    if (OnlyPointRoutes()) {
+        best_.bound = bestValue_;
+        return best_;
     }
     Node root;
     for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};
