@@ -262,7 +262,7 @@ struct Node {
 
 class ClosedSearch {
 public:
-    ClosedSearch(const RouteGeometry& g, const ClosedShape& shape) : g_(g), shape_(shape) {}
+    ClosedSearch(const RouteGeometry& g, const ClosedShape& shape);
 
     // Starts from the best of `known` that has the shape, which lets the search prune at once.
     FoundRoute Search(const std::vector<FoundRoute>& known, SearchBudget& budget);
@@ -282,7 +282,24 @@ private:
     double bestValue_ = 0;
     double upper_ = 0;  // the largest bound of a node dropped for its bound
     std::unordered_map<std::uint64_t, double> gapBounds_;
+    // The largest progress along the flight (FramePoint x) up to each fix, and the least from it.
+    std::vector<double> furthestBefore_, leastAfter_;
 };
+
+ClosedSearch::ClosedSearch(const RouteGeometry& g, const ClosedShape& shape)
+    : g_(g), shape_(shape), furthestBefore_(g.Size()), leastAfter_(g.Size()) {
+    const std::size_t n = g.Size();
+    for (std::size_t t = 0; t < n; ++t) {
+        furthestBefore_[t] =
+            std::max(g.FramePoint(t).x,
+                     t > 0 ? furthestBefore_[t - 1] : -std::numeric_limits<double>::infinity());
+    }
+    for (std::size_t t = n; t-- > 0;) {
+        leastAfter_[t] =
+            std::min(g.FramePoint(t).x,
+                     t + 1 < n ? leastAfter_[t + 1] : std::numeric_limits<double>::infinity());
+    }
+}
 
 double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
     if (last >= first) return 0;
@@ -326,10 +343,17 @@ double ClosedSearch::Bound(const Node& node) {
         if (!share28 && !share25To45) return NO_ROUTE;
     }
     if (distanceHigh <= bestValue_ + ROUTE_TOLERANCE_M) return distanceHigh;
-    const double gap = GapLowerBound(RunHigh(g_, node.runs[0]), RunLow(node.runs[corners - 1]));
+    const std::size_t last = RunHigh(g_, node.runs[0]), first = RunLow(node.runs[corners - 1]);
     const double allowed = shape_.gapShare > 0 ? shape_.gapShare * distanceHigh : shape_.gapMetres;
+    // The progress along the flight from the one fix to the other bounds the gap at no cost (less
+    // the rounding of the frame); the nearest chord is sought only when that does not settle it.
+    double gap = last < first ? leastAfter_[first] - furthestBefore_[last] - 1e-6 : 0;
     if (gap > allowed) return NO_ROUTE;
-    return distanceHigh - gap;
+    if (distanceHigh - gap > bestValue_ + ROUTE_TOLERANCE_M) {
+        gap = GapLowerBound(last, first);
+        if (gap > allowed) return NO_ROUTE;
+    }
+    return distanceHigh - std::max(gap, 0.0);
 }
 
 void ClosedSearch::Measure(const Node& node) {
