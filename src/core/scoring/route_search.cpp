@@ -175,24 +175,23 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                 const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
                 if (lo > j) continue;
                 if (hi <= j) {
-                    // A single fix's reach is its own bound, so the bound through it below
-                    // is the tighter one.
-                    double bound = run.level == 0
-                                       ? std::numeric_limits<double>::infinity()
-                                       : prev.upperOfRun[run.level][run.block] +
-                                             GeodesicUpperBound(MaxChord(
-                                                 g.Box(run.level, run.block), g.FramePoint(j)));
                     double reach =
                         run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
                     if (hi < j) reach = std::min(reach, layer.upper[hi]);
                     // The chord bound's own excess (0.4 m on 300 km) would reopen long
                     // straight glides; the section's arc settles those runs.
                     const double chord = g.Chord(hi, j);
-                    double through = reach + GeodesicUpperBound(chord);
-                    if (through > best + tolerance && reach + chord <= best + tolerance) {
-                        through = reach + distances.AtMost(hi);
+                    double bound = reach + GeodesicUpperBound(chord);
+                    if (bound > best + tolerance && reach + chord <= best + tolerance) {
+                        bound = reach + distances.AtMost(hi);
                     }
-                    bound = std::min(bound, through);
+                    // A single fix's reach is its own bound, so the box's is no tighter.
+                    if (bound > best + tolerance && run.level > 0) {
+                        bound =
+                            std::min(bound, prev.upperOfRun[run.level][run.block] +
+                                                GeodesicUpperBound(MaxChord(
+                                                    g.Box(run.level, run.block), g.FramePoint(j))));
+                    }
                     if (bound <= best + tolerance) {
                         upper = std::max(upper, bound);
                         continue;
