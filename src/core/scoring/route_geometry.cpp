@@ -246,6 +246,9 @@ RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first
     for (const auto& [la, a] : prefix) {
         for (const auto& [lb, b] : suffix) push(la, a, lb, b);
     }
+    // The nearest pair on top: the gap it gives prunes the others.
+    std::sort(stack.begin(), stack.end(),
+              [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
     while (!stack.empty()) {
         const Pair pair = stack.back();
         stack.pop_back();
@@ -261,17 +264,17 @@ RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first
         const bool splitA = pair.levelA >= pair.levelB;
         const int level = (splitA ? pair.levelA : pair.levelB) - 1;
         const std::size_t block = splitA ? pair.a : pair.b;
-        std::vector<Pair> halves;
+        std::array<Pair, 2> halves;
+        int count = 0;
         for (std::size_t child = 2 * block; child <= 2 * block + 1 && child < Blocks(level);
              ++child) {
             const int la = splitA ? level : pair.levelA, lb = splitA ? pair.levelB : level;
             const std::size_t a = splitA ? child : pair.a, b = splitA ? pair.b : child;
             const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
-            if (bound < best.metres) halves.push_back({la, lb, a, b, bound});
+            if (bound < best.metres) halves[count++] = {la, lb, a, b, bound};
         }
-        std::sort(halves.begin(), halves.end(),
-                  [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
-        stack.insert(stack.end(), halves.begin(), halves.end());
+        if (count == 2 && halves[0].bound < halves[1].bound) std::swap(halves[0], halves[1]);
+        stack.insert(stack.end(), halves.begin(), halves.begin() + count);
     }
     return best;
 }
