@@ -20,6 +20,8 @@ constexpr double LONGEST_GEODESIC = 20003931.46;
 constexpr double ROUNDING_MARGIN = 1e-6;
 // Below this chord the circle's bound exceeds the geodesic by under 2 mm and costs less.
 constexpr double SECTION_ARC_FROM_M = 50000;
+// Widens each box beyond the rounding of the rotation into the boxes' frame (nanometres).
+constexpr double BOX_MARGIN_M = 1e-6;
 
 GeoPoint EarthCentred(double latitude, double longitude) {
     constexpr double e2 = WGS84_F * (2 - WGS84_F);
@@ -32,6 +34,35 @@ GeoPoint EarthCentred(double latitude, double longitude) {
 
 double Far(double v, double low, double high) {
     return std::max(std::abs(v - low), std::abs(v - high));
+}
+
+double Dot(const GeoPoint& a, const GeoPoint& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+GeoPoint Cross(const GeoPoint& a, const GeoPoint& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+GeoPoint Unit(const GeoPoint& p) {
+    const double norm = std::sqrt(Dot(p, p));
+    return {p.x / norm, p.y / norm, p.z / norm};
+}
+
+// The axes of the boxes' frame: along the flight (from the first fix to the last, level at the
+// first fix), up, and across. Points must not be empty.
+std::array<GeoPoint, 3> FlightAxes(const std::vector<GeoPoint>& points) {
+    const GeoPoint &first = points.front(), &last = points.back();
+    const GeoPoint up = Unit(first);
+    GeoPoint along{last.x - first.x, last.y - first.y, last.z - first.z};
+    const double rise = Dot(along, up);
+    along = {along.x - rise * up.x, along.y - rise * up.y, along.z - rise * up.z};
+    // A flight that ends where it started: any level direction will do.
+    if (Dot(along, along) < 1) {
+        along = Cross(up, std::abs(up.z) < 0.9 ? GeoPoint{0, 0, 1} : GeoPoint{1, 0, 0});
+    }
+    along = Unit(along);
+    return {along, up, Cross(along, up)};
 }
 
 GeoBox Merge(const GeoBox& a, const GeoBox& b) {
@@ -145,7 +176,16 @@ RouteGeometry::RouteGeometry(std::vector<double> latitudes, std::vector<double> 
         points_.push_back(EarthCentred(latitudes_[i], longitudes_[i]));
     }
     std::vector<GeoBox> level;
-    for (const GeoPoint& p : points_) level.push_back({p, p});
+    if (!points_.empty()) {
+        const std::array<GeoPoint, 3> axes = FlightAxes(points_);
+        framePoints_.reserve(points_.size());
+        for (const GeoPoint& p : points_) {
+            const GeoPoint q{Dot(p, axes[0]), Dot(p, axes[1]), Dot(p, axes[2])};
+            framePoints_.push_back(q);
+            level.push_back({{q.x - BOX_MARGIN_M, q.y - BOX_MARGIN_M, q.z - BOX_MARGIN_M},
+                             {q.x + BOX_MARGIN_M, q.y + BOX_MARGIN_M, q.z + BOX_MARGIN_M}});
+        }
+    }
     boxes_.push_back(std::move(level));
     while (boxes_.back().size() > 1) {
         const std::vector<GeoBox>& below = boxes_.back();
@@ -206,6 +246,9 @@ RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first
     for (const auto& [la, a] : prefix) {
         for (const auto& [lb, b] : suffix) push(la, a, lb, b);
     }
+    // The nearest pair on top: the gap it gives prunes the others.
+    std::sort(stack.begin(), stack.end(),
+              [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
     while (!stack.empty()) {
         const Pair pair = stack.back();
         stack.pop_back();
@@ -221,17 +264,17 @@ RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first
         const bool splitA = pair.levelA >= pair.levelB;
         const int level = (splitA ? pair.levelA : pair.levelB) - 1;
         const std::size_t block = splitA ? pair.a : pair.b;
-        std::vector<Pair> halves;
+        std::array<Pair, 2> halves;
+        int count = 0;
         for (std::size_t child = 2 * block; child <= 2 * block + 1 && child < Blocks(level);
              ++child) {
             const int la = splitA ? level : pair.levelA, lb = splitA ? pair.levelB : level;
             const std::size_t a = splitA ? child : pair.a, b = splitA ? pair.b : child;
             const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
-            if (bound < best.metres) halves.push_back({la, lb, a, b, bound});
+            if (bound < best.metres) halves[count++] = {la, lb, a, b, bound};
         }
-        std::sort(halves.begin(), halves.end(),
-                  [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
-        stack.insert(stack.end(), halves.begin(), halves.end());
+        if (count == 2 && halves[0].bound < halves[1].bound) std::swap(halves[0], halves[1]);
+        stack.insert(stack.end(), halves.begin(), halves.begin() + count);
     }
     return best;
 }

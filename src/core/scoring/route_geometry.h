@@ -54,7 +54,12 @@ public:
     // An upper bound of Geodesic(i, j) within a few millimetres, far cheaper than the geodesic.
     double GeodesicAtMost(std::size_t i, std::size_t j) const;
 
-    // Level l holds the boxes of the runs [b * 2^l, (b + 1) * 2^l), cut at the last fix.
+    // The boxes' frame: the points rotated so that the axes run along the flight, up and across.
+    // A rotation keeps every chord, and the runs of a straight glide get thin boxes instead of
+    // the axis-aligned boxes of a diagonal line, whose far corners would weaken every bound.
+    const GeoPoint& FramePoint(std::size_t i) const { return framePoints_[i]; }
+    // Level l holds the boxes, in the boxes' frame and a micrometre wider than their points, of
+    // the runs [b * 2^l, (b + 1) * 2^l), cut at the last fix.
     int TopLevel() const { return int(boxes_.size()) - 1; }
     const GeoBox& Box(int level, std::size_t block) const { return boxes_[level][block]; }
     std::size_t Blocks(int level) const { return boxes_[level].size(); }
@@ -69,6 +74,6 @@ public:
 
 private:
     std::vector<double> latitudes_, longitudes_;
-    std::vector<GeoPoint> points_;
+    std::vector<GeoPoint> points_, framePoints_;
     std::vector<std::vector<GeoBox>> boxes_;
 };

@@ -13,7 +13,7 @@
 // in it can beat the best candidate so far. Two upper bounds serve:
 //  - the largest best[k-1] in the run plus the longest chord bound from its box to j;
 //  - reach + geodesic(hi, j), reach bounding best[k-1][i] + geodesic(i, hi) over the run's i
-//    (best[k][hi] when hi < j, or the run's own bound, RunReach): for any i in the run,
+//    (best[k][hi] when hi < j, or the run's own reach, CloseRunsEndingAt): for any i in the run,
 //    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) (the
 //    triangle inequality). This one is tight along straight glides, where every fix ties and the
 //    first bound would open every run.
@@ -45,45 +45,83 @@ std::size_t RunHigh(const RouteGeometry& g, const BoxRun& run) {
     return std::min(g.Size(), (run.block + 1) << run.level) - 1;
 }
 
-// The largest value of each run of the box tree.
-std::vector<std::vector<double>> RunMaxima(const RouteGeometry& g,
-                                           const std::vector<double>& values) {
-    std::vector<std::vector<double>> maxima{values};
+// One layer of the programme: for each fix the longest route of some number of legs ending there,
+// its proven upper bound, and the bounds of each run of the box tree, each filled in as soon as
+// the run's last fix is known.
+struct Layer {
+    std::vector<double> value, upper;
+    // Levels from 1: the largest upper of the run, and its reach (CloseRunsEndingAt).
+    std::vector<std::vector<double>> upperOfRun, reachOfRun;
+};
+
+Layer EmptyLayer(const RouteGeometry& g) {
+    Layer layer;
+    layer.value.resize(g.Size());
+    layer.upper.resize(g.Size());
+    layer.upperOfRun.resize(g.TopLevel() + 1);
+    layer.reachOfRun.resize(g.TopLevel() + 1);
     for (int level = 1; level <= g.TopLevel(); ++level) {
-        const std::vector<double>& below = maxima.back();
-        std::vector<double> above(g.Blocks(level));
-        for (std::size_t b = 0; b < above.size(); ++b) {
-            above[b] =
-                2 * b + 1 < below.size() ? std::max(below[2 * b], below[2 * b + 1]) : below[2 * b];
-        }
-        maxima.push_back(std::move(above));
+        layer.upperOfRun[level].resize(g.Blocks(level));
+        layer.reachOfRun[level].resize(g.Blocks(level));
     }
-    return maxima;
+    return layer;
 }
 
-// For each run, a bound of the longest route that ends at the run's last fix with its last leg
-// from a fix of the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the
-// longest route to the last fix from anywhere, it leaves out routes that turned before the run,
-// which on a wandering glide gain a few metres that would reopen every run.
-std::vector<std::vector<double>> RunReach(const RouteGeometry& g,
-                                          const std::vector<double>& upper) {
-    std::vector<std::vector<double>> reach{upper};
+// Fills in the bounds of the runs that end at fix j, whose upper values are all known now. A run's
+// reach bounds the longest route that ends at the run's last fix with its last leg from a fix of
+// the run, measured fix by fix with chord bounds (n log n chords a leg). Unlike the longest route
+// to the last fix from anywhere, it leaves out routes that turned before the run, which on a
+// wandering glide gain a few metres that would reopen every run.
+void CloseRunsEndingAt(const RouteGeometry& g, std::size_t j, Layer& layer) {
     for (int level = 1; level <= g.TopLevel(); ++level) {
-        std::vector<double> above(g.Blocks(level));
-        for (std::size_t b = 0; b < above.size(); ++b) {
-            const std::size_t lo = RunLow({level, b}), high = RunHigh(g, {level, b});
-            double longest = upper[high];
-            for (std::size_t i = lo; i < high; ++i) {
-                if (upper[i] + GeodesicUpperBound(g.Chord(i, high)) > longest) {
-                    longest = std::max(longest, upper[i] + g.GeodesicAtMost(i, high));
-                }
+        const BoxRun run{level, j >> level};
+        if (RunHigh(g, run) != j) continue;
+        const std::vector<double>& below = level == 1 ? layer.upper : layer.upperOfRun[level - 1];
+        const std::size_t b = run.block;
+        layer.upperOfRun[level][b] =
+            2 * b + 1 < below.size() ? std::max(below[2 * b], below[2 * b + 1]) : below[2 * b];
+        double longest = layer.upper[j];
+        for (std::size_t i = RunLow(run); i < j; ++i) {
+            if (layer.upper[i] + GeodesicUpperBound(g.Chord(i, j)) > longest) {
+                longest = std::max(longest, layer.upper[i] + g.GeodesicAtMost(i, j));
             }
-            above[b] = longest;
         }
-        reach.push_back(std::move(above));
+        layer.reachOfRun[level][b] = longest;
     }
-    return reach;
 }
+
+// Distances from the fix being extended, kept while the programme's legs ask for them again.
+class DistancesTo {
+public:
+    explicit DistancesTo(const RouteGeometry& g)
+        : g_(g),
+          geodesic_(g.Size()),
+          atMost_(g.Size()),
+          geodesicOf_(g.Size(), NONE),
+          atMostOf_(g.Size(), NONE) {}
+    void Target(std::size_t j) { j_ = j; }
+    double Geodesic(std::size_t i) {
+        if (geodesicOf_[i] != j_) {
+            geodesic_[i] = g_.Geodesic(i, j_);
+            geodesicOf_[i] = j_;
+        }
+        return geodesic_[i];
+    }
+    double AtMost(std::size_t i) {
+        if (atMostOf_[i] != j_) {
+            atMost_[i] = g_.GeodesicAtMost(i, j_);
+            atMostOf_[i] = j_;
+        }
+        return atMost_[i];
+    }
+
+private:
+    static constexpr std::size_t NONE = std::size_t(-1);
+    const RouteGeometry& g_;
+    std::vector<double> geodesic_, atMost_;
+    std::vector<std::size_t> geodesicOf_, atMostOf_;
+    std::size_t j_ = NONE;
+};
 
 }  // namespace
 
@@ -98,28 +136,33 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
     const std::size_t n = g.Size();
     std::vector<FoundRoute> routes(std::max(legs, 0));
     if (n == 0 || legs < 1) return routes;
-    std::vector<double> prevValue(n), prevExcess(n, 0.0), value(n), excess(n);
+    // layers[k] holds the routes of k legs; layers[0] the starts.
+    std::vector<Layer> layers(legs + 1, EmptyLayer(g));
     for (std::size_t i = 0; i < n; ++i) {
-        prevValue[i] = startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
+        layers[0].value[i] = layers[0].upper[i] =
+            startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
     }
     std::vector<std::vector<std::uint32_t>> from(legs, std::vector<std::uint32_t>(n));
     std::vector<BoxRun> stack;
-    for (int k = 0; k < legs; ++k) {
-        std::vector<double> prevUpper(n);
-        for (std::size_t i = 0; i < n; ++i) prevUpper[i] = prevValue[i] + prevExcess[i];
-        const std::vector<std::vector<double>> upperOfRun = RunMaxima(g, prevUpper);
-        const std::vector<std::vector<double>> reachOfRun = RunReach(g, prevUpper);
-        for (std::size_t j = 0; j < n; ++j) {
+    DistancesTo distances(g);
+    // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same runs,
+    // so each distance to the fix is measured once for all of them.
+    for (std::size_t j = 0; j < n; ++j) {
+        distances.Target(j);
+        CloseRunsEndingAt(g, j, layers[0]);
+        for (int k = 0; k < legs; ++k) {
+            const Layer& prev = layers[k];
+            Layer& layer = layers[k + 1];
             const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
                                                       : ROUTE_TOLERANCE_M * (k + 1) / legs;
-            double best = prevValue[j], upper = prevUpper[j];
+            double best = prev.value[j], upper = prev.upper[j];
             std::size_t bestFrom = j;
             const auto tryFix = [&](std::size_t i) {
-                if (prevValue[i] <= NO_ROUTE) return;
-                const double metres = g.Geodesic(i, j);
-                upper = std::max(upper, prevUpper[i] + metres);
-                if (prevValue[i] + metres > best) {
-                    best = prevValue[i] + metres;
+                if (prev.value[i] <= NO_ROUTE) return;
+                const double metres = distances.Geodesic(i);
+                upper = std::max(upper, prev.upper[i] + metres);
+                if (prev.value[i] + metres > best) {
+                    best = prev.value[i] + metres;
                     bestFrom = i;
                 }
             };
@@ -132,23 +175,23 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                 const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
                 if (lo > j) continue;
                 if (hi <= j) {
-                    // A single fix's reach is its own bound, so the bound through it below
-                    // is the tighter one.
-                    double bound = run.level == 0
-                                       ? std::numeric_limits<double>::infinity()
-                                       : upperOfRun[run.level][run.block] +
-                                             GeodesicUpperBound(
-                                                 MaxChord(g.Box(run.level, run.block), g.Point(j)));
-                    double reach = reachOfRun[run.level][run.block];
-                    if (hi < j) reach = std::min(reach, value[hi] + excess[hi]);
+                    double reach =
+                        run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
+                    if (hi < j) reach = std::min(reach, layer.upper[hi]);
                     // The chord bound's own excess (0.4 m on 300 km) would reopen long
                     // straight glides; the section's arc settles those runs.
                     const double chord = g.Chord(hi, j);
-                    double through = reach + GeodesicUpperBound(chord);
-                    if (through > best + tolerance && reach + chord <= best + tolerance) {
-                        through = reach + g.GeodesicAtMost(hi, j);
+                    double bound = reach + GeodesicUpperBound(chord);
+                    if (bound > best + tolerance && reach + chord <= best + tolerance) {
+                        bound = reach + distances.AtMost(hi);
                     }
-                    bound = std::min(bound, through);
+                    // A single fix's reach is its own bound, so the box's is no tighter.
+                    if (bound > best + tolerance && run.level > 0) {
+                        bound =
+                            std::min(bound, prev.upperOfRun[run.level][run.block] +
+                                                GeodesicUpperBound(MaxChord(
+                                                    g.Box(run.level, run.block), g.FramePoint(j))));
+                    }
                     if (bound <= best + tolerance) {
                         upper = std::max(upper, bound);
                         continue;
@@ -164,21 +207,23 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                     stack.push_back({run.level - 1, 2 * run.block + 1});
                 }
             }
-            value[j] = best;
-            excess[j] = best <= NO_ROUTE ? 0.0 : std::max(0.0, upper - best);
+            layer.value[j] = best;
+            layer.upper[j] = best <= NO_ROUTE ? best : std::max(best, upper);
             from[k][j] = std::uint32_t(bestFrom);
+            CloseRunsEndingAt(g, j, layer);
         }
-        std::swap(prevValue, value);
-        std::swap(prevExcess, excess);
+    }
+    for (int k = 0; k < legs; ++k) {
         // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
+        const Layer& layer = layers[k + 1];
         FoundRoute& route = routes[k];
         std::size_t finish = n;
         for (std::size_t j = 0; j < n; ++j) {
-            if (prevValue[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
+            if (layer.value[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
                 continue;
             }
-            if (finish == n || prevValue[j] > prevValue[finish]) finish = j;
-            route.bound = std::max(route.bound, prevValue[j] + prevExcess[j]);
+            if (finish == n || layer.value[j] > layer.value[finish]) finish = j;
+            route.bound = std::max(route.bound, layer.upper[j]);
         }
         if (finish == n) continue;
         route.found = true;
@@ -216,12 +261,14 @@ struct Node {
 
 class ClosedSearch {
 public:
-    ClosedSearch(const RouteGeometry& g, const ClosedShape& shape) : g_(g), shape_(shape) {}
+    ClosedSearch(const RouteGeometry& g, const ClosedShape& shape);
 
     // Starts from the best of `known` that has the shape, which lets the search prune at once.
     FoundRoute Search(const std::vector<FoundRoute>& known, SearchBudget& budget);
 
 private:
+    // Whether every route of the shape has all its corners at one fix (the route of nothing).
+    bool OnlyPointRoutes() const;
     // The node's bound, or NO_ROUTE when no route in it can have the shape.
     double Bound(const Node& node);
     double GapLowerBound(std::size_t last, std::size_t first);
@@ -234,7 +281,24 @@ private:
     double bestValue_ = 0;
     double upper_ = 0;  // the largest bound of a node dropped for its bound
     std::unordered_map<std::uint64_t, double> gapBounds_;
+    // The largest progress along the flight (FramePoint x) up to each fix, and the least from it.
+    std::vector<double> furthestBefore_, leastAfter_;
 };
+
+ClosedSearch::ClosedSearch(const RouteGeometry& g, const ClosedShape& shape)
+    : g_(g), shape_(shape), furthestBefore_(g.Size()), leastAfter_(g.Size()) {
+    const std::size_t n = g.Size();
+    for (std::size_t t = 0; t < n; ++t) {
+        furthestBefore_[t] =
+            std::max(g.FramePoint(t).x,
+                     t > 0 ? furthestBefore_[t - 1] : -std::numeric_limits<double>::infinity());
+    }
+    for (std::size_t t = n; t-- > 0;) {
+        leastAfter_[t] =
+            std::min(g.FramePoint(t).x,
+                     t + 1 < n ? leastAfter_[t + 1] : std::numeric_limits<double>::infinity());
+    }
+}
 
 double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
     if (last >= first) return 0;
@@ -278,10 +342,17 @@ double ClosedSearch::Bound(const Node& node) {
         if (!share28 && !share25To45) return NO_ROUTE;
     }
     if (distanceHigh <= bestValue_ + ROUTE_TOLERANCE_M) return distanceHigh;
-    const double gap = GapLowerBound(RunHigh(g_, node.runs[0]), RunLow(node.runs[corners - 1]));
+    const std::size_t last = RunHigh(g_, node.runs[0]), first = RunLow(node.runs[corners - 1]);
     const double allowed = shape_.gapShare > 0 ? shape_.gapShare * distanceHigh : shape_.gapMetres;
+    // The progress along the flight from the one fix to the other bounds the gap at no cost (less
+    // the rounding of the frame); the nearest chord is sought only when that does not settle it.
+    double gap = last < first ? leastAfter_[first] - furthestBefore_[last] - 1e-6 : 0;
     if (gap > allowed) return NO_ROUTE;
-    return distanceHigh - gap;
+    if (distanceHigh - gap > bestValue_ + ROUTE_TOLERANCE_M) {
+        gap = GapLowerBound(last, first);
+        if (gap > allowed) return NO_ROUTE;
+    }
+    return distanceHigh - std::max(gap, 0.0);
 }
 
 void ClosedSearch::Measure(const Node& node) {
@@ -308,12 +379,59 @@ void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeom
     }
 }
 
+// A flight that never comes back, such as a straight glide, holds no closed route but the route
+// of nothing, and the search would split its runs down to single fixes to show it. Two necessary
+// conditions of a route with its first corner p at an earlier fix than its last q, each over all
+// such pairs at once, usually show it in one pass over the fixes:
+//  - the legs from p through the corners to q are no longer than the flight's track S from p to
+//    q, so the distance is at most 2 S(p, q) (the closing leg is no longer than the others);
+//  - the closing gap, from a fix at or before p to one at or after q, is at least the progress
+//    x(q) - x(p) along any fixed direction, as long as x only grows (which the first condition,
+//    failing for every pair, implies).
+// The gap may be at most the allowed share of 2 S(p, q), or the allowed metres. On an FAI
+// triangle the closing leg pq is at most 44 % (45 %) of the distance, so the other two, no longer
+// than S(p, q), are at least 1/0.44 - 1 (1/0.45 - 1) times pq, which is at least x(q) - x(p).
+// Each condition reads f(q) <= f'(p) for functions of one fix; it fails for every pair when each
+// p's f' stays below the least f of the later fixes.
+bool ClosedSearch::OnlyPointRoutes() const {
+    // Far beyond the rounding of the sums of a million steps.
+    constexpr double MARGIN_M = 1e-3;
+    const std::size_t n = g_.Size();
+    std::vector<double> track(n, 0.0);
+    for (std::size_t t = 1; t < n; ++t) {
+        track[t] = track[t - 1] + GeodesicUpperBound(g_.Chord(t - 1, t));
+    }
+    const auto x = [&](std::size_t t) { return g_.FramePoint(t).x; };
+    // Whether late(q) > early(p) + MARGIN_M for every p < q.
+    const auto noPair = [&](const auto& late, const auto& early) {
+        double leastLater = std::numeric_limits<double>::infinity();
+        for (std::size_t p = n; p-- > 0;) {
+            if (early(p) + MARGIN_M >= leastLater) return false;
+            leastLater = std::min(leastLater, late(p));
+        }
+        return true;
+    };
+    // x grows by more than 2 s S from p to q: x grows, and the gap exceeds its share.
+    const auto progress = [&](std::size_t t) { return x(t) - 2 * shape_.gapShare * track[t]; };
+    const bool neverClosed =
+        shape_.gapShare > 0 ? noPair(progress, progress)
+                            : noPair(x, [&](std::size_t p) { return x(p) + shape_.gapMetres; });
+    if (neverClosed || !shape_.fai) return neverClosed;
+    const double legsPerClosing = shape_.faiFrom500Km ? 1 / 0.45 - 1 : 1 / 0.44 - 1;
+    const auto slack = [&](std::size_t t) { return legsPerClosing * x(t) - track[t]; };
+    return noPair(slack, slack);
+}
+
 FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
     for (const FoundRoute& route : known) {
         if (route.found && int(route.points.size()) == shape_.corners) {
             Offer(route.points, route.gap);
         }
+    }
+    if (OnlyPointRoutes()) {
+        best_.bound = bestValue_;
+        return best_;
     }
     Node root;
     for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -17,7 +18,8 @@ SearchBudget Unlimited() {
     return SearchBudget([] { return false; });
 }
 
-// A wandering track: steps of up to `step` degrees, some tracks folding back on themselves.
+// A wandering track: steps of up to `step` degrees, some tracks folding back on
+// themselves.
 RouteGeometry RandomTrack(unsigned seed, std::size_t fixes, double step) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> move(-step, step);
@@ -54,7 +56,7 @@ TEST(RouteSearch, LongestPathMatchesEveryCombination) {
     }
 }
 
-TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
+std::vector<ClosedShape> ClosedShapes() {
     ClosedShape flat;
     flat.gapShare = 0.2;
     ClosedShape fai = flat;
@@ -64,11 +66,33 @@ TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
     ClosedShape outAndReturn;
     outAndReturn.corners = 2;
     outAndReturn.gapMetres = 1000;
-    const std::vector<ClosedShape> shapes{flat, fai, closedFai, outAndReturn};
+    ClosedShape faiWithin1Km;
+    faiWithin1Km.gapMetres = 1000;
+    faiWithin1Km.fai = true;
+    faiWithin1Km.faiFrom500Km = true;
+    return {flat, fai, closedFai, outAndReturn, faiWithin1Km};
+}
+
+void ExpectBruteForceRoute(const RouteGeometry& g, const ClosedShape& shape,
+                           const FoundRoute& route) {
+    bool found = false;
+    const double brute = BruteClosed(g, shape, found);
+    // Routes no longer than the tolerance are not worth a search.
+    if (found && brute > ROUTE_TOLERANCE_M) {
+        ASSERT_TRUE(route.found);
+        EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
+    } else {
+        EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
+    }
+    EXPECT_GE(route.bound + 1e-6, brute);
+}
+
+TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
+    const std::vector<ClosedShape> shapes = ClosedShapes();
     for (unsigned seed = 1; seed <= 10; ++seed) {
         const RouteGeometry g = RandomTrack(seed * 7, 30 + seed * 3, 0.004 * seed);
-        // Each shape alone, then started from the routes of the others, which a search must
-        // take only where they have its shape.
+        // Each shape alone, then started from the routes of the others, which a
+        // search must take only where they have its shape.
         std::vector<FoundRoute> alone;
         for (const bool started : {false, true}) {
             for (std::size_t s = 0; s < shapes.size(); ++s) {
@@ -81,17 +105,58 @@ TEST(RouteSearch, ClosedRoutesMatchEveryCombination) {
                 SearchBudget budget = Unlimited();
                 const FoundRoute route = BestClosedRoute(g, shapes[s], known, budget);
                 if (!started) alone.push_back(route);
-                bool found = false;
-                const double brute = BruteClosed(g, shapes[s], found);
-                // Routes no longer than the tolerance are not worth a search.
-                if (found && brute > ROUTE_TOLERANCE_M) {
-                    ASSERT_TRUE(route.found);
-                    EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
-                } else {
-                    EXPECT_LE(route.metres, ROUTE_TOLERANCE_M);
-                }
-                EXPECT_GE(route.bound + 1e-6, brute);
+                ExpectBruteForceRoute(g, shapes[s], route);
             }
+        }
+    }
+}
+
+// Tracks of `fixes` steps of `stepDegrees`, the step's heading (radians from
+// north) given by fix, with noise of `noiseShare` of a step.
+template <typename Heading>
+RouteGeometry SteeredTrack(int fixes, double stepDegrees, double noiseShare, unsigned seed,
+                           Heading heading) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, stepDegrees * noiseShare);
+    std::vector<double> lat{46.5}, lon{7.5};
+    for (int fix = 1; fix < fixes; ++fix) {
+        lat.push_back(lat.back() + stepDegrees * std::cos(heading(fix)) + noise(random));
+        lon.push_back(lon.back() + stepDegrees * std::sin(heading(fix)) + noise(random));
+    }
+    return RouteGeometry(lat, lon);
+}
+
+// A glide that never comes back holds no closed route, which the search shows
+// without splitting its runs; one that turns back, by any angle, holds routes
+// it must still find, and so does a zig-zag across a slow drift, whose every
+// fix gets further along the drift.
+TEST(RouteSearch, ClosedRoutesOfGlidesThatTurnBack) {
+    std::vector<RouteGeometry> tracks;
+    for (const double turnDegrees : {0, 20, 45, 70, 100, 135, 155, 170}) {
+        for (const double stepDegrees : {0.0005, 0.003, 0.005}) {
+            tracks.push_back(
+                SteeredTrack(50, stepDegrees, 0.1, unsigned(turnDegrees) + 1, [&](int fix) {
+                    return fix < 35 ? 0.3 : 0.3 + turnDegrees * std::numbers::pi / 180;
+                }));
+        }
+    }
+    // Two steps east, two west, drifting north: flat triangles close within 20 %
+    // while the drift is under a quarter of a step (in degrees a sixth of a step
+    // east at 46.5 degrees north), FAI triangles need a drift of more than 0.39
+    // of a step.
+    for (const double drift : {0.1, 0.17, 0.3, 0.52}) {
+        for (const double stepDegrees : {0.001, 0.003}) {
+            tracks.push_back(SteeredTrack(57, stepDegrees, 0.01, 3, [&](int fix) {
+                return std::atan2((fix / 2) % 2 ? -1 : 1, drift);
+            }));
+        }
+    }
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        for (const ClosedShape& shape : ClosedShapes()) {
+            SCOPED_TRACE(testing::Message() << "track " << t << " corners " << shape.corners
+                                            << " share " << shape.gapShare << " fai " << shape.fai);
+            SearchBudget budget = Unlimited();
+            ExpectBruteForceRoute(tracks[t], shape, BestClosedRoute(tracks[t], shape, {}, budget));
         }
     }
 }
