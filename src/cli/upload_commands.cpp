@@ -90,9 +90,9 @@ int RunLogin(const std::vector<std::string>& args) {
     if (!session.Open("login", options)) return EXIT_BAD_USE;
     ContestUploader& uploader = *session.uploader;
     if (const auto clientId = options.Value("--client-id")) {
-        ContestProfile profile = uploader.Profile();
-        profile.clientId = *clientId;
-        if (const FileResult saved = uploader.SaveProfile(profile); !saved.ok()) {
+        const FileResult saved = uploader.UpdateProfile(
+            [&clientId](ContestProfile& profile) { profile.clientId = *clientId; });
+        if (!saved.ok()) {
             std::fprintf(stderr, "vtm login: %s\n", saved.reason.c_str());
             return EXIT_BAD_USE;
         }

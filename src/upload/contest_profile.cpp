@@ -66,3 +66,18 @@ FileResult WriteContestProfile(const std::filesystem::path& path, const ContestP
     if (!lock) return {errno ? errno : EAGAIN, problem};
     return FileResultOf(WriteFileAtomically(path, ContestProfileText(profile)));
 }
+
+FileResult UpdateContestProfile(const std::filesystem::path& path,
+                                const std::function<void(ContestProfile&)>& change,
+                                ContestProfile& updated, const LockWait& wait) {
+    std::string problem;
+    const std::optional<FileLock> lock = FileLock::Take(path, wait, problem);
+    if (!lock) return {errno ? errno : EAGAIN, problem};
+    std::optional<ContestProfile> current = ReadContestProfile(path, problem);
+    if (!current) return {errno ? errno : EIO, problem};
+    change(*current);
+    const FileResult written =
+        FileResultOf(WriteFileAtomically(path, ContestProfileText(*current)));
+    if (written.ok()) updated = *current;
+    return written;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,3 +37,10 @@ std::optional<ContestProfile> ReadContestProfile(const std::filesystem::path& pa
 // Writes `profile` to `path` under the file's lock, atomically.
 FileResult WriteContestProfile(const std::filesystem::path& path, const ContestProfile& profile,
                                const LockWait& wait = {});
+
+// Reads the profile at `path` under the file's lock, lets `change` set the fields it means to set
+// and writes the result atomically, so that what another program changed meanwhile is kept.
+// `updated` gets the profile as written.
+FileResult UpdateContestProfile(const std::filesystem::path& path,
+                                const std::function<void(ContestProfile&)>& change,
+                                ContestProfile& updated, const LockWait& wait = {});

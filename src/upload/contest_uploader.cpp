@@ -49,12 +49,9 @@ void ContestUploader::SetBaseUrl(const QString& base) {
     MakeClient();
 }
 
-FileResult ContestUploader::SaveProfile(const ContestProfile& profile) {
-    const FileResult written = WriteContestProfile(files_.profile, profile);
-    if (written.ok()) {
-        profile_ = profile;
-        MakeClient();
-    }
+FileResult ContestUploader::UpdateProfile(const std::function<void(ContestProfile&)>& change) {
+    const FileResult written = UpdateContestProfile(files_.profile, change, profile_);
+    if (written.ok()) MakeClient();
     return written;
 }
 
@@ -202,13 +199,14 @@ void ContestUploader::SendFile(const QByteArray& bytes, UploadEntry entry, const
 
 void ContestUploader::Remember(const UploadForm& form, const UploadChoice& choice,
                                std::function<void(const QString& warning)> then) {
-    ContestProfile profile = profile_;
-    profile.aircraftId = form.aircraftId;
-    if (form.userId > 0) profile.userId = form.userId;
     QString warning;
-    if (profile != profile_) {
-        if (const FileResult saved = SaveProfile(profile); !saved.ok())
-            warning = QString::fromStdString(saved.reason);
+    if (form.aircraftId != profile_.aircraftId ||
+        (form.userId > 0 && form.userId != profile_.userId)) {
+        const FileResult saved = UpdateProfile([&form](ContestProfile& profile) {
+            profile.aircraftId = form.aircraftId;
+            if (form.userId > 0) profile.userId = form.userId;
+        });
+        if (!saved.ok()) warning = QString::fromStdString(saved.reason);
     }
     if (choice.dateOfBirth.isEmpty()) return then(warning);
     secrets_.Load([this, dateOfBirth = choice.dateOfBirth, then, warning](

@@ -67,8 +67,9 @@ public:
     // Uses another service address for this uploader's calls (vtm --base); the profile keeps its
     // own.
     void SetBaseUrl(const QString& base);
-    // Replaces the profile file (and the copy here).
-    FileResult SaveProfile(const ContestProfile& profile);
+    // Sets the fields `change` sets in the profile file, keeping the others as the file has them
+    // now, and takes the result as the copy here.
+    FileResult UpdateProfile(const std::function<void(ContestProfile&)>& change);
 
     // The record's entry for the file at `path` when its bytes were sent already.
     std::optional<UploadEntry> FindUploaded(const std::filesystem::path& path,

@@ -34,4 +34,23 @@ TEST_F(ContestProfileTest, MissingOrBadValuesKeepTheDefaults) {
     EXPECT_EQ(parsed.clientId, "a=b");
 }
 
+TEST_F(ContestProfileTest, AnUpdateKeepsWhatAnotherProgramWroteMeanwhile) {
+    const std::filesystem::path file = dir_ / CONTEST_PROFILE_FILE_NAME;
+    ContestProfile seen;
+    seen.aircraftId = 56;
+    ASSERT_TRUE(WriteContestProfile(file, seen).ok());
+    // Another program signs in with a client id after this one read the profile.
+    ContestProfile other = seen;
+    other.clientId = "vtm-desktop";
+    ASSERT_TRUE(WriteContestProfile(file, other).ok());
+    ContestProfile updated;
+    ASSERT_TRUE(UpdateContestProfile(
+                    file, [](ContestProfile& profile) { profile.aircraftId = 78; }, updated)
+                    .ok());
+    EXPECT_EQ(updated.clientId, "vtm-desktop");
+    EXPECT_EQ(updated.aircraftId, 78);
+    std::string problem;
+    EXPECT_EQ(ReadContestProfile(file, problem), updated);
+}
+
 }  // namespace

@@ -108,9 +108,10 @@ TEST_F(ContestUploaderTest, TheDeviceSignInPollsAsTheServiceAsksAndKeepsTheToken
     };
     for (const Case& c : cases) {
         MockContestServer server;
-        ContestProfile profile = uploader_->Profile();
-        profile.baseUrl = server.BaseUrl().toStdString();
-        ASSERT_TRUE(uploader_->SaveProfile(profile).ok());
+        const std::string base = server.BaseUrl().toStdString();
+        ASSERT_TRUE(
+            uploader_->UpdateProfile([&base](ContestProfile& profile) { profile.baseUrl = base; })
+                .ok());
         Answer<bool> forgotten;
         secrets_->Save(
             {}, [catcher = forgotten.Catch()](const SecretStore::Status& s) { catcher(s.ok); });
