@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -144,7 +145,17 @@ double SectionArcMetres(const GeoPoint& a, const GeoPoint& b) {
     };
     const auto [c1, s1] = angle(a);
     const auto [c2, s2] = angle(b);
-    const double span = std::abs(std::atan2(c1 * s2 - s1 * c2, c1 * c2 + s1 * s2));
+    const double sine = c1 * s2 - s1 * c2, cosine = c1 * c2 + s1 * s2;
+    // Up to 0.15 rad (960 km) the span's arc tangent is its series cut after a positive term, which
+    // stays above it by under 0.1 nanoradian (half a millimetre) at a third of atan2's cost; the
+    // arc grows with the span, so it stays an upper bound.
+    double span;
+    if (cosine > 0 && std::abs(sine) <= 0.15 * cosine) {
+        const double t = std::abs(sine) / cosine, t2 = t * t;
+        span = t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 / 9))));
+    } else {
+        span = std::abs(std::atan2(sine, cosine));
+    }
     // The integrals of cos^2, cos^4, cos^6 from t1 to t2 are t-linear terms plus multiples of
     // sin 2t, sin 4t, sin 6t; the direction of travel decides the sign of the sine terms.
     const auto sines = [](double c, double s) {
@@ -153,7 +164,7 @@ double SectionArcMetres(const GeoPoint& a, const GeoPoint& b) {
         return std::array<double, 3>{sin2, sin4, sin4 * cos2 + cos4 * sin2};
     };
     const std::array<double, 3> from = sines(c1, s1), to = sines(c2, s2);
-    const double direction = c1 * s2 - s1 * c2 >= 0 ? 1 : -1;
+    const double direction = sine >= 0 ? 1 : -1;
     const double d2 = direction * (to[0] - from[0]), d4 = direction * (to[1] - from[1]),
                  d6 = direction * (to[2] - from[2]);
     const double cos2 = span / 2 + d2 / 4, cos4 = 3 * span / 8 + d2 / 4 + d4 / 32,
@@ -208,43 +219,56 @@ double RouteGeometry::GeodesicAtMost(std::size_t i, std::size_t j) const {
                                       : SectionArcMetres(points_[i], points_[j]);
 }
 
+std::size_t RouteGeometry::TileRuns(std::size_t first, std::size_t last,
+                                    std::pair<int, std::size_t>* runs) const {
+    std::size_t count = 0;
+    for (std::size_t lo = first; lo <= last;) {
+        // The largest run that starts at lo and ends by last.
+        const int level = std::min({lo == 0 ? TopLevel() : std::countr_zero(lo),
+                                    int(std::bit_width(last - lo + 1)) - 1, TopLevel()});
+        runs[count++] = {level, lo >> level};
+        lo += std::size_t(1) << level;
+    }
+    return count;
+}
+
 RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first,
                                              bool exact) const {
     Gap best{exact ? Geodesic(last, first) : Chord(last, first), last, first};
     if (first <= last) return {0, first, first};
-    // Pairs of runs, one inside [0, last] and one inside [first, end), nearest first.
+    // Pairs of runs, one inside [0, last] and one inside [first, end), nearest first. The stack
+    // is kept between calls: the closed searches ask for gaps a hundred thousand times.
     struct Pair {
         int levelA, levelB;
         std::size_t a, b;
         double bound;
     };
-    std::vector<Pair> stack;
-    const auto push = [&](int la, std::size_t a, int lb, std::size_t b) {
-        const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
-        if (bound < best.metres) stack.push_back({la, lb, a, b, bound});
-    };
+    thread_local std::vector<Pair> stack;
+    stack.clear();
     // Runs that lie wholly inside the prefix or the suffix, largest first.
-    std::vector<std::pair<int, std::size_t>> prefix, suffix;
-    for (std::size_t lo = 0; lo <= last;) {
-        int level = 0;
-        while (level < TopLevel() && lo % (std::size_t(2) << level) == 0 &&
-               lo + (std::size_t(2) << level) - 1 <= last) {
-            ++level;
-        }
-        prefix.push_back({level, lo >> level});
-        lo += std::size_t(1) << level;
+    std::array<std::pair<int, std::size_t>, 2 * 64> prefix, suffix;
+    const std::size_t prefixRuns = TileRuns(0, last, prefix.data());
+    const std::size_t suffixRuns = TileRuns(first, Size() - 1, suffix.data());
+    // A run that lies too far from the whole other side pairs with none of its runs.
+    GeoBox prefixBox = boxes_[prefix[0].first][prefix[0].second];
+    for (std::size_t p = 1; p < prefixRuns; ++p) {
+        prefixBox = Merge(prefixBox, boxes_[prefix[p].first][prefix[p].second]);
     }
-    for (std::size_t lo = first; lo < Size();) {
-        int level = 0;
-        while (level < TopLevel() && lo % (std::size_t(2) << level) == 0 &&
-               lo + (std::size_t(2) << level) - 1 < Size()) {
-            ++level;
-        }
-        suffix.push_back({level, lo >> level});
-        lo += std::size_t(1) << level;
+    GeoBox suffixBox = boxes_[suffix[0].first][suffix[0].second];
+    std::size_t nearSuffixRuns = 0;
+    for (std::size_t r = 0; r < suffixRuns; ++r) {
+        const GeoBox& box = boxes_[suffix[r].first][suffix[r].second];
+        suffixBox = Merge(suffixBox, box);
+        if (MinChord(box, prefixBox) < best.metres) suffix[nearSuffixRuns++] = suffix[r];
     }
-    for (const auto& [la, a] : prefix) {
-        for (const auto& [lb, b] : suffix) push(la, a, lb, b);
+    for (std::size_t p = 0; p < prefixRuns; ++p) {
+        const auto [la, a] = prefix[p];
+        if (MinChord(boxes_[la][a], suffixBox) >= best.metres) continue;
+        for (std::size_t r = 0; r < nearSuffixRuns; ++r) {
+            const auto [lb, b] = suffix[r];
+            const double bound = MinChord(boxes_[la][a], boxes_[lb][b]);
+            if (bound < best.metres) stack.push_back({la, lb, a, b, bound});
+        }
     }
     // The nearest pair on top: the gap it gives prunes the others.
     std::sort(stack.begin(), stack.end(),

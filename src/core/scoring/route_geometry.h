@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct GeoPoint {
@@ -73,6 +74,11 @@ public:
     Gap ClosingGap(std::size_t last, std::size_t first, bool exact) const;
 
 private:
+    // Writes the runs that tile the fixes first..last, each the largest that fits, in time order
+    // (at most two a level), and returns how many.
+    std::size_t TileRuns(std::size_t first, std::size_t last,
+                         std::pair<int, std::size_t>* runs) const;
+
     std::vector<double> latitudes_, longitudes_;
     std::vector<GeoPoint> points_, framePoints_;
     std::vector<std::vector<GeoBox>> boxes_;

@@ -17,10 +17,19 @@
 //    best[k-1][i] + geodesic(i, j) <= best[k-1][i] + geodesic(i, hi) + geodesic(hi, j) (the
 //    triangle inequality). This one is tight along straight glides, where every fix ties and the
 //    first bound would open every run.
+// Pivots settle most of the past at once: best[k][q] + geodesic(q, j) bounds the routes from every
+// fix i <= q, by the same triangle inequality. Along a glide with noise the pivot through a run's
+// own last fix gains a few tenths of a metre on most runs (the track wanders off the last leg), far
+// above the tolerance; but the track keeps crossing the last leg, and a pivot near it settles the
+// whole past in one step. Before the tree, the fixes q = j - 1, j - 2, j - 4, ... are tried, and
+// the tree then searches only the fixes after the one that settles; in the tree, the last fix of
+// each run visited is tried, and as the runs come latest first, one that settles ends the search.
 // A skipped run's bound is kept: each best[k][j] carries the proven excess that a skipped run
-// might still hold, so the final bound stays a proof. Leg k may add ROUTE_TOLERANCE_M / legs to
-// the excess: each leg then prunes with a margin over the excess its predecessors carry, rather
-// than on the knife edge of one shared tolerance.
+// might still hold, so the final bound stays a proof. Leg k may add a sixth of ROUTE_TOLERANCE_M
+// to the excess (a contest route has at most six legs): each leg then prunes with a margin over
+// the excess its predecessors carry, rather than on the knife edge of one shared tolerance. The
+// share does not depend on how many legs the search goes on to, so the routes of the first legs
+// come out the same whether the search stops there or not.
 //
 // Closed routes: depth-first branch and bound over one run of fixes per corner. A node's bound is
 // the sum of the chord bounds between the corners' boxes, less a lower bound of the closing gap
@@ -31,7 +40,10 @@
 namespace {
 
 constexpr double NO_ROUTE = -1e300;
+constexpr std::size_t NONE = std::size_t(-1);
 constexpr unsigned BUDGET_CHECK_EVERY = 256;
+// The legs that share ROUTE_TOLERANCE_M: the most a contest route has.
+constexpr int TOLERANCE_SHARES = 6;
 
 struct BoxRun {
     int level = 0;
@@ -116,7 +128,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t NONE = std::size_t(-1);
     const RouteGeometry& g_;
     std::vector<double> geodesic_, atMost_;
     std::vector<std::size_t> geodesicOf_, atMostOf_;
@@ -154,7 +165,8 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
             const Layer& prev = layers[k];
             Layer& layer = layers[k + 1];
             const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
-                                                      : ROUTE_TOLERANCE_M * (k + 1) / legs;
+                                                      : ROUTE_TOLERANCE_M * (k + 1) /
+                                                            std::max(legs, TOLERANCE_SHARES);
             double best = prev.value[j], upper = prev.upper[j];
             std::size_t bestFrom = j;
             const auto tryFix = [&](std::size_t i) {
@@ -168,12 +180,25 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
             };
             // The previous fix's choice is usually close to this one's.
             if (j > 0) tryFix(from[k][j - 1]);
+            // Whether the pivot q bounds every route from a fix up to q within the tolerance.
+            const auto settles = [&](std::size_t q, double chord) {
+                if (layer.upper[q] + chord > best + tolerance) return false;
+                const double through = layer.upper[q] + distances.AtMost(q);
+                if (through > best + tolerance) return false;
+                upper = std::max(upper, through);
+                return true;
+            };
+            // Fixes up to `settled` need no search.
+            std::size_t settled = NONE;
+            for (std::size_t step = 1; step <= j && settled == NONE; step *= 2) {
+                if (settles(j - step, g.Chord(j - step, j))) settled = j - step;
+            }
             stack.assign(1, BoxRun{g.TopLevel(), 0});
             while (!stack.empty()) {
                 const BoxRun run = stack.back();
                 stack.pop_back();
                 const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
-                if (lo > j) continue;
+                if (lo > j || (settled != NONE && hi <= settled)) continue;
                 if (hi <= j) {
                     double reach =
                         run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
@@ -185,6 +210,8 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
                     if (bound > best + tolerance && reach + chord <= best + tolerance) {
                         bound = reach + distances.AtMost(hi);
                     }
+                    // The runs left on the stack all lie before this one.
+                    if (hi < j && settles(hi, chord)) break;
                     // A single fix's reach is its own bound, so the box's is no tighter.
                     if (bound > best + tolerance && run.level > 0) {
                         bound =
