@@ -23,6 +23,7 @@
 #include "flightview/barogram_chart.h"
 #include "flightview/flight_picture.h"
 #include "flightview/flight_view_dlg.h"
+#include "flightview/track_painter.h"
 #include "flightview/track_widget.h"
 #include "gui_fakes.h"
 #include "window_fixture.h"
@@ -227,6 +228,34 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     EXPECT_EQ(OpenViews(*window).front()->RulesBox()->currentText(), QStringLiteral("olc"));
     // Closed while its search runs: the search ends with the view.
     delete OpenViews(*window).front();
+}
+
+// Route points on one fix would have their names drawn over each other: the first marked one
+// names them all. A closed route's gap ends carry no mark, so a corner on one keeps its name.
+TEST(TrackRouteTest, PointsOnOneFixShareOneName) {
+    struct Case {
+        bool closed;
+        std::vector<std::size_t> fixes;
+        std::vector<QString> names;
+    };
+    const std::vector<Case> cases = {
+        {false, {0, 4, 7, 9, 9}, {"start", "TP1", "TP2", "TP3, finish", ""}},
+        {false, {0, 0, 0, 5, 9}, {"start, TP1, TP2", "", "", "TP3", "finish"}},
+        {true, {0, 0, 5, 9, 9}, {"closing from", "TP1", "TP2", "TP3", "closing to"}},
+        {true, {0, 2, 5, 5, 9}, {"closing from", "TP1", "TP2, TP3", "", "closing to"}},
+    };
+    for (const Case& c : cases) {
+        FlightScore score;
+        score.best.flown = true;
+        score.best.closed = c.closed;
+        for (const std::size_t fix : c.fixes) {
+            score.best.turnpoints.push_back({fix, 0, 46 + fix * 0.01, 7});
+        }
+        const std::optional<TrackRoute> route = MakeTrackRoute(FlightTrack{}, score);
+        ASSERT_TRUE(route);
+        EXPECT_EQ(route->names, c.names);
+        EXPECT_EQ(route->points.size(), c.fixes.size());
+    }
 }
 
 // Neither a missing file nor one of another kind opens an empty view.
