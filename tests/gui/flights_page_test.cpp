@@ -122,8 +122,13 @@ TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
     for (int c = 0; c < 11; ++c) {
         EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(),
                   QString::fromLatin1(FLIGHT_COLUMNS[c].title));
-        EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
+        if (c != COLUMN_FILE) EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
     }
+    // The file column holds the marks and a long name whole.
+    EXPECT_GE(list->columnWidth(COLUMN_FILE), FLIGHT_COLUMNS[COLUMN_FILE].width);
+    EXPECT_GE(list->columnWidth(COLUMN_FILE),
+              list->fontMetrics().horizontalAdvance(QStringLiteral("2026-07-03-VTM-03F-03.IGC")) +
+                  FLIGHT_MARKS_SIZE.width());
     EXPECT_FALSE(Page().Progress()->isVisible());
     EXPECT_FALSE(Page().ProgressText()->isVisible());
     EXPECT_EQ(Page().ProgressText()->font().family(), QStringLiteral("Arial"));

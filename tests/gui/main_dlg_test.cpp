@@ -27,6 +27,7 @@
 #include "base/vtm_connect_app.h"
 #include "editing/opt_page_task_a.h"
 #include "flights/flight_list_model.h"
+#include "flights/opt_page_flight_list.h"
 #include "flights/opt_page_fr_status.h"
 #include "flights/opt_page_settings.h"
 #include "flights/opt_page_utils.h"
@@ -369,9 +370,15 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
         const char* name = COLUMN_LIST_NAMES[list];
         SCOPED_TRACE(name);
         QByteArray expected(40, '\0');
-        // The flights list keeps its first ten columns, as wide as they are shown.
-        for (int c = 0; list == LIST_FLIGHTS && c < MAX_LIST_COLUMNS; ++c)
-            expected[4 * c] = char(FLIGHT_COLUMNS[c].width);
+        // The flights list keeps its first ten columns, as wide as they are shown: as the list
+        // gives them but the file column, which fits its marks and a long name.
+        if (list == LIST_FLIGHTS) {
+            const std::vector<int> widths = window->Sheet()->FlightsPage()->ColumnWidths();
+            for (int c = 0; c < MAX_LIST_COLUMNS; ++c) {
+                if (c != COLUMN_FILE) ASSERT_EQ(widths[c], FLIGHT_COLUMNS[c].width);
+                for (int k = 0; k < 4; ++k) expected[4 * c + k] = char(widths[c] >> (8 * k));
+            }
+        }
         // Each task page its seven point-list columns, as fitted to their contents.
         if (list == LIST_TASK_A || list == LIST_TASK_B) {
             const std::vector<int> widths =

@@ -33,6 +33,10 @@ constexpr int PROGRESS_FONT_PIXELS = 25;
 // or 1 KB, and painting the rows and the progress for each frame cost many times more than
 // receiving it.
 constexpr int STREAM_PAINT_INTERVAL_MS = 100;
+// A flight's file name as the recorder writes it, the long IGC form, and the room a cell takes
+// around its picture and text.
+constexpr char LONG_FLIGHT_NAME[] = "2026-12-31-VTM-03F-99.IGC";
+constexpr int FILE_CELL_MARGINS_PX = 16;
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
 constexpr char NOTHING_SELECTED[] = "Select one or more flights, or use Download new";
@@ -59,6 +63,13 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
     for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
+    // The file's marks come before its name: the column holds both for the recorder's long names
+    // in the font in use. A name cut shorter keeps its end, which tells the flights apart.
+    list_->setColumnWidth(COLUMN_FILE, std::max(FLIGHT_COLUMNS[COLUMN_FILE].width,
+                                                list_->fontMetrics().horizontalAdvance(
+                                                    QString::fromLatin1(LONG_FLIGHT_NAME)) +
+                                                    FLIGHT_MARKS_SIZE.width() + FILE_CELL_MARGINS_PX));
+    list_->setTextElideMode(Qt::ElideMiddle);
     list_->setIconSize(FLIGHT_MARKS_SIZE);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
     uploadAction_ = new QAction(QString::fromLatin1(UPLOAD_TEXT), list_);
