@@ -59,14 +59,6 @@ std::optional<ContestProfile> ReadContestProfile(const std::filesystem::path& pa
     return ParseContestProfile(*text);
 }
 
-FileResult WriteContestProfile(const std::filesystem::path& path, const ContestProfile& profile,
-                               const LockWait& wait) {
-    std::string problem;
-    const std::optional<FileLock> lock = FileLock::Take(path, wait, problem);
-    if (!lock) return {errno ? errno : EAGAIN, problem};
-    return FileResultOf(WriteFileAtomically(path, ContestProfileText(profile)));
-}
-
 FileResult UpdateContestProfile(const std::filesystem::path& path,
                                 const std::function<void(ContestProfile&)>& change,
                                 ContestProfile& updated, const LockWait& wait) {

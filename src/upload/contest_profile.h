@@ -34,10 +34,6 @@ ContestProfile ParseContestProfile(std::string_view text);
 std::optional<ContestProfile> ReadContestProfile(const std::filesystem::path& path,
                                                  std::string& problem);
 
-// Writes `profile` to `path` under the file's lock, atomically.
-FileResult WriteContestProfile(const std::filesystem::path& path, const ContestProfile& profile,
-                               const LockWait& wait = {});
-
 // Reads the profile at `path` under the file's lock, lets `change` set the fields it means to set
 // and writes the result atomically, so that what another program changed meanwhile is kept.
 // `updated` gets the profile as written.

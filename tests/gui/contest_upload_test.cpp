@@ -60,7 +60,7 @@ protected:
 
     // The window on the recorder, its flights already in the IGC folder.
     void OpenWithStoredFlights() {
-        ASSERT_TRUE(WriteContestProfile(files_.profile, profile_).ok());
+        ASSERT_TRUE(WriteFileAtomically(files_.profile, ContestProfileText(profile_)));
         auto recorder = std::make_unique<SimPort>(clock);
         for (const SimFlight& flight : recorder->Recorder().Flights()) {
             ASSERT_TRUE(WriteFileAtomically(app->Folders().igc / flight.name,

@@ -122,7 +122,9 @@ TEST_F(FlightsPageTest, ListLooksAsTheRecorderFillsIt) {
     for (int c = 0; c < 11; ++c) {
         EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(),
                   QString::fromLatin1(FLIGHT_COLUMNS[c].title));
-        if (c != COLUMN_FILE) EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
+        if (c != COLUMN_FILE) {
+            EXPECT_EQ(list->columnWidth(c), FLIGHT_COLUMNS[c].width);
+        }
     }
     // The file column holds the marks and a long name whole.
     EXPECT_GE(list->columnWidth(COLUMN_FILE), FLIGHT_COLUMNS[COLUMN_FILE].width);

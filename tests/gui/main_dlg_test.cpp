@@ -375,7 +375,9 @@ TEST_F(ClosingTest, CloseBoxAsksDisconnectsAndWritesTheFiles) {
         if (list == LIST_FLIGHTS) {
             const std::vector<int> widths = window->Sheet()->FlightsPage()->ColumnWidths();
             for (int c = 0; c < MAX_LIST_COLUMNS; ++c) {
-                if (c != COLUMN_FILE) ASSERT_EQ(widths[c], FLIGHT_COLUMNS[c].width);
+                if (c != COLUMN_FILE) {
+                    ASSERT_EQ(widths[c], FLIGHT_COLUMNS[c].width);
+                }
                 for (int k = 0; k < 4; ++k) expected[4 * c + k] = char(widths[c] >> (8 * k));
             }
         }

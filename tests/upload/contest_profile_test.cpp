@@ -15,7 +15,7 @@ TEST_F(ContestProfileTest, AProfileWritesItsLinesAndReadsBack) {
     profile.userId = 1234;
     profile.aircraftId = 56;
     const std::filesystem::path file = dir_ / CONTEST_PROFILE_FILE_NAME;
-    ASSERT_TRUE(WriteContestProfile(file, profile).ok());
+    ASSERT_TRUE(WriteFileAtomically(file, ContestProfileText(profile)));
     EXPECT_EQ(ReadWholeFile(file),
               "base_url=https://api.weglide.org/v1\nclient_id=vtm-desktop\n"
               "user_id=1234\naircraft_id=56\n");
@@ -38,11 +38,11 @@ TEST_F(ContestProfileTest, AnUpdateKeepsWhatAnotherProgramWroteMeanwhile) {
     const std::filesystem::path file = dir_ / CONTEST_PROFILE_FILE_NAME;
     ContestProfile seen;
     seen.aircraftId = 56;
-    ASSERT_TRUE(WriteContestProfile(file, seen).ok());
+    ASSERT_TRUE(WriteFileAtomically(file, ContestProfileText(seen)));
     // Another program signs in with a client id after this one read the profile.
     ContestProfile other = seen;
     other.clientId = "vtm-desktop";
-    ASSERT_TRUE(WriteContestProfile(file, other).ok());
+    ASSERT_TRUE(WriteFileAtomically(file, ContestProfileText(other)));
     ContestProfile updated;
     ASSERT_TRUE(UpdateContestProfile(
                     file, [](ContestProfile& profile) { profile.aircraftId = 78; }, updated)

@@ -19,7 +19,7 @@ protected:
         profile.baseUrl = server_.BaseUrl().toStdString();
         profile.clientId = "vtm-test";
         profile.aircraftId = 56;
-        ASSERT_TRUE(WriteContestProfile(files_.profile, profile).ok());
+        ASSERT_TRUE(WriteFileAtomically(files_.profile, ContestProfileText(profile)));
         secrets_ = MakeFileSecretStore(files_.secrets);
         uploader_ = std::make_unique<ContestUploader>(files_, *secrets_, clock_);
         flight_ = dir_ / "36ALABC1.IGC";

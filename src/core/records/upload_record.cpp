@@ -173,10 +173,15 @@ FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry
     std::string problem;
     const std::optional<FileLock> lock = FileLock::Take(path, wait, problem);
     if (!lock) return {errno ? errno : EAGAIN, problem};
-    std::optional<std::vector<UploadEntry>> entries = ReadUploadRecord(path, problem);
-    if (!entries) return {errno ? errno : EIO, problem};
-    entries->push_back(entry);
-    return FileResultOf(WriteFileAtomically(path, UploadRecordText(*entries)));
+    // The record's bytes stay as they are, lines this version cannot read included: the entry
+    // is added after them.
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
+        if (errno != ENOENT) return FileFailure(errno);
+        text.emplace();
+    }
+    if (!text->empty() && text->back() != '\n') *text += '\n';
+    return FileResultOf(WriteFileAtomically(path, *text + UploadRecordText({entry})));
 }
 
 UploadEntry DescribeFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -76,6 +76,18 @@ TEST_F(UploadRecordTest, AddingKeepsEarlierEntriesAndARenamedCopyIsFound) {
     EXPECT_FALSE(FindUpload(*entries, DescribeFile("x.igc", "never sent").sha256));
 }
 
+// Lines this version cannot read (a hand edit, a later version's form) are not ours to drop, and
+// a last line without its line end is not joined to the new entry.
+TEST_F(UploadRecordTest, AddingKeepsLinesItCannotReadAsTheyAre) {
+    const std::string kept =
+        "written by hand\n" + UploadRecordText({Sent("a.igc", "a", 1)}) + "future\tform";
+    ASSERT_TRUE(WriteFileAtomically(record_, kept));
+    ASSERT_TRUE(AddUpload(record_, Sent("b.igc", "b", 2)).ok());
+    EXPECT_EQ(ReadWholeFile(record_), kept + "\n" + UploadRecordText({Sent("b.igc", "b", 2)}));
+    std::string problem;
+    EXPECT_EQ(ReadUploadRecord(record_, problem)->size(), 2u);
+}
+
 TEST_F(UploadRecordTest, ASecondUploadOfTheSameBytesAnswersWithTheLatest) {
     ASSERT_TRUE(AddUpload(record_, Sent("a.igc", "same", 1)).ok());
     ASSERT_TRUE(AddUpload(record_, Sent("a.igc", "same", 9)).ok());
