@@ -197,13 +197,13 @@ TEST_F(UploadEndToEnd, AFlightSentWithoutAnAnswerIsUnknownAndTheNextRunNeedsAgai
         << dropped.out;
     EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
 
-    const ProcessResult next = Vtm({"upload", SEALED});
+    const ProcessResult next = Vtm({"upload", "--aircraft-id", "56", SEALED});
     EXPECT_EQ(next.exitCode, 1);
     EXPECT_NE(next.out.find(SEALED + ": unknown: sent before without an answer"), std::string::npos)
         << next.out;
     EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
 
-    EXPECT_EQ(Vtm({"upload", "--again", SEALED}).exitCode, 0);
+    EXPECT_EQ(Vtm({"upload", "--aircraft-id", "56", "--again", SEALED}).exitCode, 0);
     EXPECT_EQ(Record().back().flightId, 2);
 }
 
