@@ -66,6 +66,7 @@ int ExitFor(const ContestResult& result) {
     switch (result.outcome) {
         case ContestOutcome::TimedOut:
         case ContestOutcome::ConnectionFailed:
+        case ContestOutcome::Unknown:
             return EXIT_NO_NETWORK;
         case ContestOutcome::NotSent:
             return EXIT_BAD_USE;
@@ -209,10 +210,22 @@ private:
             const ContestResult& result = uploaded.result;
             if (!uploaded.warning.isEmpty())
                 std::fprintf(stderr, "vtm upload: warning: %s\n", Text(uploaded.warning).c_str());
-            if (uploaded.alreadyUploaded) {
+            if (uploaded.alreadyUploaded && uploaded.entry.outcomeUnknown) {
+                Report(file, "unknown",
+                       "sent before without an answer: look at the contest before sending again "
+                       "(--again sends it again)",
+                       {}, EXIT_REFUSED);
+            } else if (uploaded.alreadyUploaded) {
                 Report(file, "already uploaded", "--again sends it again", uploaded.entry, 0);
             } else if (result.ok()) {
-                Report(file, "uploaded", {}, uploaded.entry, 0);
+                if (uploaded.entry.flightId)
+                    Report(file, "uploaded", {}, uploaded.entry, 0);
+                else
+                    Report(file, "sent", Text(result.reason), uploaded.entry, 0);
+            } else if (result.outcome == ContestOutcome::Unknown) {
+                Report(file, "unknown", "look at the contest before sending again", {},
+                       EXIT_NO_NETWORK);
+                files_.clear();
             } else {
                 std::string reason = Text(ContestResultText(result));
                 if (result.outcome == ContestOutcome::SignInAgain)
@@ -235,7 +248,8 @@ private:
             if (entry.flightId)
                 line += ", \"flight_id\": " + std::to_string(entry.flightId) +
                         ", \"url\": " + JsonString(entry.url);
-            if (!reason.empty() && code != 0) line += ", \"reason\": " + JsonString(reason);
+            if (!reason.empty() && (code != 0 || std::string_view(status) == "sent"))
+                line += ", \"reason\": " + JsonString(reason);
             std::printf("%s}\n", line.c_str());
         } else if (entry.flightId) {
             std::printf("%s: %s as flight %lld: %s\n", file.c_str(), status,
@@ -243,7 +257,9 @@ private:
             if (code == 0 && !reason.empty() && std::string(status) != "uploaded")
                 std::printf("  (%s)\n", reason.c_str());
         } else {
-            std::printf("%s: %s: %s\n", file.c_str(), status, reason.c_str());
+            // "sent, the contest's id did not arrive"
+            const char* joint = std::string_view(status) == "sent" ? ", " : ": ";
+            std::printf("%s: %s%s%s\n", file.c_str(), status, joint, reason.c_str());
         }
         std::fflush(stdout);
     }
@@ -368,8 +384,12 @@ extern const CliCommand UPLOAD_COMMAND = {
     "  --key-table FILE    the recorders' key table to check the seals with\n"
     "  --aircraft          list the contest's aircraft (with SEARCH, those whose name holds\n"
     "                      it) with their ids, and keep the list for the window\n\n"
+    "A file sent without an answer (the connection dropped or the time ran out once it had gone)\n"
+    "may have been taken: it is printed as \"unknown: look at the contest before sending again\",\n"
+    "and is sent again only with --again.\n\n"
     "Exit status: 0 when every file was uploaded (or had been), 1 when the contest refused any\n"
-    "(each reason printed as the contest gave it) or a seal failed, 2 when the command was used\n"
-    "wrongly, a file could not be read or the contest could not be reached.\n",
+    "(each reason printed on one line, control characters escaped), a seal failed or an earlier\n"
+    "upload's outcome is unknown, 2 when the command was used wrongly, a file could not be read,\n"
+    "the contest could not be reached or did not answer.\n",
     RunUpload,
 };

@@ -2,8 +2,10 @@
 // The contest service's HTTP calls on QNetworkAccessManager. Every call is asynchronous: it
 // returns at once and calls its `done` exactly once, from the event loop, with the outcome.
 // Each request carries "User-Agent: VTMConnect/<version>" and ends after CONTEST_TIMEOUT on the
-// injected clock. Only HTTPS (with the system's certificate checks) is used, or plain HTTP to a
-// loopback address; any other address is refused before anything is sent.
+// injected clock, answer included, which may hold MAX_ANSWER_BYTES at most. Only HTTPS (with the
+// system's certificate checks) is used, or plain HTTP to a loopback address; any other address is
+// refused before anything is sent, and a redirect is followed only to the same origin. A POST is
+// never sent again by itself: its outcome after a dropped connection is the caller's to judge.
 
 #include <QObject>
 #include <QPointer>
@@ -47,7 +49,9 @@ public:
     // replaces `refreshToken` (which the service then no longer accepts).
     void Refresh(const QString& refreshToken, Done<ContestTokens> done);
     // POST {base}/igcfile, multipart "file" (named `fileName`, the bytes `igc`) and "aircraft_id",
-    // with the bearer token or the older form's "user_id" and "date_of_birth". Only 201 is Done.
+    // with the bearer token or the older form's "user_id" and "date_of_birth". Only 201 is Done,
+    // also when its body did not come whole or gave no usable id (then the flight has no id and
+    // its `reason` says why). Unknown when the whole request went out and no status line came back.
     // A zero aircraft id is NotSent.
     void Upload(const QString& fileName, const QByteArray& igc, const UploadForm& form,
                 Done<UploadedFlight> done);
@@ -63,14 +67,28 @@ public:
 private:
     struct InFlight {
         UploadClock::TimerId timer = 0;
+        qint64 maxBytes = 0;
         bool timedOut = false;
         bool cancelled = false;
+        bool tooLarge = false;
+        bool requestSent = false;
     };
-    using Finish = std::function<void(const ContestResult& result, const QByteArray& body)>;
+    // What came back besides the result.
+    struct Received {
+        QByteArray body;
+        bool requestSent = false;  // the whole request went out
+    };
+    using Finish = std::function<void(ContestResult result, const Received& received)>;
     void Send(const QString& path, QNetworkRequest request,
-              const std::function<QNetworkReply*(const QNetworkRequest&)>& start, Finish finish);
+              const std::function<QNetworkReply*(const QNetworkRequest&)>& start, Finish finish,
+              qint64 maxBytes = MAX_ANSWER_BYTES);
+    // POSTs `body`, which Qt cannot read a second time.
+    void Post(const QString& path, QNetworkRequest request, const QByteArray& body, Finish finish);
     void SendForm(const QString& path, const QList<std::pair<QString, QString>>& fields,
                   Finish finish);
+    // The result of a reply that finished.
+    static ContestResult ResultOf(QNetworkReply* reply, const InFlight& state, bool bodyWhole,
+                                  const QByteArray& body);
     void TokenCall(const QList<std::pair<QString, QString>>& fields, Done<ContestTokens> done);
     // Calls `finish` with NotSent from the event loop, as if an answer had come.
     void RefuseLater(const QString& reason, Finish finish);

@@ -22,10 +22,63 @@ QString ContestResultText(const ContestResult& result) {
             return QStringLiteral("No connection to the contest");
         case ContestOutcome::NotSent:
             return QStringLiteral("Not sent");
+        case ContestOutcome::Unknown:
+            return QStringLiteral("Unknown: look at the contest before sending again");
         case ContestOutcome::Cancelled:
             return QStringLiteral("Cancelled");
     }
     return {};
+}
+
+namespace {
+
+QString Hex(char16_t value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+QString FlightUrl(const QUrl& base, std::int64_t flightId) {
+    QUrl site;
+    site.setScheme(base.scheme());
+    // The service's API host "api.<domain>" serves its site as "www.<domain>".
+    QString host = base.host();
+    if (host.startsWith(QStringLiteral("api."), Qt::CaseInsensitive))
+        host = QStringLiteral("www.") + host.mid(4);
+    site.setHost(host);
+    site.setPort(base.port());
+    site.setPath(QStringLiteral("/flight/%1").arg(flightId));
+    return site.toString();
+}
+
+QString OneLine(const QString& text) {
+    QString line;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '\n':
+                line += QStringLiteral("\\n");
+                continue;
+            case '\r':
+                line += QStringLiteral("\\r");
+                continue;
+            case '\t':
+                line += QStringLiteral("\\t");
+                continue;
+            default:
+                break;
+        }
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control) {
+            line += QStringLiteral("\\x") + Hex(c.unicode(), 2);
+        } else if (category == QChar::Other_Format || category == QChar::Separator_Line ||
+                   category == QChar::Separator_Paragraph) {
+            // Bidirectional overrides and line separators would reorder or split the line.
+            line += QStringLiteral("\\u") + Hex(c.unicode(), 4);
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 std::optional<std::vector<ContestAircraft>> ParseAircraftList(const QByteArray& json) {

@@ -13,8 +13,10 @@
 #include <vector>
 
 inline constexpr std::chrono::milliseconds CONTEST_TIMEOUT{30000};
-// The flight's page on the contest's site.
-inline constexpr const char* CONTEST_FLIGHT_URL = "https://www.weglide.org/flight/";
+// The most an answer may hold; a longer one is cut off as a failure. The aircraft list is the
+// longest answer the service gives.
+inline constexpr qint64 MAX_ANSWER_BYTES = 4 * 1024 * 1024;
+inline constexpr qint64 MAX_AIRCRAFT_LIST_BYTES = 16 * 1024 * 1024;
 
 // How a call to the service ended.
 enum class ContestOutcome {
@@ -25,14 +27,17 @@ enum class ContestOutcome {
     TimedOut,          // no answer within CONTEST_TIMEOUT
     ConnectionFailed,  // no connection, or it dropped before the answer was whole
     NotSent,           // refused here before anything was sent (`reason` says why)
+    Unknown,           // the flight went out, but no answer said whether it was taken
     Cancelled,         // the caller cancelled
 };
 
 struct ContestResult {
     ContestOutcome outcome = ContestOutcome::Done;
     int httpStatus = 0;  // 0 when no answer came
-    QString reason;      // the service's words (422 details joined by "; ") or ours
-    QString errorCode;   // the service's "error" word ("authorization_pending"), when it gave one
+    // The service's words (422 details joined by "; ") or ours. For an upload that is Done: why
+    // the flight has no id ("the contest's id did not arrive"); empty when it has one.
+    QString reason;
+    QString errorCode;  // the service's "error" word ("authorization_pending"), when it gave one
 
     bool ok() const { return outcome == ContestOutcome::Done; }
 };
@@ -60,11 +65,20 @@ struct ContestTokens {
     bool operator==(const ContestTokens&) const = default;
 };
 
-// An accepted upload.
+// An accepted upload; no id nor url when the contest's answer gave no usable id.
 struct UploadedFlight {
     std::int64_t flightId = 0;
-    QString url;  // CONTEST_FLIGHT_URL + id
+    QString url;  // FlightUrl of the service that took it
 };
+
+// The flight's page on the site of the service at `base`: the public API address
+// "https://api.weglide.org/v1" links to "https://www.weglide.org/flight/<id>"; another server's
+// flights are on that server's own site.
+QString FlightUrl(const QUrl& base, std::int64_t flightId);
+
+// A text of the service as one line of plain characters: line breaks, terminal escapes and other
+// control or format characters are written as \n, \x1B, \u202E and so on.
+QString OneLine(const QString& text);
 
 // One entry of the service's aircraft list.
 struct ContestAircraft {

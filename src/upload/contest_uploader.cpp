@@ -49,6 +49,22 @@ void ContestUploader::SetBaseUrl(const QString& base) {
     MakeClient();
 }
 
+bool ContestUploader::ReloadProfile() {
+    std::string problem;
+    const std::optional<ContestProfile> profile = ReadContestProfile(files_.profile, problem);
+    if (!profile) {
+        profileProblem_ = problem;
+        return false;
+    }
+    profileProblem_.clear();
+    const bool sameService =
+        profile->baseUrl == profile_.baseUrl && profile->clientId == profile_.clientId;
+    profile_ = *profile;
+    // A new client would end the calls of the old one.
+    if (!sameService) MakeClient();
+    return true;
+}
+
 FileResult ContestUploader::UpdateProfile(const std::function<void(ContestProfile&)>& change) {
     const FileResult written = UpdateContestProfile(files_.profile, change, profile_);
     if (written.ok()) MakeClient();
@@ -80,6 +96,10 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
     const auto finish = [this, done](const ContestResult& result) {
         Later([done, result] { done({result, false, {}, {}}); });
     };
+    if (!ReloadProfile()) {
+        finish(NotSent(QString::fromStdString(profileProblem_)));
+        return;
+    }
     const std::optional<std::string> read = ReadWholeFile(path);
     if (!read) {
         finish(
@@ -99,7 +119,11 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
         }
         if (const std::optional<UploadEntry> sent = FindUpload(*entries, entry.sha256)) {
             const ContestResult result = NotSent(
-                QStringLiteral("Already uploaded: %1").arg(QString::fromStdString(sent->url)));
+                sent->outcomeUnknown
+                    ? QStringLiteral("Sent before without an answer: look at the contest before "
+                                     "sending again")
+                    : QStringLiteral("Already uploaded: %1")
+                          .arg(QString::fromStdString(sent->url)));
             Later([done, result, sent = *sent] { done({result, true, sent, {}}); });
             return;
         }
@@ -160,8 +184,11 @@ void ContestUploader::WithAccess(
             [this, secrets, then](const ContestResult& refreshed, const ContestTokens& tokens) {
                 if (!refreshed.ok()) return then(refreshed, {});
                 // The old refresh token is dead now: the new one is kept before anything uses it.
+                // An answer without one leaves the old one in force.
                 ContestSecrets renewed = secrets;
                 renewed.tokens = tokens;
+                if (tokens.refreshToken.isEmpty())
+                    renewed.tokens->refreshToken = secrets.tokens->refreshToken;
                 secrets_.Save(renewed, [this, renewed, then](const SecretStore::Status& saved) {
                     if (!saved.ok) return then(NotSent(saved.message), {});
                     Warn(saved);
@@ -178,18 +205,22 @@ void ContestUploader::SendFile(const QByteArray& bytes, UploadEntry entry, const
                     [this, entry, form, choice, done = std::move(done)](
                         const ContestResult& result, const UploadedFlight& flight) mutable {
                         FileUploadResult uploaded{result, false, {}, {}};
-                        if (!result.ok()) return done(uploaded);
+                        // A flight the contest may hold is recorded too, so that the next run
+                        // asks before sending it again.
+                        const bool unknown = result.outcome == ContestOutcome::Unknown;
+                        if (!result.ok() && !unknown) return done(uploaded);
+                        entry.outcomeUnknown = unknown;
                         entry.flightId = flight.flightId;
                         entry.url = flight.url.toStdString();
                         entry.uploaded = clock_.Now().toSecsSinceEpoch();
                         uploaded.entry = entry;
                         if (const FileResult added = AddUpload(files_.record, entry); !added.ok()) {
                             uploaded.warning =
-                                QStringLiteral("Uploaded, but %1 could not be written: %2")
-                                    .arg(PathText(files_.record),
+                                QStringLiteral("%1, but %2 could not be written: %3")
+                                    .arg(unknown ? "Sent" : "Uploaded", PathText(files_.record),
                                          QString::fromStdString(added.reason));
                         }
-                        if (!choice.remember) return done(uploaded);
+                        if (unknown || !choice.remember) return done(uploaded);
                         Remember(form, choice, [done, uploaded](const QString& warning) mutable {
                             if (uploaded.warning.isEmpty()) uploaded.warning = warning;
                             done(uploaded);
@@ -225,6 +256,11 @@ bool ContestUploader::CanSignIn() const {
 }
 
 void ContestUploader::SignIn(ShowCode showCode, SignInDone done) {
+    if (!ReloadProfile()) {
+        Later(
+            [done, problem = profileProblem_] { done(NotSent(QString::fromStdString(problem))); });
+        return;
+    }
     if (!CanSignIn()) {
         Later([done] {
             done(NotSent(QStringLiteral("Sign-in is not offered: no client id is set")));

@@ -47,9 +47,12 @@ struct UploadChoice {
 
 // How one file's upload ended.
 struct FileUploadResult {
-    ContestResult result;          // Done when the service accepted it
-    bool alreadyUploaded = false;  // the record holds the file: nothing was sent
-    UploadEntry entry;             // the record's entry (Done or alreadyUploaded)
+    // Done when the service accepted it (its `reason` set when it gave no usable id); Unknown
+    // when the flight went out without an answer, which the record then holds as unknown.
+    ContestResult result;
+    bool alreadyUploaded = false;  // the record holds the file: nothing was sent (its entry may
+                                   // say the outcome of the upload then is unknown)
+    UploadEntry entry;             // the record's entry (Done, Unknown or alreadyUploaded)
     QString warning;               // accepted, but the record or profile could not be written
 };
 
@@ -61,9 +64,13 @@ public:
                     QObject* parent = nullptr);
 
     const UploadRoomFiles& Files() const { return files_; }
-    // The profile as read at construction or last changed here; `problem` of that read.
+    // The profile as last read (at construction, before each upload and sign-in, or by
+    // ReloadProfile) or changed here; `problem` of that read.
     const ContestProfile& Profile() const { return profile_; }
     const std::string& ProfileProblem() const { return profileProblem_; }
+    // Reads the profile file again, so that a sign-in or a new address set by vtm or another
+    // window meanwhile counts; false, keeping the copy here, when it cannot be read.
+    bool ReloadProfile();
     // Uses another service address for this uploader's calls (vtm --base); the profile keeps its
     // own.
     void SetBaseUrl(const QString& base);
@@ -79,7 +86,8 @@ public:
     // when no aircraft is set, when the address is neither HTTPS nor loopback, or when neither a
     // sign-in nor the older form's fields are at hand (NotSent, with the reason). Signed in, an
     // access token near its expiry is renewed first, and the new tokens are kept before use. The
-    // record gains the entry only after the service's 201.
+    // record gains the entry only after the service's 201, or as unknown when the flight went
+    // out without an answer.
     void UploadFile(const std::filesystem::path& path, const UploadChoice& choice,
                     std::function<void(const FileUploadResult&)> done);
 

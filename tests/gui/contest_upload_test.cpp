@@ -90,6 +90,10 @@ protected:
         return app->Folders().igc / FieldText(Page().Model()->Entry(row).fileName, FILE_NAME_FIELD);
     }
     std::string BytesOf(int row) { return ReadWholeFile(Stored(row)).value_or(""); }
+    // The flight's page on the site of the mocked contest.
+    QString FlightPage(int id) const {
+        return QStringLiteral("http://127.0.0.1:%1/flight/%2").arg(server_.Port()).arg(id);
+    }
 
     MockContestServer server_;
     ManualUploadClock uploadClock_;
@@ -120,8 +124,8 @@ TEST_F(ContestUploadTest, TheFlightsPageUploadsTwoSelectedFlightsInTurnAndMarksT
     }
     EXPECT_EQ(sending.count(), 2);
     // Marked beside the downloaded mark, with the page of each.
-    EXPECT_EQ(Page().Model()->UploadedUrl(0), QStringLiteral("https://www.weglide.org/flight/101"));
-    EXPECT_EQ(Page().Model()->UploadedUrl(1), QStringLiteral("https://www.weglide.org/flight/102"));
+    EXPECT_EQ(Page().Model()->UploadedUrl(0), FlightPage(101));
+    EXPECT_EQ(Page().Model()->UploadedUrl(1), FlightPage(102));
     EXPECT_TRUE(Page().Model()->UploadedUrl(2).isEmpty());
     EXPECT_TRUE(Page()
                     .Model()
@@ -129,7 +133,7 @@ TEST_F(ContestUploadTest, TheFlightsPageUploadsTwoSelectedFlightsInTurnAndMarksT
                     .toString()
                     .contains(QStringLiteral("flight/101")));
     ASSERT_EQ(dialogs.uploadAnswers.size(), 2u);
-    EXPECT_EQ(dialogs.uploadAnswers[1].url, QStringLiteral("https://www.weglide.org/flight/102"));
+    EXPECT_EQ(dialogs.uploadAnswers[1].url, FlightPage(102));
     EXPECT_TRUE(dialogs.uploadAnswers[1].reason.isEmpty());
     EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
               QStringLiteral("2 of 2 flights uploaded to the contest"));
@@ -179,6 +183,41 @@ TEST_F(ContestUploadTest, WhatThePilotKeepsBackIsNotSent) {
     EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 2u);
 }
 
+TEST_F(ContestUploadTest, AFlightSentWithoutAnAnswerIsAskedAboutBeforeItGoesAgain) {
+    server_.Queue("/igcfile", MockAnswer::Drop());
+    OpenWithStoredFlights();
+    Upload({0});
+    ASSERT_EQ(dialogs.uploadAnswers.size(), 1u);
+    EXPECT_EQ(dialogs.uploadAnswers[0].reason,
+              QStringLiteral("Unknown: look at the contest before sending again"));
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+
+    dialogs.answerYes = false;
+    Upload({0});
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].contains(QStringLiteral("the contest may hold it")));
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+}
+
+TEST_F(ContestUploadTest, AServerSetAfterTheWindowOpenedTakesTheNextUpload) {
+    OpenWithStoredFlights();
+    // vtm --base or vtm login changes the shared profile while the window runs.
+    MockContestServer other;
+    ContestProfile written;
+    ASSERT_TRUE(UpdateContestProfile(
+                    files_.profile,
+                    [&other](ContestProfile& p) { p.baseUrl = other.BaseUrl().toStdString(); },
+                    written)
+                    .ok());
+    other.Queue("/igcfile", mock_answers::Flight(7));
+    Upload({0});
+    EXPECT_EQ(other.RequestsFor("/igcfile").size(), 1u);
+    EXPECT_TRUE(server_.Requests().empty());
+    ASSERT_EQ(dialogs.uploadAnswers.size(), 1u);
+    EXPECT_EQ(dialogs.uploadAnswers[0].url,
+              QStringLiteral("http://127.0.0.1:%1/flight/7").arg(other.Port()));
+}
+
 TEST_F(ContestUploadTest, CancelEndsTheFlightBeingSentAndSendsNoMore) {
     server_.Queue("/igcfile", MockAnswer::Hold());
     OpenWithStoredFlights();
@@ -207,8 +246,7 @@ TEST_F(ContestUploadTest, TheFlightViewUploadsItsFlightAndShowsTheLink) {
     view->UploadButton()->click();
     ASSERT_TRUE(RunUntil([this] { return !window->Uploads().IsRunning(); }));
     EXPECT_TRUE(view->ContestLinkLabel()->isVisible());
-    EXPECT_TRUE(view->ContestLinkLabel()->text().contains(
-        QStringLiteral("https://www.weglide.org/flight/101")));
+    EXPECT_TRUE(view->ContestLinkLabel()->text().contains(FlightPage(101)));
     EXPECT_FALSE(Page().Model()->UploadedUrl(0).isEmpty()) << "the list is marked too";
     view->close();
 }

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* BASE_PATH = "/v1";
+constexpr int TRICKLE_MS = 20;
+constexpr qint64 HUGE_PIECE = 64 * 1024;
 
 QByteArray StatusText(int status) {
     switch (status) {
@@ -18,6 +21,10 @@ QByteArray StatusText(int status) {
             return "OK";
         case 201:
             return "Created";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
         case 400:
             return "Bad Request";
         case 401:
@@ -130,11 +137,40 @@ private:
             socket->abort();
             return;
         }
-        socket->write(
-            "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + StatusText(answer.status) +
-            "\r\nContent-Type: application/json\r\nContent-Length: " +
-            QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
-        socket->disconnectFromHost();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                          StatusText(answer.status) + "\r\nContent-Type: application/json\r\n";
+        if (!answer.location.isEmpty()) head += "Location: " + answer.location + "\r\n";
+        if (answer.kind == MockAnswer::Kind::Reply) {
+            socket->write(head + "Content-Length: " + QByteArray::number(answer.body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + answer.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        if (answer.kind == MockAnswer::Kind::Trickle) {
+            if (!answer.body.isEmpty()) socket->write(Chunk(answer.body));
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [this, socket] {
+                socket->write(Chunk(" "));
+                owner_.drips_.fetchAndAddRelaxed(1);
+            });
+            drip->start(TRICKLE_MS);
+            return;
+        }
+        // Huge: the next piece goes once the last one left, so the server holds little.
+        auto left = std::make_shared<qint64>(answer.size);
+        const auto writeMore = [socket, left] {
+            if (socket->bytesToWrite() > 0 || *left < 0) return;
+            const qint64 piece = std::min<qint64>(*left, HUGE_PIECE);
+            socket->write(piece > 0 ? Chunk(QByteArray(piece, ' ')) : QByteArray("0\r\n\r\n"));
+            *left = piece > 0 ? *left - piece : -1;
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, writeMore);
+        writeMore();
+    }
+
+    static QByteArray Chunk(const QByteArray& bytes) {
+        return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
     }
 
     MockContestServer& owner_;

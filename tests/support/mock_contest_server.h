@@ -3,6 +3,7 @@
 // headers, form fields and multipart parts) and answers each path from a queue of scripted
 // answers. It runs on a thread of its own, so a test may block on a vtm process meanwhile.
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -35,16 +36,31 @@ struct MockRequest {
 };
 
 struct MockAnswer {
-    enum class Kind { Reply, Hold, Drop };
+    enum class Kind { Reply, Hold, Drop, Trickle, Huge };
     Kind kind = Kind::Reply;
     int status = 200;
     QByteArray body;
+    QByteArray location;  // a Location header, for a redirect
+    qint64 size = 0;      // Huge: the body's length
 
-    static MockAnswer Json(int status, QByteArray body) { return {Kind::Reply, status, body}; }
+    static MockAnswer Json(int status, QByteArray body) {
+        return {Kind::Reply, status, std::move(body), {}, 0};
+    }
     // Never answers; the connection stays open.
-    static MockAnswer Hold() { return {Kind::Hold, 0, {}}; }
-    // Closes the connection without an answer.
-    static MockAnswer Drop() { return {Kind::Drop, 0, {}}; }
+    static MockAnswer Hold() { return {Kind::Hold, 0, {}, {}, 0}; }
+    // Reads the whole request, then closes the connection without an answer.
+    static MockAnswer Drop() { return {Kind::Drop, 0, {}, {}, 0}; }
+    // Answers `status` with `location` (absolute, or a path below the server's origin).
+    static MockAnswer Redirect(int status, QByteArray location) {
+        return {Kind::Reply, status, {}, std::move(location), 0};
+    }
+    // Sends the status line and `start` at once, then a byte of its chunked body now and then,
+    // never ending it.
+    static MockAnswer Trickle(int status, QByteArray start) {
+        return {Kind::Trickle, status, std::move(start), {}, 0};
+    }
+    // A chunked body of `size` spaces, written as fast as the client reads.
+    static MockAnswer Huge(int status, qint64 size) { return {Kind::Huge, status, {}, {}, size}; }
 };
 
 class MockServerWorker;
@@ -59,6 +75,7 @@ public:
 
     // "http://127.0.0.1:<port>/v1"; empty when it could not listen.
     QString BaseUrl() const;
+    quint16 Port() const { return port_; }
 
     // Answers the next request for `path` (below /v1, without query: "/igcfile") with `answer`;
     // answers queue up in order. Once they are used up, the last one answers again.
@@ -67,6 +84,8 @@ public:
     std::vector<MockRequest> Requests() const;
     // The requests for `path`.
     std::vector<MockRequest> RequestsFor(const QByteArray& path) const;
+    // How many bytes of trickled bodies were written so far.
+    int Drips() const { return drips_.loadRelaxed(); }
     // Blocks until `count` requests have come (or `patienceMs` passed, for a test that fails).
     bool WaitForRequests(std::size_t count, int patienceMs = 20000) const;
 
@@ -82,6 +101,7 @@ private:
     QThread thread_;
     MockServerWorker* worker_ = nullptr;
     quint16 port_ = 0;
+    QAtomicInt drips_;
 };
 
 // The answers the service gives, for the scripts of the tests.

@@ -33,7 +33,11 @@ TEST_F(ContestClientTest, ASignedInUploadSendsTheFileAndAircraftWithTheBearerTok
     ASSERT_EQ(uploaded.result.outcome, Outcome::Done) << uploaded.result.reason.toStdString();
     EXPECT_EQ(uploaded.result.httpStatus, 201);
     EXPECT_EQ(uploaded.flight.flightId, 987);
-    EXPECT_EQ(uploaded.flight.url, "https://www.weglide.org/flight/987");
+    // The flight's page is on the site of the server that took it.
+    EXPECT_EQ(uploaded.flight.url,
+              QStringLiteral("http://127.0.0.1:%1/flight/987").arg(server_.Port()));
+    EXPECT_EQ(FlightUrl(QUrl("https://api.weglide.org/v1"), 987),
+              "https://www.weglide.org/flight/987");
 
     const std::vector<MockRequest> requests = server_.RequestsFor("/igcfile");
     ASSERT_EQ(requests.size(), 1u);
@@ -84,6 +88,12 @@ TEST_F(ContestClientTest, EachAnswerBesides201EndsAsItsOutcomeWithTheServersWord
          "Internal Server Error"},
         {MockAnswer::Json(200, "[]"), Outcome::Refused,
          "The contest answered HTTP 200 instead of taking the flight"},
+        // The service's words stay on one line and cannot steer the terminal.
+        {MockAnswer::Json(400,
+                          R"({"detail": "bad\u001b[2J\nx.igc: uploaded as flight 1\u202e\u0085"})"),
+         Outcome::Refused, R"(bad\x1B[2J\nx.igc: uploaded as flight 1\u202E\x85)"},
+        {MockAnswer::Json(502, "Bad\r\n\tgateway\x07"), Outcome::ServerError,
+         R"(Bad\r\n\tgateway\x07)"},
     };
     for (const Case& c : cases) {
         server_.Queue("/igcfile", c.answer);
@@ -94,12 +104,26 @@ TEST_F(ContestClientTest, EachAnswerBesides201EndsAsItsOutcomeWithTheServersWord
     }
 }
 
-TEST_F(ContestClientTest, ADroppedConnectionFails) {
+TEST_F(ContestClientTest, AFlightSentWithoutAnAnswerIsUnknownAndNeverSentAgain) {
+    // Taken, and the connection closed: sending it again by itself would make a second flight.
     server_.Queue("/igcfile", MockAnswer::Drop());
-    EXPECT_EQ(Upload({56, "t", 0, {}}).Wait().result.outcome, Outcome::ConnectionFailed);
+    server_.Queue("/igcfile", mock_answers::Flight(1002));
+    const Uploaded dropped = Upload({56, "t", 0, {}}).Wait();
+    EXPECT_EQ(dropped.result.outcome, Outcome::Unknown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+
+    // The same for the token's POST: a refresh sent twice would spend the new refresh token.
+    server_.Queue("/auth/token", MockAnswer::Drop());
+    server_.Queue("/auth/token", mock_answers::Tokens("a", "r"));
+    Answer<ContestResult> refreshed;
+    client_.Refresh("r0", [catcher = refreshed.Catch()](const ContestResult& r,
+                                                        const ContestTokens&) { catcher(r); });
+    EXPECT_EQ(refreshed.Wait().outcome, Outcome::ConnectionFailed);
+    EXPECT_EQ(server_.RequestsFor("/auth/token").size(), 1u);
 }
 
-TEST_F(ContestClientTest, AServerThatNeverAnswersTimesOutAfterThirtySecondsOnTheClock) {
+TEST_F(ContestClientTest, AServerThatNeverAnswersEndsAfterThirtySecondsOnTheClock) {
     server_.Queue("/igcfile", MockAnswer::Hold());
     auto answer = Upload({56, "t", 0, {}});
     ASSERT_TRUE(ServerHas(1));
@@ -107,8 +131,89 @@ TEST_F(ContestClientTest, AServerThatNeverAnswersTimesOutAfterThirtySecondsOnThe
     QCoreApplication::processEvents();
     EXPECT_FALSE(answer.value);
     clock_.Advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(answer.Wait().result.outcome, Outcome::TimedOut);
+    // The flight went out whole: the contest may hold it.
+    EXPECT_EQ(answer.Wait().result.outcome, Outcome::Unknown);
     EXPECT_EQ(clock_.PendingTimers(), 0u);
+}
+
+TEST_F(ContestClientTest, A201IsTakenEvenWhenItsBodyNeverEndsOrGivesNoUsableId) {
+    struct Case {
+        MockAnswer answer;
+        const char* missingId;
+    };
+    const char* notArrived = "the contest's id did not arrive";
+    const char* notUsable = "the contest gave no usable id";
+    const Case cases[] = {
+        // The time limit holds for the whole answer: bytes trickling in do not stretch it.
+        {MockAnswer::Trickle(201, R"([{"id": 9)"), notArrived},
+        {MockAnswer::Huge(201, MAX_ANSWER_BYTES + 1), notArrived},
+        {MockAnswer::Json(201, "no json"), notUsable},
+        {MockAnswer::Json(201, "[]"), notUsable},
+        {MockAnswer::Json(201, R"([{"id": -7}])"), notUsable},
+        {MockAnswer::Json(201, R"([{"id": 1e300}])"), notUsable},
+        {MockAnswer::Json(201, R"([{"id": 9.5}])"), notUsable},
+        {MockAnswer::Json(201, R"([{"id": "9"}])"), notUsable},
+        {MockAnswer::Json(201, R"({"id": 9})"), notUsable},
+    };
+    for (const Case& c : cases) {
+        server_.Queue("/igcfile", c.answer);
+        auto answer = Upload({56, "t", 0, {}});
+        if (c.answer.kind == MockAnswer::Kind::Trickle) {
+            const int drips = server_.Drips();
+            ASSERT_TRUE(RunUntil([&] { return server_.Drips() > drips + 5; }));
+            clock_.Advance(CONTEST_TIMEOUT);
+        }
+        const Uploaded& uploaded = answer.Wait();
+        EXPECT_EQ(uploaded.result.outcome, Outcome::Done) << c.answer.body.toStdString();
+        EXPECT_EQ(uploaded.result.reason, c.missingId) << c.answer.body.toStdString();
+        EXPECT_EQ(uploaded.flight.flightId, 0);
+        EXPECT_TRUE(uploaded.flight.url.isEmpty());
+    }
+}
+
+TEST_F(ContestClientTest, ARedirectIsFollowedOnlyWithinTheSameOrigin) {
+    // "localhost" is another origin than "127.0.0.1", though the same server.
+    const QByteArray elsewhere = "http://localhost:" + QByteArray::number(server_.Port());
+    server_.Queue("/igcfile", MockAnswer::Redirect(307, elsewhere + "/v1/igcfile"));
+    const Uploaded uploaded = Upload({56, "secret-access", 0, {}}).Wait();
+    EXPECT_EQ(uploaded.result.outcome, Outcome::Refused);
+    EXPECT_TRUE(uploaded.result.reason.contains("another address"))
+        << uploaded.result.reason.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.Requests().size(), 1u);
+
+    server_.Queue("/aircraft", MockAnswer::Redirect(302, "/v1/aircraft-list"));
+    server_.Queue("/aircraft-list", MockAnswer::Json(200, R"([{"id": 56, "name": "ASW 28"}])"));
+    using List = std::pair<std::vector<ContestAircraft>, QByteArray>;
+    Answer<std::pair<ContestResult, List>> list;
+    client_.FetchAircraft([catcher = list.Catch()](const ContestResult& r, const List& l) {
+        catcher({r, l});
+    });
+    EXPECT_TRUE(list.Wait().first.ok());
+    EXPECT_EQ(list.Wait().second.first.size(), 1u);
+}
+
+TEST_F(ContestClientTest, AnAnswerLongerThanItsBoundIsCutOff) {
+    using List = std::pair<std::vector<ContestAircraft>, QByteArray>;
+    const auto fetch = [this] {
+        Answer<ContestResult> fetched;
+        client_.FetchAircraft(
+            [catcher = fetched.Catch()](const ContestResult& r, const List&) { catcher(r); });
+        return fetched.Wait();
+    };
+    // The aircraft list may be longer than other answers.
+    server_.Queue("/aircraft", MockAnswer::Huge(200, MAX_ANSWER_BYTES + 1));
+    EXPECT_EQ(fetch().reason, "The contest's aircraft list is not understood");
+    server_.Queue("/aircraft", MockAnswer::Huge(200, MAX_AIRCRAFT_LIST_BYTES + 1));
+    const ContestResult cut = fetch();
+    EXPECT_EQ(cut.outcome, Outcome::ServerError);
+    EXPECT_EQ(cut.reason, "The contest's answer is longer than 16 MB");
+
+    server_.Queue("/auth/token", MockAnswer::Huge(400, MAX_ANSWER_BYTES + 1));
+    Answer<ContestResult> refreshed;
+    client_.Refresh("r0", [catcher = refreshed.Catch()](const ContestResult& r,
+                                                        const ContestTokens&) { catcher(r); });
+    EXPECT_EQ(refreshed.Wait().reason, "The contest's answer is longer than 4 MB");
 }
 
 TEST_F(ContestClientTest, CancelEndsACallInFlight) {

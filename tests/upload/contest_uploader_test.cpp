@@ -66,6 +66,14 @@ protected:
         return answer;
     }
 
+    // Sends the file again with --again; the contest takes it as flight `id`.
+    std::int64_t SendAgainAs(std::int64_t id) {
+        server_.Queue("/igcfile", mock_answers::Flight(id));
+        UploadChoice again;
+        again.again = true;
+        return Upload(again).Wait().entry.flightId;
+    }
+
     std::vector<UploadEntry> Record() {
         std::string problem;
         return ReadUploadRecord(files_.record, problem).value_or(std::vector<UploadEntry>{});
@@ -157,7 +165,8 @@ TEST_F(ContestUploaderTest, AnAcceptedFlightIsRecordedAndNotSentAgainUnderAnyNam
     const FileUploadResult first = Upload().Wait();
     ASSERT_EQ(first.result.outcome, Outcome::Done) << first.result.reason.toStdString();
     EXPECT_EQ(first.entry.flightId, 987);
-    EXPECT_EQ(first.entry.url, "https://www.weglide.org/flight/987");
+    EXPECT_EQ(first.entry.url,
+              QStringLiteral("http://127.0.0.1:%1/flight/987").arg(server_.Port()).toStdString());
     EXPECT_EQ(Record(), std::vector<UploadEntry>{first.entry});
     EXPECT_EQ(server_.RequestsFor("/igcfile").at(0).Header("authorization"), "Bearer acc-1");
 
@@ -169,11 +178,86 @@ TEST_F(ContestUploaderTest, AnAcceptedFlightIsRecordedAndNotSentAgainUnderAnyNam
     QCoreApplication::processEvents();
     EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
 
-    server_.Queue("/igcfile", mock_answers::Flight(988));
-    UploadChoice again;
-    again.again = true;
-    EXPECT_EQ(Upload(again).Wait().entry.flightId, 988);
+    EXPECT_EQ(SendAgainAs(988), 988);
     EXPECT_EQ(Record().size(), 2u);
+}
+
+TEST_F(ContestUploaderTest, AFlightSentWithoutAnAnswerIsRecordedAsUnknownAndSentAgainOnlyAsked) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    server_.Queue("/igcfile", MockAnswer::Drop());
+    const FileUploadResult dropped = Upload().Wait();
+    EXPECT_EQ(dropped.result.outcome, Outcome::Unknown);
+    ASSERT_EQ(Record().size(), 1u);
+    EXPECT_TRUE(Record()[0].outcomeUnknown);
+
+    const FileUploadResult next = Upload().Wait();
+    EXPECT_TRUE(next.alreadyUploaded);
+    EXPECT_TRUE(next.entry.outcomeUnknown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+
+    EXPECT_EQ(SendAgainAs(988), 988);
+    std::string problem;
+    EXPECT_FALSE(uploader_->FindUploaded(flight_, problem)->outcomeUnknown);
+}
+
+TEST_F(ContestUploaderTest, AFlightTakenWithoutAUsableIdIsRecordedAsSentWithoutALink) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    server_.Queue("/igcfile", MockAnswer::Json(201, R"([{"id": -7}])"));
+    const FileUploadResult taken = Upload().Wait();
+    ASSERT_EQ(taken.result.outcome, Outcome::Done);
+    EXPECT_EQ(taken.result.reason, "the contest gave no usable id");
+    ASSERT_EQ(Record().size(), 1u);
+    EXPECT_EQ(Record()[0].flightId, 0);
+    EXPECT_EQ(Record()[0].url, "");
+    EXPECT_FALSE(Record()[0].outcomeUnknown);
+    EXPECT_TRUE(Upload().Wait().alreadyUploaded);
+}
+
+TEST_F(ContestUploaderTest, ARenewalWithoutARefreshTokenKeepsTheOldOne) {
+    StoreTokens("acc-old", "ref-old", 2h);
+    server_.Queue("/auth/token",
+                  MockAnswer::Json(200, R"({"access_token": "acc-new", "expires_in": 864000})"));
+    server_.Queue("/igcfile", mock_answers::Flight(5));
+    ASSERT_TRUE(Upload().Wait().result.ok());
+    const ContestSecrets kept = StoredSecrets();
+    ASSERT_TRUE(kept.tokens);
+    EXPECT_EQ(kept.tokens->accessToken, "acc-new");
+    EXPECT_EQ(kept.tokens->refreshToken, "ref-old");
+}
+
+TEST_F(ContestUploaderTest, TheProfileIsReadAgainBeforeEachUploadAndSignIn) {
+    // Another program (vtm, another window) sets a new server and client id meanwhile.
+    MockContestServer other;
+    ContestProfile written;
+    ASSERT_TRUE(UpdateContestProfile(
+                    files_.profile,
+                    [&other](ContestProfile& profile) {
+                        profile.baseUrl = other.BaseUrl().toStdString();
+                        profile.clientId = "other-id";
+                    },
+                    written)
+                    .ok());
+    StoreTokens("acc-1", "ref-1", 240h);
+    other.Queue("/igcfile", mock_answers::Flight(7));
+    const FileUploadResult uploaded = Upload().Wait();
+    ASSERT_TRUE(uploaded.result.ok()) << uploaded.result.reason.toStdString();
+    EXPECT_EQ(uploaded.entry.url,
+              QStringLiteral("http://127.0.0.1:%1/flight/7").arg(other.Port()).toStdString());
+    EXPECT_TRUE(server_.Requests().empty());
+
+    ASSERT_TRUE(
+        UpdateContestProfile(
+            files_.profile, [](ContestProfile& profile) { profile.clientId = "newer-id"; }, written)
+            .ok());
+    other.Queue("/auth/device/authorize", MockAnswer::Hold());
+    Answer<ContestResult> done;
+    uploader_->SignIn([](const DeviceAuthorization&) {}, done.Catch());
+    ASSERT_TRUE(RunUntil([&] { return !other.RequestsFor("/auth/device/authorize").empty(); }));
+    EXPECT_EQ(other.RequestsFor("/auth/device/authorize").at(0).FormFields().value("client_id"),
+              "newer-id");
+    uploader_->Cancel();
+    done.Wait();
 }
 
 TEST_F(ContestUploaderTest, ATokenNearItsExpiryIsRenewedAndTheNewOneKeptBeforeTheUpload) {

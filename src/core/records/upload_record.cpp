@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 constexpr int FIELD_COUNT = 6;
+// The url field of a flight whose upload's outcome is unknown.
+constexpr std::string_view UNKNOWN_OUTCOME = "unknown";
 
 std::string EscapedName(std::string_view name) {
     std::string text;
@@ -98,7 +100,8 @@ std::optional<UploadEntry> ParseLine(std::string_view line) {
     }
     entry.sha256 = *hash;
     entry.uploaded = *time;
-    entry.url = fields[4];
+    entry.outcomeUnknown = entry.flightId == 0 && fields[4] == UNKNOWN_OUTCOME;
+    if (!entry.outcomeUnknown) entry.url = fields[4];
     entry.fileName = UnescapedName(fields[5]);
     return entry;
 }
@@ -130,8 +133,9 @@ std::string UploadRecordText(const std::vector<UploadEntry>& entries) {
     std::string text;
     for (const UploadEntry& entry : entries) {
         text += HashHex(entry.sha256) + '\t' + std::to_string(entry.size) + '\t' +
-                std::to_string(entry.flightId) + '\t' + UtcText(entry.uploaded) + '\t' + entry.url +
-                '\t' + EscapedName(entry.fileName) + '\n';
+                std::to_string(entry.flightId) + '\t' + UtcText(entry.uploaded) + '\t' +
+                (entry.outcomeUnknown ? std::string(UNKNOWN_OUTCOME) : entry.url) + '\t' +
+                EscapedName(entry.fileName) + '\n';
     }
     return text;
 }

@@ -5,6 +5,10 @@
 // Line form, tab-separated, LF-terminated:
 //   <sha256 hex>\t<size>\t<flight id>\t<time, UTC "YYYY-MM-DDTHH:MM:SSZ">\t<url>\t<file name>
 // The file name comes last and has '%', tab, CR and LF written as %25, %09, %0D, %0A.
+// A flight the contest took without giving a usable id has flight id 0 and no url. A flight that
+// went out without an answer saying whether the contest took it has flight id 0 and the url
+// field "unknown": a reader that does not know this form takes it for a flight sent without a
+// link, so it is not sent again unasked either.
 
 #include <cstdint>
 #include <ctime>
@@ -26,7 +30,10 @@ struct UploadEntry {
     ContentHash sha256{};
     std::int64_t flightId = 0;  // the contest's id of the flight
     std::string url;            // the flight's page
-    std::time_t uploaded = 0;   // when the contest accepted it
+    std::time_t uploaded = 0;   // when the contest accepted it (or the flight went out)
+    // The flight went out but no answer said whether the contest took it: look there before
+    // sending it again. Flight id and url are empty then.
+    bool outcomeUnknown = false;
 
     bool operator==(const UploadEntry&) const = default;
 };

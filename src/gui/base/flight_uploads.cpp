@@ -13,6 +13,11 @@ QString NameOf(const std::filesystem::path& path) {
     return QString::fromStdString(path.filename().string());
 }
 
+// "Sent, the contest's id did not arrive"
+QString SentWithoutId(const ContestResult& result) {
+    return QStringLiteral("Sent, %1").arg(result.reason);
+}
+
 }  // namespace
 
 FlightUploads::FlightUploads(ContestUploader& uploader, DialogInterface& dialogs,
@@ -36,8 +41,17 @@ std::vector<FlightUploads::Queued> FlightUploads::AskAboutEach(
     for (const std::filesystem::path& path : files) {
         Queued queued{path};
         if (const std::optional<UploadEntry> sent = Uploaded(path)) {
-            const QString text = QStringLiteral("%1 is already uploaded:\n%2\n\nSend it again?")
-                                     .arg(NameOf(path), QString::fromStdString(sent->url));
+            const QString text =
+                sent->outcomeUnknown
+                    ? QStringLiteral(
+                          "%1 was sent before, but no answer came: the contest may "
+                          "hold it. Look at the contest before sending it again.\n\n"
+                          "Send it again?")
+                          .arg(NameOf(path))
+                    : QStringLiteral("%1 is already uploaded:\n%2\n\nSend it again?")
+                          .arg(NameOf(path), sent->url.empty()
+                                                 ? QStringLiteral("(the contest gave no link)")
+                                                 : QString::fromStdString(sent->url));
             if (!dialogs_.AskYesNo(parent, text, caption)) continue;
             queued.again = true;
         }
@@ -57,6 +71,8 @@ void FlightUploads::Start(QWidget* parent, const std::vector<std::filesystem::pa
     // The questions and the dialog wait for the pilot: a second window's Upload meanwhile starts
     // nothing.
     if (running_ || asking_) return;
+    // A sign-in or an address set meanwhile by vtm counts from the dialog on.
+    uploader_.ReloadProfile();
     asking_ = true;
     std::vector<Queued> queue = AskAboutEach(parent, files);
     std::vector<std::filesystem::path> toSend;
@@ -97,6 +113,8 @@ void FlightUploads::SendNext() {
                                  ++accepted_;
                                  answer.url = QString::fromStdString(end.entry.url);
                                  answer.reason = end.warning;
+                                 if (answer.url.isEmpty() && answer.reason.isEmpty())
+                                     answer.reason = SentWithoutId(end.result);
                              } else {
                                  answer.reason = ContestResultText(end.result);
                              }

@@ -211,7 +211,12 @@ void CFlightViewDlg::ShowContestLink() {
     contestLink_->setVisible(sent.has_value());
     if (!sent) return;
     const QString url = QString::fromStdString(sent->url).toHtmlEscaped();
-    contestLink_->setText(QStringLiteral("On the contest: <a href=\"%1\">%1</a>").arg(url));
+    if (sent->outcomeUnknown)
+        contestLink_->setText(QStringLiteral("Sent to the contest without an answer: look there"));
+    else if (url.isEmpty())
+        contestLink_->setText(QStringLiteral("On the contest (it gave no link)"));
+    else
+        contestLink_->setText(QStringLiteral("On the contest: <a href=\"%1\">%1</a>").arg(url));
 }
 
 CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,

@@ -38,6 +38,23 @@ TEST_F(UploadRecordTest, EntriesWriteAsTheirLinesAndReadBack) {
     EXPECT_EQ(ParseUploadRecord(text), entries);
 }
 
+TEST_F(UploadRecordTest, AnUnknownOutcomeAndAFlightWithoutIdReadBackAsThemselves) {
+    UploadEntry unknown = Sent("a.igc", "abc", 0);
+    unknown.url.clear();
+    unknown.outcomeUnknown = true;
+    UploadEntry noLink = Sent("a.igc", "abc", 0);
+    noLink.url.clear();
+    const std::string text = UploadRecordText({unknown, noLink});
+    EXPECT_EQ(text,
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t3\t0\t"
+              "2023-11-14T22:13:20Z\tunknown\ta.igc\n"
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\t3\t0\t"
+              "2023-11-14T22:13:20Z\t\ta.igc\n");
+    EXPECT_EQ(ParseUploadRecord(text), (std::vector<UploadEntry>{unknown, noLink}));
+    // A flight sent after the unknown outcome answers for the file from then on.
+    EXPECT_FALSE(FindUpload(ParseUploadRecord(text), unknown.sha256)->outcomeUnknown);
+}
+
 TEST_F(UploadRecordTest, LinesThatDoNotParseAreSkipped) {
     const std::string good = UploadRecordText({Sent("a.igc", "a", 1)});
     const std::string bad[] = {

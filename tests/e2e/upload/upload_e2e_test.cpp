@@ -102,7 +102,9 @@ TEST_F(UploadEndToEnd, AnUploadSendsTheFileWithTheTokenPrintsTheLinkAndIsNotRepe
     server_.Queue("/igcfile", mock_answers::Flight(987));
     const ProcessResult first = Vtm({"upload", "--aircraft-id", "56", SEALED});
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    EXPECT_NE(first.out.find("uploaded as flight 987: https://www.weglide.org/flight/987"),
+    // The link names the server that took the flight.
+    EXPECT_NE(first.out.find("uploaded as flight 987: http://127.0.0.1:" +
+                             std::to_string(server_.Port()) + "/flight/987"),
               std::string::npos)
         << first.out;
     ExpectNoSecret(first);
@@ -153,6 +155,9 @@ TEST_F(UploadEndToEnd, EachRefusalPrintsTheServersReasonAndExitsWithOne) {
         {MockAnswer::Json(401, R"({"error": "invalid_token"})"),
          "refused: invalid_token (vtm login signs in again)"},
         {MockAnswer::Json(500, R"({"error": "server_error"})"), "refused: server_error"},
+        // On one line, the terminal's escapes written out: no forged line gets through.
+        {MockAnswer::Json(400, R"({"detail": "x\u001b[2K\rA.IGC: uploaded as flight 1\n"})"),
+         R"(refused: x\x1B[2K\rA.IGC: uploaded as flight 1\n)"},
     };
     for (const Case& c : cases) {
         server_.Queue("/igcfile", c.answer);
@@ -179,6 +184,40 @@ TEST_F(UploadEndToEnd, AFailedSealNeedsForceAndAnUnsafeOrUnreachableContestIsExi
     }
     EXPECT_EQ(Vtm({"upload", "--aircraft-id", "x", SEALED}).exitCode, 2);
     EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(UploadEndToEnd, AFlightSentWithoutAnAnswerIsUnknownAndTheNextRunNeedsAgain) {
+    SignIn();
+    server_.Queue("/igcfile", MockAnswer::Drop());
+    server_.Queue("/igcfile", mock_answers::Flight(2));
+    const ProcessResult dropped = Vtm({"upload", "--aircraft-id", "56", SEALED});
+    EXPECT_EQ(dropped.exitCode, 2);
+    EXPECT_NE(dropped.out.find(SEALED + ": unknown: look at the contest before sending again"),
+              std::string::npos)
+        << dropped.out;
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+
+    const ProcessResult next = Vtm({"upload", "--aircraft-id", "56", SEALED});
+    EXPECT_EQ(next.exitCode, 1);
+    EXPECT_NE(next.out.find(SEALED + ": unknown: sent before without an answer"), std::string::npos)
+        << next.out;
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+
+    EXPECT_EQ(Vtm({"upload", "--aircraft-id", "56", "--again", SEALED}).exitCode, 0);
+    EXPECT_EQ(Record().back().flightId, 2);
+}
+
+TEST_F(UploadEndToEnd, A201WithoutAUsableIdIsSentWithoutALink) {
+    SignIn();
+    server_.Queue("/igcfile", MockAnswer::Json(201, R"([{"id": 1e300}])"));
+    const ProcessResult run = Vtm({"upload", "--aircraft-id", "56", SEALED});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(SEALED + ": sent, the contest gave no usable id"), std::string::npos)
+        << run.out;
+    ASSERT_EQ(Record().size(), 1u);
+    EXPECT_EQ(Record()[0].url, "");
+    EXPECT_EQ(Vtm({"upload", SEALED}).exitCode, 0);
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
 }
 
 TEST_F(UploadEndToEnd, TheRecordSurvivesAKillDuringAnUploadAndTheNextRunSends) {
