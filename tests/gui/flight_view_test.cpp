@@ -175,6 +175,14 @@ TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
         CFlightViewDlg* view = views.front();
         EXPECT_TRUE(view->isVisible());
         EXPECT_EQ(view->SealBadgeLabel()->text(), QLatin1String(c.badge));
+        // The task's distance is ours; the Flights list's is the recorder's.
+        int taskRows = 0;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QLatin1String("START HOME, TP1, TP2"))) continue;
+            ++taskRows;
+            EXPECT_TRUE(label->toolTip().contains(QLatin1String("the recorder logged")));
+        }
+        EXPECT_EQ(taskRows, 1);
 
         // The barogram's cursor marks the same moment on the track and reads it out.
         const std::int32_t moment = view->BarogramView()->Barogram()->FirstTime() + 600;

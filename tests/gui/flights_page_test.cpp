@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -270,9 +271,29 @@ TEST_F(FlightsPageTest, SeveralSelectedFlightsComeOneAfterAnother) {
     EXPECT_EQ(ReadAll(Igc() / Name(0)), Bytes(0));
     EXPECT_EQ(ReadAll(Igc() / Name(2)), Bytes(2));
     EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
-              QString::fromStdString(Name(0)) + " validated SUCCESFULLY !");
+              QStringLiteral("2 flights downloaded, all seals valid"));
     EXPECT_EQ(dialogs.beeps, 2);
     EXPECT_FALSE(Busy());
+}
+
+// Each file's own text while the download goes on, and a summary after the last one.
+TEST_F(FlightsPageTest, ADownloadOfSeveralFlightsEndsWithASummary) {
+    std::vector<SimFlight> flights = DefaultFlights(SIM_DEFAULT_SERIAL);
+    std::vector<std::uint8_t>& changed = flights[1].bytes;
+    changed[changed.size() / 2] ^= 1;  // after it was sealed
+    Open(std::move(flights));
+    ConnectAndShowFlights();
+    SelectRows({0, 1, 2});
+    Page().DownloadButton()->click();
+    while (Sent(GET_FILE) < 2 && DeliverOne()) {
+    }
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QString::fromStdString(Name(2)) + " validated SUCCESFULLY !");
+    DeliverAll();
+    EXPECT_EQ(Sent(GET_FILE), 3);
+    EXPECT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(window->PaneText(StatusTopic::LastOperation),
+              QStringLiteral("3 flights downloaded, 1 seal FAILED"));
 }
 
 TEST_F(FlightsPageTest, CancelStopsAfterTheFileComingInAndKeepsTheOnesBefore) {
@@ -385,6 +406,44 @@ TEST_F(FlightsPageTest, ADownloadThatStaysShortKeepsTheGoodCopyAndSaysIncomplete
     EXPECT_EQ(FolderNames(Igc()), (std::vector<std::string>{Name(0), partial}));
 }
 
+// On the smallest screen the list's columns fit its width: each title whole, the recorder's
+// figures whole, the File and then the Pilot and Task name columns cut short first. The sorted
+// column makes room for its arrow; a width the pilot sets stays his.
+TEST_F(FlightsPageTest, OnTheSmallestScreenEveryColumnIsInSight) {
+    Open(GeneratedFlights(SIM_DEFAULT_SERIAL, 12));
+    ConnectAndShowFlights();
+    window->resize(1024, 600);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->width(), 1024);
+    QTableView* list = Page().List();
+    QHeaderView* header = list->horizontalHeader();
+    const auto textWidth = [list](int column) {
+        return static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+    };
+    const auto inSight = [&] {
+        EXPECT_LE(header->length(), list->viewport()->width());
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+        for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) {
+            const QString title = Model().headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c),
+                      header->fontMetrics().horizontalAdvance(title) + margins)
+                << c;
+        }
+        for (const int c : {COLUMN_ID, COLUMN_FILE_SIZE, COLUMN_DATE, COLUMN_TAKE_OFF,
+                            COLUMN_LANDING, COLUMN_DURATION, COLUMN_WPT_NUM, COLUMN_DISTANCE})
+            EXPECT_GE(header->sectionSize(c), textWidth(c)) << c;
+    };
+    inSight();
+    header->setSortIndicator(COLUMN_WPT_NUM, Qt::DescendingOrder);
+    inSight();
+    EXPECT_GE(header->sectionSize(COLUMN_WPT_NUM), header->sectionSizeHint(COLUMN_WPT_NUM));
+
+    header->resizeSection(COLUMN_PILOT, 300);
+    window->resize(1100, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(COLUMN_PILOT), 300);
+}
+
 TEST_F(FlightsPageTest, SavedColumnWidthsAreUsed) {
     QByteArray widths(40, '\0');
     widths[0] = 55;
@@ -406,8 +465,13 @@ TEST_F(FlightsPageTest, HeadersSortTheListAndTheSelectionFollows) {
     EXPECT_EQ(ShownIds().front(), QStringLiteral("12"));
     QHeaderView* header = Page().List()->horizontalHeader();
     EXPECT_EQ(header->sortIndicatorSection(), -1);
-    for (const int column : {COLUMN_TAKE_OFF, COLUMN_LANDING, COLUMN_DURATION})
-        EXPECT_FALSE(Model().headerData(column, Qt::Horizontal, Qt::ToolTipRole).isNull());
+    // What the recorder logged says so where the flight view finds its own figure.
+    for (const int column : {COLUMN_TAKE_OFF, COLUMN_LANDING, COLUMN_DURATION, COLUMN_DISTANCE})
+        EXPECT_TRUE(Model()
+                        .headerData(column, Qt::Horizontal, Qt::ToolTipRole)
+                        .toString()
+                        .contains(QLatin1String("the recorder logged")))
+            << column;
 
     header->setSortIndicator(COLUMN_ID, Qt::AscendingOrder);
     EXPECT_EQ(ShownIds().mid(0, 3), (QStringList{"1", "2", "3"}));

@@ -71,22 +71,57 @@ TEST(AboutDlgTest, NamesTheProgramAndItsVersion) {
     EXPECT_EQ(about.VersionLine(), QStringLiteral("Ventamira VTMConnect ver 1.3"));
 }
 
-// Both programs give the version as the About box shows it, without a display.
-TEST(AboutDlgTest, ProgramsPrintTheSameVersion) {
-    const QString shown = CAboutDlg().VersionLine().section(QLatin1Char(' '), -1);
+struct ProgramAnswer {
+    int exitCode = -1;
+    QString output;
+};
+
+// The program run where no display can be opened, as in a terminal over ssh.
+ProgramAnswer RunWithoutDisplay(const char* program, const QStringList& arguments) {
     QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         noDisplay.remove(QString::fromLatin1(variable));
+    QProcess process;
+    process.setProcessEnvironment(noDisplay);
+    process.start(QString::fromLocal8Bit(program), arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// Both programs give the version as the About box shows it, without a display.
+TEST(AboutDlgTest, ProgramsPrintTheSameVersion) {
+    const QString shown = CAboutDlg().VersionLine().section(QLatin1Char(' '), -1);
     for (const auto& [program, name] :
          {std::pair(VTM_GUI_PROGRAM, "vtmconnect"), std::pair(VTM_CLI_PROGRAM, "vtm")}) {
-        QProcess process;
-        process.setProcessEnvironment(noDisplay);
-        process.start(QString::fromLocal8Bit(program), {QStringLiteral("--version")});
-        ASSERT_TRUE(process.waitForFinished(10000)) << name;
-        EXPECT_EQ(process.exitCode(), 0) << name;
-        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
-                  QStringLiteral("%1 %2\n").arg(QLatin1String(name), shown));
+        const ProgramAnswer answer = RunWithoutDisplay(program, {QStringLiteral("--version")});
+        EXPECT_EQ(answer.exitCode, 0) << name;
+        EXPECT_EQ(answer.output, QStringLiteral("%1 %2\n").arg(QLatin1String(name), shown));
     }
+}
+
+// Help and version wherever they stand among the window's options: no window opens.
+TEST(AboutDlgTest, WindowProgramAnswersHelpWithoutADisplay) {
+    const struct {
+        QStringList arguments;
+        const char* starts;
+    } cases[] = {
+        {{"--help"}, "Usage: vtmconnect [--port PATH]"},
+        {{"-h"}, "Usage: vtmconnect [--port PATH]"},
+        {{"--port", "/dev/ttyACM0", "--help"}, "Usage: vtmconnect [--port PATH]"},
+        {{"--connect", "--version"}, "vtmconnect 1.3\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramAnswer answer = RunWithoutDisplay(VTM_GUI_PROGRAM, c.arguments);
+        EXPECT_EQ(answer.exitCode, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(answer.output.startsWith(QLatin1String(c.starts)))
+            << answer.output.toStdString();
+    }
+    EXPECT_TRUE(RunWithoutDisplay(VTM_GUI_PROGRAM, {"--help"}).output.contains("--validate FILE"));
 }
 
 TEST(VtmConnectAppTest, CreatesTheFolderTreeAndKeepsWhatIsThere) {

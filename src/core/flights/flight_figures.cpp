@@ -13,6 +13,11 @@ namespace {
 
 constexpr double DEGREES_TO_RADIANS = std::numbers::pi / 180.0;
 constexpr std::size_t TASK_ENDS = 2;  // take-off and landing around the course
+// The recorder's list gives a distance of its own for the same task.
+constexpr char TASK_DISTANCE_TIP[] =
+    "Measured between the declared points from the start to the finish, as the Task pages "
+    "measure a task. The Flights list shows the distance the recorder logged, which may differ "
+    "by a few hundred metres.";
 
 // Calls `window(i, j)` for every fix i of `indices` that has a later fix j at least 30 s on, j
 // being the first such fix. `indices` are in time order.
@@ -182,7 +187,7 @@ std::vector<FigureRow> FigureRows(const IgcFile& file, const FlightFigures& f) {
         {"Best 30 s climb", f.bestClimb30s ? FormatText("%.1f m/s", *f.bestClimb30s) : "-"},
         {"Worst 30 s sink", f.worstSink30s ? FormatText("%.1f m/s", *f.worstSink30s) : "-"},
         {"Track", FormatText("%.1f km", f.trackKm)},
-        {"Task", task},
+        {"Task", task, f.taskNames.empty() ? "" : TASK_DISTANCE_TIP},
         {"Seal", SealStateText(file.seal)},
         {"Skipped lines", std::to_string(flight.skippedLines)},
     };

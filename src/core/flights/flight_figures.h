@@ -47,6 +47,7 @@ std::vector<float> ClimbRates(const IgcFlight& flight);
 struct FigureRow {
     std::string label;
     std::string value;  // UTF-8
+    std::string tip;    // what the figure is measured from, where another figure may differ
 };
 
 // The figures as labelled texts, as `vtm igc-info` prints them and the flight view lists them.

@@ -11,6 +11,12 @@ namespace {
 
 constexpr double METRES_PER_DEGREE = EARTH_DIAMETER_M / 2 * std::numbers::pi / 180.0;
 
+// Degrees east of `from`, the short way round: a flight across the date line goes from 179.9
+// to -179.9, a step of 0.2 degrees and not of 359.8.
+double DegreesEastOf(double from, double longitude) {
+    return std::remainder(longitude - from, 360.0);
+}
+
 struct Projection {
     double latitude0 = 0, longitude0 = 0, eastScale = 0;
 
@@ -18,7 +24,9 @@ struct Projection {
         : latitude0(latitude),
           longitude0(longitude),
           eastScale(METRES_PER_DEGREE * std::cos(latitude * std::numbers::pi / 180.0)) {}
-    float X(double longitude) const { return float((longitude - longitude0) * eastScale); }
+    float X(double longitude) const {
+        return float(DegreesEastOf(longitude0, longitude) * eastScale);
+    }
     float Y(double latitude) const { return float((latitude - latitude0) * METRES_PER_DEGREE); }
 };
 
@@ -34,16 +42,20 @@ void Include(TrackBounds& bounds, bool& empty, float x, float y) {
     bounds.maxY = std::max(bounds.maxY, y);
 }
 
-// The middle of the valid fixes' extent, and of the course when the track has none.
+// The middle of the valid fixes' extent, and of the course when the track has none. Longitudes
+// are measured from the first point the short way round, so that the middle of a flight across
+// the date line lies on the line and not on the other side of the earth.
 std::optional<std::pair<double, double>> Centre(const IgcFlight& flight,
                                                 const std::vector<IgcTaskPoint>& course) {
-    double lowLat = 0, highLat = 0, lowLon = 0, highLon = 0;
+    double lowLat = 0, highLat = 0, firstLon = 0, lowEast = 0, highEast = 0;
     bool any = false;
     const auto take = [&](double lat, double lon) {
+        if (!any) firstLon = lon;
+        const double east = DegreesEastOf(firstLon, lon);
         lowLat = any ? std::min(lowLat, lat) : lat;
         highLat = any ? std::max(highLat, lat) : lat;
-        lowLon = any ? std::min(lowLon, lon) : lon;
-        highLon = any ? std::max(highLon, lon) : lon;
+        lowEast = std::min(lowEast, east);
+        highEast = std::max(highEast, east);
         any = true;
     };
     for (const IgcFix& fix : flight.fixes)
@@ -51,7 +63,8 @@ std::optional<std::pair<double, double>> Centre(const IgcFlight& flight,
     if (!any)
         for (const IgcTaskPoint& point : course) take(point.latitude, point.longitude);
     if (!any) return std::nullopt;
-    return std::pair((lowLat + highLat) / 2, (lowLon + highLon) / 2);
+    return std::pair((lowLat + highLat) / 2,
+                     std::remainder(firstLon + (lowEast + highEast) / 2, 360.0));
 }
 
 constexpr std::size_t NO_FIX = static_cast<std::size_t>(-1);

@@ -15,6 +15,10 @@
 inline constexpr char FLIGHT_TIME_TIP[] =
     "As the recorder logged the flight. The flight view shows its own take-off, landing and "
     "duration (fixes): the first and last moment the glider moved faster than 30 km/h.";
+// The recorder measures the task its own way; the flight view's figure is ours.
+inline constexpr char FLIGHT_DISTANCE_TIP[] =
+    "The task's distance as the recorder logged it, in km. The flight view measures the declared "
+    "points itself, as the Task pages do, and may differ from it by a few hundred metres.";
 // The role under which each column gives the key it sorts by: numbers for times and sizes.
 inline constexpr int FLIGHT_SORT_ROLE = Qt::UserRole + 1;
 
@@ -29,7 +33,7 @@ inline constexpr std::array<TextColumn, FLIGHT_COLUMN_COUNT> FLIGHT_COLUMNS = {{
     {"Duration", Qt::AlignHCenter, 80, FLIGHT_TIME_TIP},
     {"Task name", Qt::AlignHCenter, 180},
     {"Wpt num", Qt::AlignHCenter, 80},
-    {"Distance", Qt::AlignHCenter, 80},
+    {"Distance", Qt::AlignHCenter, 80, FLIGHT_DISTANCE_TIP},
 }};
 
 // What the File column marks of a flight: its file in the IGC folder, and the contest's page of

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 #include "base/busy_cursor.h"
 #include "base/dialog_interface.h"
@@ -37,6 +38,9 @@ constexpr int STREAM_PAINT_INTERVAL_MS = 100;
 // around its picture and text.
 constexpr char LONG_FLIGHT_NAME[] = "2026-12-31-VTM-03F-99.IGC";
 constexpr int FILE_CELL_MARGINS_PX = 16;
+// What the File column keeps of a long name when the list is short of room: its marks and the
+// name's end, which tells the flights apart.
+constexpr char SHORTEST_FLIGHT_NAME[] = "2026...-03F-99.IGC";
 constexpr char NO_NEW_FLIGHTS[] = "Every flight is already in the IGC folder";
 constexpr char QUEUE_STOPPED[] = "Download stopped: the recorder did not take the request";
 constexpr char NOTHING_SELECTED[] = "Select one or more flights, or use Download new";
@@ -46,6 +50,31 @@ constexpr char NONE_DOWNLOADED_SELECTED[] =
 constexpr char UPLOAD_TEXT[] = "Upload to &contest ...";
 constexpr char UPLOAD_TIP[] =
     "Send the selected flights that are in the IGC folder to the online contest";
+
+// "8 flights downloaded, all seals valid": the files stored whole and their seals, then those
+// that came short or could not be stored. Each file's own text said which it was.
+QString DownloadSummary(const std::vector<TransferOutcome>& outcomes) {
+    const auto count = [&outcomes](TransferOutcome outcome) {
+        return int(std::count(outcomes.begin(), outcomes.end(), outcome));
+    };
+    const int total = int(outcomes.size());
+    const int failed = count(TransferOutcome::SealFailed);
+    const int stored = count(TransferOutcome::Validated) + failed;
+    QString text = stored == total
+                       ? QStringLiteral("%1 flights downloaded").arg(total)
+                       : QStringLiteral("%1 of %2 flights downloaded").arg(stored).arg(total);
+    if (failed > 0)
+        text += QStringLiteral(", %1 %2 FAILED")
+                    .arg(failed)
+                    .arg(QLatin1String(failed == 1 ? "seal" : "seals"));
+    else if (stored > 0)
+        text += QStringLiteral(", all seals valid");
+    if (const int shortFiles = count(TransferOutcome::Incomplete))
+        text += QStringLiteral("; %1 incomplete").arg(shortFiles);
+    if (const int notStored = count(TransferOutcome::NotStored))
+        text += QStringLiteral("; %1 not stored").arg(notStored);
+    return text;
+}
 
 }  // namespace
 
@@ -62,13 +91,16 @@ COptPage_FlightList::COptPage_FlightList(QWidget* parent)
     // Newest first until a header is clicked.
     list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
-    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, FLIGHT_COLUMNS[c].width);
-    // The file's marks come before its name: the column holds both for the recorder's long names
-    // in the font in use. A name cut shorter keeps its end, which tells the flights apart.
-    list_->setColumnWidth(COLUMN_FILE, std::max(FLIGHT_COLUMNS[COLUMN_FILE].width,
-                                                list_->fontMetrics().horizontalAdvance(
-                                                    QString::fromLatin1(LONG_FLIGHT_NAME)) +
-                                                    FLIGHT_MARKS_SIZE.width() + FILE_CELL_MARGINS_PX));
+    fitting_ = true;
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, DesignedWidth(c));
+    fitting_ = false;
+    // A width the page did not set is the pilot's.
+    connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_) ownWidths_ = true;
+    });
+    // The sorted column's title makes room for its arrow.
+    connect(list_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &COptPage_FlightList::FitColumns);
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setIconSize(FLIGHT_MARKS_SIZE);
     connect(list_, &QTableView::doubleClicked, this, &COptPage_FlightList::OnDoubleClicked);
@@ -140,8 +172,89 @@ void COptPage_FlightList::Attach(FlightTransfer* transfer) {
     transfer_ = transfer;
     if (!host_) return;
     const std::vector<int> saved = host_->SavedColumnWidths(LIST_FLIGHTS);
-    for (int c = 0; c < FLIGHT_COLUMN_COUNT && c < int(saved.size()); ++c)
-        if (saved[c] > 0) list_->setColumnWidth(c, saved[c]);
+    // Earlier versions saved the widths they started with, which are not the pilot's.
+    fitting_ = true;
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT && c < int(saved.size()); ++c) {
+        if (saved[c] <= 0 || saved[c] == DesignedWidth(c)) continue;
+        list_->setColumnWidth(c, saved[c]);
+        ownWidths_ = true;
+    }
+    fitting_ = false;
+}
+
+void COptPage_FlightList::FitColumns() {
+    // A page not shown has no room of its own yet.
+    if (ownWidths_ || fitting_ || !isVisible()) return;
+    fitting_ = true;
+    QHeaderView* header = list_->horizontalHeader();
+    const int sortedColumn = header->sortIndicatorSection();
+    const auto wanted = [&](int column) {
+        // Only the sorted column's title needs room for the arrow.
+        header->setSortIndicatorShown(column == sortedColumn);
+        const int width =
+            std::max(header->sectionSizeHint(column),
+                     static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(column));
+        header->setSortIndicatorShown(true);
+        return width;
+    };
+    // As designed where the list has room; short of it, first what a column has beyond its
+    // title and texts, each column in proportion to that.
+    std::array<int, FLIGHT_COLUMN_COUNT> widths{};
+    std::array<int, FLIGHT_COLUMN_COUNT> least{};
+    int total = 0, slack = 0;
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) {
+        least[c] = c == COLUMN_FILE ? DesignedWidth(c) : wanted(c);
+        widths[c] = std::max(DesignedWidth(c), least[c]);
+        total += widths[c];
+        slack += widths[c] - least[c];
+    }
+    int excess = total - list_->viewport()->width();
+    const int fromSlack = std::clamp(excess, 0, slack);
+    int slackBefore = 0;
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT && fromSlack > 0; ++c) {
+        const int own = widths[c] - least[c];
+        // Rounded on the running sum, so that the shares add up to what is taken.
+        widths[c] -= (slackBefore + own) * fromSlack / slack - slackBefore * fromSlack / slack;
+        slackBefore += own;
+    }
+    excess -= fromSlack;
+    const auto giveUp = [&](int column, int fewest, int most) {
+        const int given = std::clamp(widths[column] - fewest, 0, std::max(most, 0));
+        widths[column] -= given;
+        excess -= given;
+    };
+    giveUp(COLUMN_FILE, FileColumnWidth(QString::fromLatin1(SHORTEST_FLIGHT_NAME)), excess);
+    // Pilot and Task name alike; the one cut to its title leaves the rest to the other.
+    const int pilotLeast = header->sectionSizeHint(COLUMN_PILOT);
+    giveUp(COLUMN_PILOT, pilotLeast, excess / 2);
+    giveUp(COLUMN_TASK_NAME, header->sectionSizeHint(COLUMN_TASK_NAME), excess);
+    giveUp(COLUMN_PILOT, pilotLeast, excess);
+    for (int c = 0; c < FLIGHT_COLUMN_COUNT; ++c) list_->setColumnWidth(c, widths[c]);
+    fitting_ = false;
+}
+
+int COptPage_FlightList::DesignedWidth(int column) const {
+    // The file's marks come before its name: the column holds both for the recorder's long names
+    // in the font in use. A name cut shorter keeps its end, which tells the flights apart.
+    if (column == COLUMN_FILE)
+        return std::max(FLIGHT_COLUMNS[column].width,
+                        FileColumnWidth(QString::fromLatin1(LONG_FLIGHT_NAME)));
+    return FLIGHT_COLUMNS[column].width;
+}
+
+int COptPage_FlightList::FileColumnWidth(const QString& name) const {
+    return list_->fontMetrics().horizontalAdvance(name) + FLIGHT_MARKS_SIZE.width() +
+           FILE_CELL_MARGINS_PX;
+}
+
+void COptPage_FlightList::resizeEvent(QResizeEvent* event) {
+    CSheetPage::resizeEvent(event);
+    FitColumns();
+}
+
+void COptPage_FlightList::showEvent(QShowEvent* event) {
+    CSheetPage::showEvent(event);
+    FitColumns();
 }
 
 void COptPage_FlightList::AttachUploads(FlightUploads* uploads) {
@@ -232,6 +345,8 @@ void COptPage_FlightList::BeginProgress(std::uint32_t total) {
 void COptPage_FlightList::EndProgress() {
     if (host_) host_->EnableSheet(true, progressRow_);
     ShowProgress(false);
+    // The list's texts have come.
+    FitColumns();
     // Without a connection there is nothing to download.
     EnableDownloadButtons(host_ && host_->IsConnected());
     progress_->setValue(0);
@@ -259,6 +374,12 @@ void COptPage_FlightList::FileEnded(TransferOutcome outcome) {
     if (outcome == TransferOutcome::Interrupted) {
         queue_.Stop();
         return;
+    }
+    // A cancelled download stops the queue first and says so itself.
+    if (runTotal_ > 1 && queue_.IsActive()) {
+        runOutcomes_.push_back(outcome);
+        if (runOutcomes_.size() == runTotal_ && host_)
+            host_->SetPaneText(StatusTopic::LastOperation, DownloadSummary(runOutcomes_));
     }
     // The next request waits until the port handler that brought this end has returned.
     if (queue_.IsActive())
@@ -310,6 +431,8 @@ void COptPage_FlightList::OnDownloadNew() {
 
 void COptPage_FlightList::StartQueue(std::vector<std::uint32_t> indexes) {
     cancelRequested_ = false;
+    runTotal_ = indexes.size();
+    runOutcomes_.clear();
     queue_.Start(std::move(indexes));
     RequestNext();
 }

@@ -102,6 +102,16 @@ private:
     std::filesystem::path IgcFolder() const;
     // Where the flight's file is stored once downloaded.
     std::filesystem::path FilePath(const sFileEntry& entry) const;
+    // Until the pilot sets widths of his own: each column as wide as its title and its texts,
+    // within the list's room. Where the room is short the File column gives up its name's middle
+    // first, then Pilot and Task name theirs, so that every column stays in sight.
+    void FitColumns();
+    // A column's width where the list has room.
+    int DesignedWidth(int column) const;
+    // The File column's width for its marks and `name` whole.
+    int FileColumnWidth(const QString& name) const;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Holds the page's painting back while a stream of frames comes in, up to the interval.
     void PaintAtMostEveryInterval();
     void PaintNow();
@@ -123,6 +133,12 @@ private:
     QLabel* progressText_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool cancelRequested_ = false;
+    // The pilot's own column widths, saved or dragged: the page no longer fits them.
+    bool ownWidths_ = false;
+    bool fitting_ = false;
+    // How each file of a download of several flights ended, for the summary after the last.
+    std::size_t runTotal_ = 0;
+    std::vector<TransferOutcome> runOutcomes_;
     // Since the page last painted while a list or file comes in; invalid otherwise.
     QElapsedTimer paintClock_;
     QTimer* catchUpPaint_ = nullptr;

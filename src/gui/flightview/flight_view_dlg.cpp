@@ -65,7 +65,9 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rul
         auto* value = new QLabel(QString::fromStdString(row.value), panel);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setToolTip(QString::fromStdString(row.tip));
         form->addRow(QString::fromStdString(row.label), value);
+        form->labelForField(value)->setToolTip(value->toolTip());
     }
     form->addRow(QStringLiteral("Contest rules"), rules);
     score->setWordWrap(true);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -58,6 +60,35 @@ TEST(FlightTrack, CursorReadsOutTheFixAtOrBeforeIt) {
     EXPECT_EQ(CursorReadoutText(*ReadoutAt(track, track.time[11])),
               "10:01:50 UTC   pressure 520 m   GNSS 550 m   vario +0.0 m/s (30 s)   speed -");
     EXPECT_FALSE(ReadoutAt(MakeFlightTrack(Read("no-fixes.igc"), {}), 0));
+}
+
+// Eastward over the date line near Fiji: 0.1' of longitude (135.5 m at 43 degrees south) a fix,
+// from 179 59.5'E to 179 59.5'W, and a turn point 1' beyond the line. The map spans a few
+// kilometres, not the globe, and a route's points land where the track is.
+TEST(FlightTrack, AFlightAcrossTheDateLineStaysWhereItIs) {
+    constexpr std::int32_t DEGREE = 60000, LATITUDE = -43 * DEGREE;
+    const double metresEastPerDegree = 111195 * std::cos(43 * std::numbers::pi / 180);
+    IgcFlight flight;
+    for (std::int32_t i = 0; i <= 10; ++i) {
+        std::int32_t longitude = 179 * DEGREE + 59500 + 100 * i;
+        if (longitude > 180 * DEGREE) longitude -= 360 * DEGREE;
+        flight.fixes.push_back({36000 + 4 * i, LATITUDE, longitude, 500, 500, true});
+    }
+    const float lat = -43.0f, east = 179.99f, west = -179.98333f;
+    flight.taskPoints = {{lat, east, "TAKEOFF"},
+                         {lat, east, "START"},
+                         {lat, west, "TP1"},
+                         {lat, east, "FINISH"},
+                         {lat, east, "LANDING"}};
+    const FlightTrack track = MakeFlightTrack(flight, ComputeFigures(flight));
+    ASSERT_EQ(track.Size(), 11u);
+    for (std::size_t i = 1; i < track.Size(); ++i)
+        EXPECT_NEAR(track.x[i] - track.x[i - 1], 135.5, 1) << i;
+    EXPECT_NEAR(track.course[1].x - track.course[0].x, (0.01 + 1.0 / 60) * metresEastPerDegree, 5);
+    EXPECT_LT(track.bounds.maxX - track.bounds.minX, 2500);
+    EXPECT_NEAR(std::abs(track.centreLongitude), 180, 0.001);
+    EXPECT_NEAR(track.Project(-43, -179.99).x - track.Project(-43, 179.99).x,
+                0.02 * metresEastPerDegree, 2);
 }
 
 TEST(FlightTrack, ScaleBarTakesOneTwoOrFiveOfAPowerOfTen) {
