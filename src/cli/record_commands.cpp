@@ -168,7 +168,7 @@ bool ReadBack(RecorderSession& session, const std::string& what,
 
 // The task of a put's --task: a .tsk file's, else the store's task of that name. False with
 // the reason printed.
-bool TaskForDeclaration(const char* command, const std::string& task, sDecl& out) {
+bool TaskForDeclaration(const char* command, const std::string& task, bool verbose, sDecl& out) {
     if (IsTskFile(task)) {
         TaskImport import = ReadTaskFile(task, "");
         if (!import.problem.empty()) {
@@ -177,6 +177,8 @@ bool TaskForDeclaration(const char* command, const std::string& task, sDecl& out
             return false;
         }
         for (const std::string& note : import.notes) std::printf("%s\n", note.c_str());
+        if (verbose)
+            for (const std::string& detail : import.details) std::printf("%s\n", detail.c_str());
         out = *import.tasks[0];
         return true;
     }
@@ -189,14 +191,14 @@ bool TaskForDeclaration(const char* command, const std::string& task, sDecl& out
         return false;
     }
     const std::string name = IsValidUtf8(task) ? Utf8ToLatin1(task) : task;
+    std::size_t found = 0;
     for (const auto& stored : store.tasks) {
-        if (FieldText(stored->taskName) == name) {
-            out = *stored;
-            return true;
-        }
+        if (FieldText(stored->taskName) == name && found++ == 0) out = *stored;
     }
-    std::fprintf(stderr, "vtm %s: no task named %s in the store; nothing uploaded\n", command,
-                 task.c_str());
+    if (found == 1) return true;
+    // Of several tasks of one name, none is the one meant more than another.
+    std::fprintf(stderr, "vtm %s: %s task named %s in the store; nothing uploaded\n", command,
+                 found == 0 ? "no" : "more than one", task.c_str());
     return false;
 }
 
@@ -296,7 +298,8 @@ int RunDeclaration(const std::vector<std::string>& args) {
     if (!ParseRecordArgs(COMMAND, args, true, a)) return EXIT_BAD_USE;
     std::optional<sDecl> task;
     if (!a.task.empty()) {
-        if (!TaskForDeclaration(COMMAND, a.task, task.emplace())) return EXIT_FILE_FAILED;
+        if (!TaskForDeclaration(COMMAND, a.task, a.recorder.verbose, task.emplace()))
+            return EXIT_FILE_FAILED;
     } else {
         if (!TakeDefaultFile(COMMAND, a)) return EXIT_FILE_FAILED;
         if (a.put && !FileUsable(COMMAND, a.file, "declaration", DeclarationFileProblem,
@@ -408,8 +411,9 @@ extern const CliCommand DECLARATION_COMMAND = {
     "       latitudes within 90 and longitudes within 180 degrees, a real date and zone values\n"
     "       within their fields (else it names the field and range and sends nothing), drops\n"
     "       turn points without a name and uploads the declaration; with --task, the task of\n"
-    "       the store named NAME or of the task file FILE.tsk (its zones mapped as vtm tasks\n"
-    "       import does) goes up with the recorder's pilot and glider instead of FILE\n"
+    "       the store named NAME (refused when several have that name) or of the task file\n"
+    "       FILE.tsk (read as vtm tasks import reads it, what changes printed) goes up with\n"
+    "       the recorder's pilot and glider instead of FILE\n"
     "       After a put the record is read back and compared field by field: \"Task A uploaded\n"
     "       and verified\", or the fields that differ (exit status 2), or \"uploaded, not\n"
     "       verified\" when the recorder does not answer the read-back (exit status 0)\n"
@@ -418,7 +422,8 @@ extern const CliCommand DECLARATION_COMMAND = {
     "       leg distance, course and zone, and the task distance; no recorder needed\n\n"
     "  --port PORT  the recorder's serial port (a name such as ttyACM0, or a path)\n"
     "  --baud RATE  9600, 19200, 38400, 57600, 115200 (default) or 256000\n"
-    "  --verbose    show the connection's status texts and debug lines on stderr\n\n"
+    "  --verbose    show the connection's status texts and debug lines on stderr, and the\n"
+    "               task settings of FILE.tsk that are not kept\n\n"
     "Exit status: 0 done, 1 FILE cannot be read, written or used, 2 wrong arguments, or the\n"
     "recorder could not be reached, did not answer, refused the upload or read it back\n"
     "different.\n",

@@ -166,13 +166,13 @@ int RunWaypoints(const std::vector<std::string>& args) {
     return EXIT_DONE;
 }
 
-// "tasks import FILE.tsk|FILE.cup [--name NAME]".
+// "tasks import FILE.tsk|FILE.cup [--name NAME] [--verbose]".
 int ImportTasks(const std::vector<std::string>& args) {
     constexpr const char* COMMAND = "tasks import";
     CliOptions options;
     options.AllowPositionals();
     std::string error;
-    if (!options.Parse({args.begin() + 1, args.end()}, {"--name"}, {}, error) ||
+    if (!options.Parse({args.begin() + 1, args.end()}, {"--name"}, {"--verbose"}, error) ||
         options.Positionals().size() != 1) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND,
                      error.empty() ? "expected one FILE (see vtm tasks --help)" : error.c_str());
@@ -195,18 +195,18 @@ int ImportTasks(const std::vector<std::string>& args) {
     WaypointStore store;
     OpenForChange(COMMAND, storePath, store);
     const std::size_t waypointsBefore = store.waypoints.size();
-    std::vector<std::string> names;
-    for (const auto& task : import.tasks) names.push_back(FieldText(task->taskName));
     if (const std::string refused = AddToStore(store, import); !refused.empty()) {
         std::fprintf(stderr, "vtm %s: cannot import %s: %s; the store is unchanged\n", COMMAND,
                      file.c_str(), refused.c_str());
         return EXIT_FAILED;
     }
     if (!Save(COMMAND, store, storePath)) return EXIT_FAILED;
-    for (const std::string& taskName : names)
+    for (const std::string& taskName : import.added)
         std::printf("added task %s\n", Latin1ToUtf8(taskName).c_str());
     std::printf("added %zu waypoints\n", store.waypoints.size() - waypointsBefore);
     for (const std::string& note : import.notes) std::printf("%s\n", note.c_str());
+    if (options.Has("--verbose"))
+        for (const std::string& detail : import.details) std::printf("%s\n", detail.c_str());
     std::printf("saved %s\n", storePath.c_str());
     return EXIT_DONE;
 }
@@ -317,7 +317,7 @@ extern const CliCommand TASKS_COMMAND = {
     "tasks",
     "list the tasks of the store, or import and export them as .tsk and CUP files",
     "Usage: vtm tasks\n"
-    "       vtm tasks import FILE.tsk|FILE.cup [--name NAME]\n"
+    "       vtm tasks import FILE.tsk|FILE.cup [--name NAME] [--verbose]\n"
     "       vtm tasks export NAME|--all --format FORMAT FILE\n\n"
     "Without a word, lists the store's tasks as the tasks list shows them: Id, task name,\n"
     "distance, number of turn points and the names of the start, turn points and finish.\n\n"
@@ -325,9 +325,12 @@ extern const CliCommand TASKS_COMMAND = {
     "          NAME) or the tasks of a CUP file's task section to the store. A waypoint a task\n"
     "          needs is the store's of the same name within 10 m, else the store's within 10 m\n"
     "          of it, else it is added; a store waypoint of that name farther away refuses the\n"
-    "          import. Zones the recorder cannot hold become the nearest it can, and each change\n"
-    "          is printed (\"TP1: FAISector became Sector 10 km / 45°\"), as are the task\n"
-    "          settings the store cannot keep. The store is locked from reading to writing.\n"
+    "          import. Points of a .tsk file that share a name (its first 20 characters) but\n"
+    "          not a place get names of their own (\"Name~2\"). A task the store holds already\n"
+    "          is not added again. What changes the task is printed (\"TP1: FAISector became\n"
+    "          Sector 10 km / 45°\"); the planner's task settings, which are not kept, only with\n"
+    "          --verbose. A value that is no decimal number (\"47,5\", \"0x2f\") or a zone\n"
+    "          without its radius refuses the file. The store is locked from reading to writing.\n"
     "  export  writes the task NAME as a .tsk file (FORMAT tsk), or it or every task (--all)\n"
     "          as a CUP file (FORMAT cup) with the waypoints the tasks use and a zone line per\n"
     "          point; what the format cannot hold is printed\n\n"

@@ -223,6 +223,17 @@ TEST(StoreEndToEnd, TasksGoInAndOutAsTskAndCupFilesAndComeBackTheSame) {
         << result.out;
     EXPECT_NE(result.out.find("TP1: FAISector became Sector 10 km / 45\xC2\xB0\n"),
               std::string::npos);
+    // The planner's settings change nothing flown: only --verbose lists them.
+    EXPECT_EQ(result.out.find("task setting"), std::string::npos) << result.out;
+    // The same file again is the same task: it is not added twice.
+    result = RunProgram(VTM_CLI_PROGRAM, {"tasks", "import", DATA + "four_zones.tsk", "--verbose"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find("added task"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("task four_zones is stored already and is not added again\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("task setting start_max_height=1500 is not kept"), std::string::npos)
+        << result.out;
     // The same waypoints again: none is added twice.
     result = RunProgram(VTM_CLI_PROGRAM,
                         {"tasks", "import", DATA + "four_zones.tsk", "--name", "Again"});

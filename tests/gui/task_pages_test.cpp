@@ -416,6 +416,8 @@ TEST_F(TaskPagesTest, LoadTaskFileDeclaresTheFilesTaskAfterTheChangesAreRead) {
     Page('A').Button(COptPage_TaskA::ID_LOAD_TASK_FILE)->click();
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions.front().contains(QStringLiteral("FAISector became")));
+    // The planner's settings change nothing the recorder flies, and there is no store here.
+    EXPECT_FALSE(dialogs.questions.front().contains(QStringLiteral("task setting")));
     EXPECT_NE(FieldText(Record('A').taskName), "four_zones");
 
     dialogs.answerYes = true;

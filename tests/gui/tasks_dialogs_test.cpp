@@ -203,6 +203,12 @@ TEST_F(TasksDialogsTest, ImportShowsTheChangesFirstAndExportWritesTheTaskFile) {
     EXPECT_EQ(FieldText(Store().tasks[0]->taskName), "four_zones");
     EXPECT_EQ(list.Model()->rowCount(), 1);
     EXPECT_EQ(list.SelectedRow(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // The same file again adds no second task of that name, and says so.
+    list.Button(CTasksList::ID_IMPORT)->click();
+    EXPECT_EQ(Store().tasks.size(), 1u);
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"task four_zones is stored already and is not added again"}));
 
     const auto fileText = [](const QString& path) {
         std::ifstream in(path.toStdString(), std::ios::binary);

@@ -57,6 +57,39 @@ float DistanceBetween(const CUPWaypoint& a, const CUPWaypoint& b) {
     return LegDistanceAndCourse(TaskPointFrom(a), TaskPointFrom(b)).distance;
 }
 
+// A name of the record's width that no waypoint of `taken` has: `name` cut short (and of
+// trailing spaces) for "~2", "~3", ...
+template <typename Taken>
+std::string OwnName(const std::string& name, const Taken& taken) {
+    for (std::size_t n = 2;; ++n) {
+        const std::string suffix = FormatText("~%zu", n);
+        std::string own = name.substr(0, sizeof(CUPWaypoint::name) - suffix.size());
+        while (!own.empty() && own.back() == ' ') own.pop_back();
+        own += suffix;
+        if (!taken.contains(own)) return own;
+    }
+}
+
+// The degrees of a stored coordinate for a six-decimal text. A float holds a point to a few
+// tenths of a metre, and several six-decimal texts read back to it: the one on a
+// thousandth of a minute (as CUP files and most planners give points) is the file's own,
+// where %f of the float would move it by a digit or two.
+double FileDegrees(float degrees) {
+    constexpr double THOUSANDTHS_OF_MINUTES = 60000.0;
+    const double grid = std::round(degrees * THOUSANDTHS_OF_MINUTES) / THOUSANDTHS_OF_MINUTES;
+    return static_cast<float>(grid) == degrees ? grid : degrees;
+}
+
+// The waypoint a task point was made from: its name at its place.
+const CUPWaypoint* WaypointOfPoint(const WaypointList& waypoints, const sTaskPoint& point) {
+    const std::string name = FieldText(point.name);
+    for (const auto& w : waypoints)
+        if (w->latitude == point.latitude && w->longitude == point.longitude &&
+            FieldText(w->name) == name)
+            return w.get();
+    return nullptr;
+}
+
 }  // namespace
 
 TaskImport TaskImportFromTsk(const TskTask& file, std::string_view name) {
@@ -84,8 +117,8 @@ TaskImport TaskImportFromTsk(const TskTask& file, std::string_view name) {
     for (const auto& [key, value] : file.settings) {
         if (std::find(std::begin(UNSET_SETTINGS), std::end(UNSET_SETTINGS), value) ==
             std::end(UNSET_SETTINGS))
-            import.notes.push_back("task setting " + key + "=" + value +
-                                   " dropped: the store keeps only the points");
+            import.details.push_back("task setting " + key + "=" + value +
+                                     " is not kept: a task is its points and their zones");
     }
 
     auto task = std::make_unique<sDecl>();
@@ -98,8 +131,30 @@ TaskImport TaskImportFromTsk(const TskTask& file, std::string_view name) {
                                               Latin1ToUtf8(point.name).c_str(),
                                               sizeof(CUPWaypoint::name)));
         std::unique_ptr<CUPWaypoint> waypoint = WaypointOf(point);
-        const std::string key = FieldText(waypoint->name);
-        if (const auto found = byName.find(key); found != byName.end()) return found->second;
+        std::string key = FieldText(waypoint->name);
+        if (const auto found = byName.find(key); found != byName.end()) {
+            const float away = DistanceBetween(*found->second, *waypoint);
+            if (away <= SAME_WAYPOINT_DISTANCE_M) {
+                // One waypoint holds one id and comment for every point made of it.
+                const CUPWaypoint& kept = *found->second;
+                if (FieldText(kept.code) != FieldText(waypoint->code) ||
+                    FieldText(kept.description) != FieldText(waypoint->description))
+                    import.notes.push_back(FormatText(
+                        "%s: %s keeps the id \"%s\" and comment \"%s\" it has earlier in the task",
+                        label.c_str(), Latin1ToUtf8(point.name).c_str(),
+                        Latin1ToUtf8(FieldText(kept.code)).c_str(),
+                        Latin1ToUtf8(FieldText(kept.description)).c_str()));
+                return found->second;
+            }
+            // Another place of the same name: the task keeps its place under a name of its own.
+            const std::string own = OwnName(key, byName);
+            import.notes.push_back(
+                FormatText("%s: %s is named %s: %s is the name of a point %.0f m away",
+                           label.c_str(), Latin1ToUtf8(point.name).c_str(),
+                           Latin1ToUtf8(own).c_str(), Latin1ToUtf8(key).c_str(), std::round(away)));
+            SetFieldText(waypoint->name, own);
+            key = own;
+        }
         import.waypoints.push_back(std::move(waypoint));
         return byName[key] = import.waypoints.back().get();
     };
@@ -239,6 +294,14 @@ std::string AddToStore(WaypointStore& store, TaskImport& import) {
             point = TaskPointFrom(*found->second);
             point.zone = zone;
         }
+        const std::string taskName = FieldText(task->taskName);
+        if (std::any_of(store.tasks.begin(), store.tasks.end(),
+                        [&task](const auto& stored) { return SameTask(*stored, *task); })) {
+            notes.push_back("task " + Latin1ToUtf8(taskName) +
+                            " is stored already and is not added again");
+            continue;
+        }
+        import.added.push_back(taskName);
         store.tasks.push_back(std::move(task));
     }
     import.tasks.clear();
@@ -272,9 +335,9 @@ TskExport TskFromTask(const sDecl& task, const WaypointList& waypoints) {
         TskPoint& p = out.file.points.emplace_back();
         p.type = i == 0 ? "Start" : i + 1 == slots.size() ? "Finish" : "Turn";
         p.name = FieldText(point.name);
-        p.latitude = point.latitude;
-        p.longitude = point.longitude;
-        if (const CUPWaypoint* w = FindWaypoint(waypoints, p.name)) {
+        p.latitude = FileDegrees(point.latitude);
+        p.longitude = FileDegrees(point.longitude);
+        if (const CUPWaypoint* w = WaypointOfPoint(waypoints, point)) {
             p.id = FieldText(w->code);
             p.comment = FieldText(w->description);
             p.altitude = ElevationMetres(FieldText(w->elevation));
@@ -313,7 +376,9 @@ TaskFileExport ExportTaskFile(bool tsk, const std::vector<const sDecl*>& tasks,
         out.notes = std::move(exported.notes);
         return out;
     }
-    out.text = CupFileText(WaypointsOfTasks(waypoints, tasks), tasks);
+    const std::vector<const CUPWaypoint*> used = WaypointsOfTasks(waypoints, tasks);
+    out.text = CupFileText(used, tasks);
+    out.notes = CupWaypointLosses(used);
     for (const sDecl* task : tasks) {
         const std::string taskName = Latin1ToUtf8(FieldText(task->taskName));
         for (const std::string& loss : CupExportLosses(*task))

@@ -16,14 +16,21 @@ inline constexpr float SAME_WAYPOINT_DISTANCE_M = 10.0f;
 
 // Tasks read from a file, not yet in the store.
 struct TaskImport {
-    WaypointList waypoints;          // those the tasks name, in the file's order, each name once
-    TaskList tasks;                  // their points name those waypoints
-    std::vector<std::string> notes;  // "TP2: Keyhole became Sector 10 km / 45°", ...
+    WaypointList waypoints;  // those the tasks name, in the file's order, each name once
+    TaskList tasks;          // their points name those waypoints
+    // What changes the task on its way in: "TP2: Keyhole became Sector 10 km / 45°", ...
+    std::vector<std::string> notes;
+    // What the recorder's tasks do not fly by and is not kept: the planner's task settings.
+    std::vector<std::string> details;
     std::string problem;             // why nothing can be imported; empty when it can
+    std::vector<std::string> added;  // the names of the tasks AddToStore added (Latin-1)
 };
 
 // A task file's task named `name`. The file's start, turn points and finish become the start,
 // turn points and finish; take-off and landing are the start and finish points without a zone.
+// Points of one name (as the record keeps it, 20 characters) are one waypoint only when they
+// lie within SAME_WAYPOINT_DISTANCE_M; a point elsewhere takes a name of its own ("Name~2"),
+// and a note says so.
 TaskImport TaskImportFromTsk(const TskTask& file, std::string_view name);
 
 // The tasks of a CUP file's task section, with the waypoints they name.
@@ -39,8 +46,9 @@ TaskImport ReadTaskFile(const std::filesystem::path& path, std::string_view name
 // Adds the import's tasks to the store. A waypoint of the file is the store's waypoint of the
 // same name within SAME_WAYPOINT_DISTANCE_M, else one of any name that near, else it is added.
 // A store waypoint of the same name farther away is refused, as the store would resolve the
-// task's point to it: the reason is returned and the store is unchanged. Notes of the
-// waypoints taken for others are appended to the import's notes.
+// task's point to it: the reason is returned and the store is unchanged. A task the store holds
+// already (SameTask) is not added again. Notes of the waypoints taken for others and of the
+// tasks not added are appended to the import's notes; `added` names the tasks added.
 std::string AddToStore(WaypointStore& store, TaskImport& import);
 
 // A task of the store as a task file, the waypoints' texts taken from `waypoints`.

@@ -41,8 +41,9 @@ constexpr std::string_view STYLE_KEY = "Style";
 constexpr std::size_t CUP_READ_PIECE_SIZE = 64 * 1024;
 
 // The fields of one line. A double quote that opens a comma-separated field protects its commas
-// and bars up to the quote that is followed by a comma or the line end; every other quote is
-// dropped. Outside protection both "," and "|" separate fields, and only the commas are counted.
+// and bars up to the quote that is followed by a comma or the line end; inside, two quotes are
+// one quote of the text (as CUP writers double them), and every other quote is dropped. Outside
+// protection both "," and "|" separate fields, and only the commas are counted.
 class CupFields {
 public:
     void Split(std::string_view line) {
@@ -58,7 +59,7 @@ public:
                 if (close == std::string_view::npos) {
                     closable = false;
                 } else {
-                    AppendWithoutQuotes(line.substr(i + 1, close - i - 1));
+                    AppendProtected(line.substr(i + 1, close - i - 1));
                     i = close + 1;
                 }
             }
@@ -87,13 +88,26 @@ public:
     }
 
 private:
-    // The first quote from `from` on that a comma or the line end follows.
+    // The first quote from `from` on that a comma or the line end follows, doubled quotes
+    // passed over.
     static std::size_t ClosingQuote(std::string_view line, std::size_t from) {
         for (std::size_t q = line.find('"', from); q != std::string_view::npos;
              q = line.find('"', q + 1)) {
             if (q + 1 == line.size() || line[q + 1] == ',') return q;
+            if (line[q + 1] == '"') ++q;
         }
         return std::string_view::npos;
+    }
+
+    // A protected field's text: doubled quotes as one, lone ones dropped.
+    void AppendProtected(std::string_view text) {
+        for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+            text_.append(text.substr(0, quote));
+            const bool doubled = quote + 1 < text.size() && text[quote + 1] == '"';
+            if (doubled) text_.push_back('"');
+            text.remove_prefix(quote + (doubled ? 2 : 1));
+        }
+        text_.append(text);
     }
 
     // Copies the runs between the quotes, not byte by byte.
@@ -447,24 +461,9 @@ std::string ReadCupFile(const std::filesystem::path& path, CupImporter& importer
     return {};
 }
 
-bool SamePoints(const sDecl& a, const sDecl& b) {
-    const std::size_t slots = UsedSlotCount(a);
-    if (slots != UsedSlotCount(b)) return false;
-    for (std::size_t i = 0; i < slots; ++i) {
-        const sTaskPoint& p = a.points[i];
-        const sTaskPoint& q = b.points[i];
-        if (p.latitude != q.latitude || p.longitude != q.longitude ||
-            FieldText(p.name) != FieldText(q.name)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool IsStored(const sDecl& task, const TaskList& stored) {
-    return std::any_of(stored.begin(), stored.end(), [&task](const auto& other) {
-        return FieldText(other->taskName) == FieldText(task.taskName) && SamePoints(*other, task);
-    });
+    return std::any_of(stored.begin(), stored.end(),
+                       [&task](const auto& other) { return SameTask(*other, task); });
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct CupImportReport {
     std::size_t overLongLines = 0;  // longer than CUP_LINE_LIMIT
     // Task zones whose style is not one of the CUP form's 0 to 4: those points have no zone.
     std::size_t unknownZoneStyles = 0;
-    // Tasks whose name and points equal a stored task's: they are not handed back.
+    // Tasks the store holds already (SameTask): they are not handed back.
     std::size_t storedTasks = 0;
     // Waypoint and task names with letters outside Latin-1, written with the nearest ones.
     std::size_t changedNames = 0;

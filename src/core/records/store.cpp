@@ -141,6 +141,20 @@ sTaskPoint TaskPointFrom(const CUPWaypoint& waypoint) {
     return point;
 }
 
+bool SameTask(const sDecl& a, const sDecl& b) {
+    const std::size_t slots = UsedSlotCount(a);
+    if (slots != UsedSlotCount(b) || FieldText(a.taskName) != FieldText(b.taskName)) return false;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const sTaskPoint& p = a.points[i];
+        const sTaskPoint& q = b.points[i];
+        if (p.latitude != q.latitude || p.longitude != q.longitude ||
+            FieldText(p.name) != FieldText(q.name) || p.zone.wordA != q.zone.wordA ||
+            p.zone.wordB != q.zone.wordB || p.zone.wordC != q.zone.wordC)
+            return false;
+    }
+    return true;
+}
+
 int LoadStore(WaypointStore& store, const std::filesystem::path& path, std::string* problem) {
     const auto fail = [problem](std::string reason) {
         if (problem != nullptr) *problem = std::move(reason);

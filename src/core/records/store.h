@@ -72,6 +72,10 @@ private:
 // A task point made from a waypoint: its first 60 bytes, with an empty zone.
 sTaskPoint TaskPointFrom(const CUPWaypoint& waypoint);
 
+// Whether two tasks are the same: the same name, and the same points (name, place and zone) in
+// the same slots. What else the records hold is not the task.
+bool SameTask(const sDecl& a, const sDecl& b);
+
 // Appends the waypoints and tasks of the store file to `store`. 1 when the file was loaded, -1
 // when there is no such file, 0 when it exists but cannot be read or is no store: nothing is
 // added then, and `problem` (when given) says why.

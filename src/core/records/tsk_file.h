@@ -45,8 +45,11 @@ struct TskReadResult {
     std::string problem;  // why the text is no usable task file; empty when it is one
 };
 
-// Reads a task file's text. A text that is no XML, has no "Task" root, holds more than
-// TSK_POINT_LIMIT points or a point without a waypoint name or a location is refused.
+// Reads a task file's text, UTF-8 (bytes that are not UTF-8 kept) or UTF-16/32 with a byte-order
+// mark. A text that is no XML, has no "Task" root, holds more than TSK_POINT_LIMIT points or a
+// point without a waypoint name or a location is refused; so is a point with a number that is no
+// decimal number ("47,5", "0x2f", "1e3"), a radial or angle beyond 360°, a negative length, or a
+// zone without the length, radius or radials its type needs.
 TskReadResult ParseTskText(std::string_view text);
 
 // Our own text of a task file: UTF-8, two-space indentation, LF line ends.

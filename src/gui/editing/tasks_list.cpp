@@ -199,6 +199,7 @@ void CTasksList::OnImport() {
             question += QLatin1Char('\n') + QString::fromStdString(note);
     }
     if (!dialogs_.AskYesNo(this, question, QStringLiteral("Import tasks"))) return;
+    const std::size_t asked = import.notes.size();
     if (const std::string refused = AddToStore(store_, import); !refused.empty()) {
         dialogs_.ShowWarning(this, QStringLiteral("Cannot import %1").arg(path),
                              QString::fromStdString(refused));
@@ -206,6 +207,13 @@ void CTasksList::OnImport() {
     }
     Fill();
     SelectRow(model_->rowCount() - 1);
+    // What only the store could tell: waypoints taken for others, tasks it holds already.
+    if (import.notes.size() > asked) {
+        QStringList told;
+        for (std::size_t i = asked; i < import.notes.size(); ++i)
+            told.append(QString::fromStdString(import.notes[i]));
+        dialogs_.ShowMessage(this, told.join(QLatin1Char('\n')));
+    }
 }
 
 void CTasksList::OnExport() {

@@ -39,7 +39,7 @@ TEST_F(CupImportTest, ClassicFileWithQuotedCommasAndATaskSection) {
     EXPECT_EQ(FieldText(lesko.description), "Grass strip, east of town");
     EXPECT_FLOAT_EQ(lesko.latitude, 49.0f + 28.2f / 60.0f);
     EXPECT_FLOAT_EQ(lesko.longitude, 22.0f + 24.583f / 60.0f);
-    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Ridge site, top launch");
+    EXPECT_EQ(FieldText(store_.waypoints[1]->description), "Ridge site, \"top\" launch");
     // The empty line before the task section is no waypoint.
     EXPECT_EQ(FieldText(store_.waypoints[3]->name), "Kalnica Glider Field");
 
@@ -94,7 +94,7 @@ TEST_F(CupImportTest, NewerUtf8FormTakesFieldsByHeaderName) {
     EXPECT_EQ(FieldText(munich.name),
               "M\xFCnchen S\xFC"
               "d");
-    EXPECT_EQ(FieldText(munich.description), "Field, long grass - 800 m");
+    EXPECT_EQ(FieldText(munich.description), "Field, long \"grass\" - 800 m");
     EXPECT_EQ(FieldText(munich.elevation), "520m");
     EXPECT_FLOAT_EQ(munich.latitude, 48.0f + 5.0f / 60.0f);
     EXPECT_FLOAT_EQ(munich.longitude, 11.0f + 35.0f / 60.0f);
@@ -172,9 +172,11 @@ TEST_F(CupImportTest, QuotesProtectOnlyTheFieldsTheyOpenAndClose) {
          51.175f, 7.5f, "Door 5 wide"},
         {"\"Far, away\",FA,,5110.500N,00730.000W,1m,,,,,\"d, e\"", "Far, away", "FA", 51.175f,
          -7.5f, "d, e"},
-        // Doubled quotes inside a protected field are dropped, its comma kept.
-        {"\"Say \"\"hi\"\" now, ok\",S,,5110.500N,00730.000E,,,,,,x", "Say hi now, ok", "S", 51.175f,
-         7.5f, "x"},
+        // Doubled quotes inside a protected field are one quote of the text, its comma kept.
+        {"\"Say \"\"hi\"\" now, ok\",S,,5110.500N,00730.000E,,,,,,x", "Say \"hi\" now, ok", "S",
+         51.175f, 7.5f, "x"},
+        {"\"\"\"\",Q,,5110.500N,00730.000E,,,,,,\"a\"\",\"\"b\"", "\"", "Q", 51.175f, 7.5f,
+         "a\",\"b"},
         // An opening quote that is never closed protects nothing.
         {"\"Open,OP,,5110.500N,00730.000E,,,,,,y\"z", "Open", "OP", 51.175f, 7.5f, "yz"},
         // A quote closed before other text than a comma does not close the field.

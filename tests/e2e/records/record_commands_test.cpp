@@ -11,6 +11,7 @@
 #include "core/records/temp_folder.h"
 #include "records/atomic_file.h"
 #include "records/declaration.h"
+#include "records/store.h"
 #include "records/vtm_config.h"
 #include "sim/pty_server.h"
 #include "sim/sim_recorder.h"
@@ -214,6 +215,26 @@ TEST_F(RecordCommandsTest, TaskFileIsDeclaredWithItsZonesMappedAndReadBackVerifi
     EXPECT_EQ(FieldText(a.taskName), "four_zones");
     EXPECT_EQ(a.count, 2);
     EXPECT_EQ(a.points[3].zone.R2(), 500u);
+}
+
+TEST_F(RecordCommandsTest, ATaskNameTheStoreHoldsTwiceIsRefused) {
+    WaypointStore store;
+    for (const float latitude : {50.0f, 51.0f}) {
+        auto task = std::make_unique<sDecl>();
+        SetFieldText(task->taskName, "Twice");
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            SetFieldText(task->points[slot].name, "P" + std::to_string(slot));
+            task->points[slot].latitude = latitude + 0.1f * static_cast<float>(slot);
+        }
+        store.tasks.push_back(std::move(task));
+    }
+    const fs::path folder = DataHome() / "Ventamira/VtmConnect";
+    fs::create_directories(folder);
+    ASSERT_TRUE(SaveStore(store, folder / STORE_FILE_NAME).ok());
+    EXPECT_EQ(Vtm("declaration put A --task Twice"), 1);
+    EXPECT_NE(Err().find("more than one task named Twice in the store; nothing uploaded"),
+              std::string::npos)
+        << Err();
 }
 
 // A recorder that keeps one byte other than it was sent.
