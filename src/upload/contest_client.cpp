@@ -240,8 +240,9 @@ void ContestClient::Upload(const QString& fileName, const QByteArray& igc, const
                     .arg(result.httpStatus);
         }
         if (result.ok()) {
-            flight.flightId =
-                QJsonDocument::fromJson(body).array().at(0).toObject().value("id").toInteger();
+            const QJsonObject taken = QJsonDocument::fromJson(body).array().at(0).toObject();
+            flight.flightId = taken.value("id").toInteger();
+            flight.accountPilot = taken.value("user").toObject().value("name").toString();
             if (flight.flightId > 0)
                 flight.url =
                     QString::fromLatin1(CONTEST_FLIGHT_URL) + QString::number(flight.flightId);

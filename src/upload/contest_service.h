@@ -63,7 +63,8 @@ struct ContestTokens {
 // An accepted upload.
 struct UploadedFlight {
     std::int64_t flightId = 0;
-    QString url;  // CONTEST_FLIGHT_URL + id
+    QString url;           // CONTEST_FLIGHT_URL + id
+    QString accountPilot;  // the name of the account's pilot, as the contest gave it
 };
 
 // One entry of the service's aircraft list.

@@ -39,8 +39,14 @@ struct MockAnswer {
     Kind kind = Kind::Reply;
     int status = 200;
     QByteArray body;
+    bool held = false;  // a Reply kept back until Release
 
     static MockAnswer Json(int status, QByteArray body) { return {Kind::Reply, status, body}; }
+    // `answer`, once the test calls Release: a slow contest without a real wait.
+    static MockAnswer Held(MockAnswer answer) {
+        answer.held = true;
+        return answer;
+    }
     // Never answers; the connection stays open.
     static MockAnswer Hold() { return {Kind::Hold, 0, {}}; }
     // Closes the connection without an answer.
@@ -67,6 +73,8 @@ public:
     std::vector<MockRequest> Requests() const;
     // The requests for `path`.
     std::vector<MockRequest> RequestsFor(const QByteArray& path) const;
+    // Sends the answers held back (MockAnswer::Held) so far.
+    void Release();
     // Blocks until `count` requests have come (or `patienceMs` passed, for a test that fails).
     bool WaitForRequests(std::size_t count, int patienceMs = 20000) const;
 
