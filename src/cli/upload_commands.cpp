@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -188,6 +190,62 @@ public:
     }
 
 private:
+    // Fetches the contest's aircraft list when none is kept, then goes on with `file`.
+    void FetchAircraft(const std::string& file) {
+        uploader_.RefreshAircraft(
+            [this, file](const ContestResult& result, const std::vector<ContestAircraft>& list) {
+                if (!result.ok()) {
+                    std::fprintf(stderr,
+                                 "vtm upload: the contest's aircraft list, to find each file's "
+                                 "glider in, cannot be fetched: %s; --aircraft-id N sends every "
+                                 "file as N\n",
+                                 Text(ContestResultText(result)).c_str());
+                    exitCode_ = std::max(exitCode_, ExitFor(result));
+                    QCoreApplication::exit();
+                    return;
+                }
+                aircraft_ = list;
+                files_.push_front(file);
+                Next();
+            });
+    }
+
+    // What `file` goes with. Its aircraft is the one its glider type names in the contest's list
+    // (the one kept, else the contest's, fetched first) unless --aircraft-id gives it. Nothing
+    // when it has none (reported) or the list is being fetched.
+    std::optional<UploadChoice> ChoiceFor(const std::string& file) {
+        UploadChoice choice = choice_;
+        std::string problem;
+        // A file sent before goes to the uploader as it is, which says so.
+        if (!choice.again && uploader_.FindUploaded(file, problem)) return choice;
+        if (choice.aircraftId == 0 && !aircraftRead_) {
+            aircraftRead_ = true;
+            aircraft_ = uploader_.CachedAircraft();
+            if (aircraft_.empty()) {
+                FetchAircraft(file);
+                return std::nullopt;
+            }
+        }
+        const FlightHeader header = ReadFlightHeader(file);
+        const QString pilot =
+            PilotWarning(header.pilot, QString::fromStdString(uploader_.Profile().pilotName));
+        if (!pilot.isEmpty())
+            std::fprintf(stderr, "vtm upload: warning: %s: %s\n", file.c_str(),
+                         Text(pilot).c_str());
+        if (choice.aircraftId > 0) return choice;
+        const AircraftMatch match = MatchAircraft(aircraft_, header.gliderType);
+        if (match.id > 0) {
+            choice.aircraftId = match.id;
+            return choice;
+        }
+        Report(file, "not sent",
+               Text(NoAircraftReason(header, match)) +
+                   "; --aircraft-id N sends it as N (vtm upload --aircraft lists them)",
+               {}, EXIT_BAD_USE);
+        Next();
+        return std::nullopt;
+    }
+
     void Next() {
         if (files_.empty()) {
             QCoreApplication::exit();
@@ -206,7 +264,9 @@ private:
                    EXIT_REFUSED);
             return Next();
         }
-        uploader_.UploadFile(file, choice_, [this, file](const FileUploadResult& uploaded) {
+        const std::optional<UploadChoice> choice = ChoiceFor(file);
+        if (!choice) return;
+        uploader_.UploadFile(file, *choice, [this, file](const FileUploadResult& uploaded) {
             const ContestResult& result = uploaded.result;
             if (!uploaded.warning.isEmpty())
                 std::fprintf(stderr, "vtm upload: warning: %s\n", Text(uploaded.warning).c_str());
@@ -270,6 +330,8 @@ private:
     bool force_;
     bool json_;
     std::deque<std::string> files_;
+    std::vector<ContestAircraft> aircraft_;
+    bool aircraftRead_ = false;
     int exitCode_ = EXIT_ALL_UPLOADED;
 };
 
@@ -283,6 +345,16 @@ std::optional<std::int64_t> IdOption(const CliOptions& options, std::string_view
         return std::nullopt;
     }
     return *id;
+}
+
+// The date of birth on the first line of standard input, so that no process list shows it.
+std::optional<QString> ReadDateOfBirth() {
+    if (::isatty(STDIN_FILENO)) std::fprintf(stderr, "Date of birth (YYYY-MM-DD): ");
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, stdin)) return std::nullopt;
+    const QString date = QString::fromLatin1(line).trimmed();
+    if (date.size() != 10 || !QDate::fromString(date, Qt::ISODate).isValid()) return std::nullopt;
+    return date;
 }
 
 int RunUpload(const std::vector<std::string>& args) {
@@ -315,21 +387,23 @@ int RunUpload(const std::vector<std::string>& args) {
     choice.userId = *userId;
     choice.aircraftId = *aircraftId;
     if (const auto birth = options.Value("--date-of-birth")) {
-        if (birth->size() != 10 ||
-            !QDate::fromString(QString::fromStdString(*birth), Qt::ISODate).isValid()) {
-            std::fprintf(stderr, "vtm upload: --date-of-birth takes YYYY-MM-DD\n");
+        if (*birth != "-") {
+            std::fprintf(stderr,
+                         "vtm upload: --date-of-birth takes -, and the date comes on standard "
+                         "input: on the command line every user of this computer can read it\n");
             return EXIT_BAD_USE;
         }
-        choice.dateOfBirth = QString::fromStdString(*birth);
+        const std::optional<QString> date = ReadDateOfBirth();
+        if (!date) {
+            std::fprintf(stderr,
+                         "vtm upload: --date-of-birth - reads YYYY-MM-DD from standard "
+                         "input\n");
+            return EXIT_BAD_USE;
+        }
+        choice.dateOfBirth = *date;
     }
     choice.again = options.Has("--again");
     choice.remember = true;
-    if (choice.aircraftId == 0 && uploader.Profile().aircraftId == 0) {
-        std::fprintf(stderr,
-                     "vtm upload: no aircraft: give --aircraft-id N (vtm upload "
-                     "--aircraft [SEARCH] lists them)\n");
-        return EXIT_BAD_USE;
-    }
     SealKeys keys;
     if (!TakeSealKeys("upload", options, keys)) return EXIT_BAD_USE;
     FileUploads uploads(uploader, choice, std::move(keys), options.Has("--force"),
@@ -369,14 +443,20 @@ extern const CliCommand UPLOAD_COMMAND = {
     "send IGC files to the online contest",
     "Usage: vtm upload [options] FILE...\n"
     "       vtm upload --aircraft [SEARCH]\n\n"
-    "Sends each IGC file to the online contest and prints the flight's address. Signed in (vtm\n"
-    "login), the sign-in is used; otherwise the user id and date of birth. Options that are not\n"
-    "given come from the contest profile that the window and vtm share, and an accepted upload\n"
-    "keeps the ones given for the next time. A file already uploaded (under any name) is not\n"
-    "sent again, and a file whose seal fails is not sent at all, unless asked.\n\n"
-    "  --aircraft-id N     the contest's id of the glider flown (see --aircraft)\n"
+    "Sends each IGC file to the online contest and prints the flight's address. Each file goes\n"
+    "as the contest's aircraft that its glider type (HFGTY) names; a file whose type names none,\n"
+    "or several, is not sent unless --aircraft-id is given. Signed in (vtm login), the sign-in\n"
+    "is used; otherwise the user id and date of birth. A file that names another pilot than the\n"
+    "account's (as the contest named it with an earlier upload) is warned about. Options that\n"
+    "are not given come from the contest profile that the window and vtm share, the date of\n"
+    "birth from the secret store, and an accepted upload keeps the ones given for the next\n"
+    "time. A file already uploaded (under any name) is not sent again, and a file whose seal\n"
+    "fails is not sent at all, unless asked.\n\n"
+    "  --aircraft-id N     the contest's id of the glider flown, for every FILE named (see\n"
+    "                      --aircraft)\n"
     "  --user-id N         your contest user id, for an upload without sign-in\n"
-    "  --date-of-birth D   your date of birth as YYYY-MM-DD, with --user-id\n"
+    "  --date-of-birth -   read your date of birth (YYYY-MM-DD) from standard input, with\n"
+    "                      --user-id; never on the command line, where other users see it\n"
     "  --base URL          the contest's API address (default https://api.weglide.org/v1)\n"
     "  --again             send files the record of uploads holds already\n"
     "  --force             send files whose seal fails\n"
@@ -389,7 +469,7 @@ extern const CliCommand UPLOAD_COMMAND = {
     "and is sent again only with --again.\n\n"
     "Exit status: 0 when every file was uploaded (or had been), 1 when the contest refused any\n"
     "(each reason printed on one line, control characters escaped), a seal failed or an earlier\n"
-    "upload's outcome is unknown, 2 when the command was used wrongly, a file could not be read,\n"
-    "the contest could not be reached or did not answer.\n",
+    "upload's outcome is unknown, 2 when the command was used wrongly, a file could not be read or\n"
+    "has no aircraft, or the contest could not be reached or did not answer.\n",
     RunUpload,
 };

@@ -97,6 +97,18 @@ std::int64_t FlightIdOf(const QByteArray& body) {
     return id > 0 ? id : 0;
 }
 
+// The name of the account's pilot, as the contest gives it with an accepted flight.
+QString AccountPilotOf(const QByteArray& body) {
+    return QJsonDocument::fromJson(body)
+        .array()
+        .at(0)
+        .toObject()
+        .value("user")
+        .toObject()
+        .value("name")
+        .toString();
+}
+
 QString TooLongText(qint64 maxBytes) {
     return QStringLiteral("The contest's answer is longer than %1 MB")
         .arg(maxBytes / (1024 * 1024));
@@ -352,6 +364,7 @@ void ContestClient::Upload(const QString& fileName, const QByteArray& igc, const
             const bool whole = result.ok();
             result = {ContestOutcome::Done, 201, {}, {}};
             flight.flightId = whole ? FlightIdOf(received.body) : 0;
+            if (whole) flight.accountPilot = AccountPilotOf(received.body);
             if (flight.flightId > 0)
                 flight.url = FlightUrl(base_, flight.flightId);
             else

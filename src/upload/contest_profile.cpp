@@ -11,6 +11,7 @@ constexpr std::string_view BASE_KEY = "base_url";
 constexpr std::string_view CLIENT_KEY = "client_id";
 constexpr std::string_view USER_KEY = "user_id";
 constexpr std::string_view AIRCRAFT_KEY = "aircraft_id";
+constexpr std::string_view PILOT_KEY = "pilot_name";
 
 void ParseId(std::string_view text, std::int64_t& id) {
     std::int64_t value = 0;
@@ -26,6 +27,8 @@ std::string ContestProfileText(const ContestProfile& profile) {
     text += std::string(CLIENT_KEY) + '=' + profile.clientId + '\n';
     text += std::string(USER_KEY) + '=' + std::to_string(profile.userId) + '\n';
     text += std::string(AIRCRAFT_KEY) + '=' + std::to_string(profile.aircraftId) + '\n';
+    // Only once known, so that a profile without one keeps its bytes.
+    if (!profile.pilotName.empty()) text += std::string(PILOT_KEY) + '=' + profile.pilotName + '\n';
     return text;
 }
 
@@ -44,6 +47,7 @@ ContestProfile ParseContestProfile(std::string_view text) {
         if (key == CLIENT_KEY) profile.clientId = value;
         if (key == USER_KEY) ParseId(value, profile.userId);
         if (key == AIRCRAFT_KEY) ParseId(value, profile.aircraftId);
+        if (key == PILOT_KEY) profile.pilotName = value;
     }
     return profile;
 }

@@ -17,9 +17,14 @@ inline constexpr const char* DEFAULT_CONTEST_BASE_URL = "https://api.weglide.org
 
 struct ContestProfile {
     std::string baseUrl = DEFAULT_CONTEST_BASE_URL;  // the service's API address
-    std::string clientId;         // issued by the service; empty: sign-in is not offered
-    std::int64_t userId = 0;      // for the older upload form without sign-in; 0: not set
-    std::int64_t aircraftId = 0;  // the glider type flown; 0: not set (nothing is sent then)
+    std::string clientId;     // issued by the service; empty: sign-in is not offered
+    std::int64_t userId = 0;  // for the older upload form without sign-in; 0: not set
+    // The aircraft of the last upload, kept for versions that sent every flight as it; each
+    // flight's aircraft is now matched from its file or chosen.
+    std::int64_t aircraftId = 0;
+    // The account's pilot as the contest named him or her with the last accepted upload (UTF-8);
+    // empty: not known yet. A flight whose file names another pilot is warned about.
+    std::string pilotName;
 
     bool operator==(const ContestProfile&) const = default;
 };

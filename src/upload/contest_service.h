@@ -68,7 +68,8 @@ struct ContestTokens {
 // An accepted upload; no id nor url when the contest's answer gave no usable id.
 struct UploadedFlight {
     std::int64_t flightId = 0;
-    QString url;  // FlightUrl of the service that took it
+    QString url;           // FlightUrl of the service that took it
+    QString accountPilot;  // the name of the account's pilot, as the contest gave it
 };
 
 // The flight's page on the site of the service at `base`: the public API address

@@ -93,22 +93,38 @@ std::optional<UploadEntry> ContestUploader::FindUploaded(const std::filesystem::
 
 void ContestUploader::UploadFile(const std::filesystem::path& path, const UploadChoice& choice,
                                  std::function<void(const FileUploadResult&)> done) {
-    const auto finish = [this, done](const ContestResult& result) {
-        Later([done, result] { done({result, false, {}, {}}); });
-    };
     if (!ReloadProfile()) {
-        finish(NotSent(QString::fromStdString(profileProblem_)));
+        const ContestResult result = NotSent(QString::fromStdString(profileProblem_));
+        Later([done, result] { done({result, false, {}, {}}); });
         return;
     }
     const std::optional<std::string> read = ReadWholeFile(path);
     if (!read) {
-        finish(
+        const ContestResult result =
             NotSent(QStringLiteral("cannot read %1: %2")
-                        .arg(PathText(path), QString::fromStdString(FileFailure(errno).reason))));
+                        .arg(PathText(path), QString::fromStdString(FileFailure(errno).reason)));
+        Later([done, result] { done({result, false, {}, {}}); });
         return;
     }
     const QByteArray bytes = QByteArray::fromStdString(*read);
     const UploadEntry entry = DescribeFile(path, *read);
+    LockRecord(entry, [this, bytes, entry, choice, done](const ContestResult& locked,
+                                                         const RecordLock& lock) {
+        if (!locked.ok()) return Later([done, locked] { done({locked, false, {}, {}}); });
+        // Every way out ends the record's lock before the caller hears of it.
+        UploadLocked(bytes, entry, choice, lock, [lock, done](const FileUploadResult& result) {
+            lock->reset();
+            done(result);
+        });
+    });
+}
+
+void ContestUploader::UploadLocked(const QByteArray& bytes, const UploadEntry& entry,
+                                   const UploadChoice& choice, const RecordLock& lock,
+                                   std::function<void(const FileUploadResult&)> done) {
+    const auto finish = [this, done](const ContestResult& result) {
+        Later([done, result] { done({result, false, {}, {}}); });
+    };
     if (!choice.again) {
         std::string problem;
         const auto entries = ReadUploadRecord(files_.record, problem);
@@ -129,7 +145,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
         }
     }
     UploadForm form;
-    form.aircraftId = choice.aircraftId ? choice.aircraftId : profile_.aircraftId;
+    form.aircraftId = choice.aircraftId;
     if (form.aircraftId <= 0) {
         finish(NotSent(QStringLiteral("choose the aircraft first")));
         return;
@@ -139,13 +155,19 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
         finish(NotSent(unsafe));
         return;
     }
+    if (const FileResult writable = CheckRecordWritable(files_.record, entry); !writable.ok()) {
+        finish(NotSent(QStringLiteral("%1 cannot be written (%2): a flight sent now would be sent "
+                                      "again by every later upload")
+                           .arg(PathText(files_.record), QString::fromStdString(writable.reason))));
+        return;
+    }
     if (choice.userId > 0 && !choice.dateOfBirth.isEmpty()) {
         form.userId = choice.userId;
         form.dateOfBirth = choice.dateOfBirth;
-        SendFile(bytes, entry, form, choice, std::move(done));
+        SendFile(bytes, entry, form, choice, lock, std::move(done));
         return;
     }
-    WithAccess([this, bytes, entry, form, choice, done, finish](
+    WithAccess([this, bytes, entry, form, choice, lock, done, finish](
                    const ContestResult& access, const ContestSecrets& secrets) mutable {
         if (!access.ok()) {
             finish(access);
@@ -162,7 +184,36 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
                 return;
             }
         }
-        SendFile(bytes, entry, form, choice, std::move(done));
+        SendFile(bytes, entry, form, choice, lock, std::move(done));
+    });
+}
+
+void ContestUploader::LockRecord(const UploadEntry& entry, LockTaken then,
+                                 std::chrono::milliseconds waited) {
+    bool busy = false;
+    std::string problem;
+    if (std::optional<FileLock> lock = FileLock::TryTake(files_.record, busy, problem)) {
+        return then({}, std::make_shared<std::optional<FileLock>>(std::move(lock)));
+    }
+    // `then` ends the call through the event loop when it gets no lock.
+    if (!busy) return then(NotSent(QString::fromStdString(problem)), {});
+    if (waited >= LOCK_TIMEOUT) {
+        return then(
+            NotSent(QStringLiteral("another upload held %1 for %2 s; try again later")
+                        .arg(PathText(files_.record))
+                        .arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count())),
+            {});
+    }
+    if (waited.count() == 0 && warn_) {
+        warn_(QStringLiteral("%1: waiting for another upload to finish")
+                  .arg(QString::fromStdString(entry.fileName)));
+    }
+    waitingLock_ = std::move(then);
+    lockTimer_ = clock_.After(LOCK_RETRY_PAUSE, [this, entry, waited] {
+        lockTimer_ = 0;
+        LockTaken then = std::move(waitingLock_);
+        waitingLock_ = nullptr;
+        LockRecord(entry, std::move(then), waited + LOCK_RETRY_PAUSE);
     });
 }
 
@@ -199,43 +250,50 @@ void ContestUploader::WithAccess(
 }
 
 void ContestUploader::SendFile(const QByteArray& bytes, UploadEntry entry, const UploadForm& form,
-                               const UploadChoice& choice,
+                               const UploadChoice& choice, const RecordLock& lock,
                                std::function<void(const FileUploadResult&)> done) {
-    client_->Upload(QString::fromStdString(entry.fileName), bytes, form,
-                    [this, entry, form, choice, done = std::move(done)](
-                        const ContestResult& result, const UploadedFlight& flight) mutable {
-                        FileUploadResult uploaded{result, false, {}, {}};
-                        // A flight the contest may hold is recorded too, so that the next run
-                        // asks before sending it again.
-                        const bool unknown = result.outcome == ContestOutcome::Unknown;
-                        if (!result.ok() && !unknown) return done(uploaded);
-                        entry.outcomeUnknown = unknown;
-                        entry.flightId = flight.flightId;
-                        entry.url = flight.url.toStdString();
-                        entry.uploaded = clock_.Now().toSecsSinceEpoch();
-                        uploaded.entry = entry;
-                        if (const FileResult added = AddUpload(files_.record, entry); !added.ok()) {
-                            uploaded.warning =
-                                QStringLiteral("%1, but %2 could not be written: %3")
-                                    .arg(unknown ? "Sent" : "Uploaded", PathText(files_.record),
-                                         QString::fromStdString(added.reason));
-                        }
-                        if (unknown || !choice.remember) return done(uploaded);
-                        Remember(form, choice, [done, uploaded](const QString& warning) mutable {
-                            if (uploaded.warning.isEmpty()) uploaded.warning = warning;
-                            done(uploaded);
-                        });
-                    });
+    client_->Upload(
+        QString::fromStdString(entry.fileName), bytes, form,
+        [this, entry, form, choice, lock, done = std::move(done)](
+            const ContestResult& result, const UploadedFlight& flight) mutable {
+            FileUploadResult uploaded{result, false, {}, {}};
+            // A flight the contest may hold is recorded too, so that the next run asks before
+            // sending it again.
+            const bool unknown = result.outcome == ContestOutcome::Unknown;
+            if (!result.ok() && !unknown) return done(uploaded);
+            entry.outcomeUnknown = unknown;
+            entry.flightId = flight.flightId;
+            entry.url = flight.url.toStdString();
+            entry.uploaded = clock_.Now().toSecsSinceEpoch();
+            uploaded.entry = entry;
+            if (const FileResult added = AddUpload(files_.record, entry, **lock); !added.ok()) {
+                uploaded.warning = QStringLiteral("%1, but %2 could not be written: %3")
+                                       .arg(unknown ? "Sent" : "Uploaded", PathText(files_.record),
+                                            QString::fromStdString(added.reason));
+            }
+            lock->reset();
+            if (unknown || !choice.remember) return done(uploaded);
+            Remember(form, flight.accountPilot, choice,
+                     [done, uploaded](const QString& warning) mutable {
+                         if (uploaded.warning.isEmpty()) uploaded.warning = warning;
+                         done(uploaded);
+                     });
+        });
 }
 
-void ContestUploader::Remember(const UploadForm& form, const UploadChoice& choice,
+void ContestUploader::Remember(const UploadForm& form, const QString& accountPilot,
+                               const UploadChoice& choice,
                                std::function<void(const QString& warning)> then) {
     QString warning;
+    // One line of the profile: a name with a line break in it is kept on one.
+    const std::string pilot = accountPilot.simplified().toStdString();
     if (form.aircraftId != profile_.aircraftId ||
-        (form.userId > 0 && form.userId != profile_.userId)) {
-        const FileResult saved = UpdateProfile([&form](ContestProfile& profile) {
+        (form.userId > 0 && form.userId != profile_.userId) ||
+        (!pilot.empty() && pilot != profile_.pilotName)) {
+        const FileResult saved = UpdateProfile([&form, &pilot](ContestProfile& profile) {
             profile.aircraftId = form.aircraftId;
             if (form.userId > 0) profile.userId = form.userId;
+            if (!pilot.empty()) profile.pilotName = pilot;
         });
         if (!saved.ok()) warning = QString::fromStdString(saved.reason);
     }
@@ -309,6 +367,12 @@ void ContestUploader::KeepTokens(const ContestTokens& tokens, SignInDone done) {
         secrets_.Save(secrets, [this, done](const SecretStore::Status& saved) {
             if (!saved.ok) return done(NotSent(saved.message));
             Warn(saved);
+            // The sign-in may be another account's: its pilot is learnt from its next upload.
+            if (!profile_.pilotName.empty()) {
+                const FileResult forgotten =
+                    UpdateProfile([](ContestProfile& profile) { profile.pilotName.clear(); });
+                if (!forgotten.ok() && warn_) warn_(QString::fromStdString(forgotten.reason));
+            }
             done({});
         });
     });
@@ -356,6 +420,13 @@ void ContestUploader::RefreshAircraft(
 
 void ContestUploader::Cancel() {
     ++generation_;
+    if (lockTimer_) {
+        clock_.CancelTimer(lockTimer_);
+        lockTimer_ = 0;
+        LockTaken then = std::move(waitingLock_);
+        waitingLock_ = nullptr;
+        if (then) then({ContestOutcome::Cancelled, 0, {}, {}}, {});
+    }
     if (pollTimer_) {
         clock_.CancelTimer(pollTimer_);
         pollTimer_ = 0;

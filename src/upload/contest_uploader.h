@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "records/upload_record.h"
 #include "upload/contest_client.h"
 #include "upload/contest_profile.h"
+#include "upload/flight_choice.h"
 #include "upload/secret_store.h"
 
 // The room's files in the data folder.
@@ -35,14 +37,15 @@ inline constexpr std::chrono::hours TOKEN_RENEWAL_MARGIN{24};
 
 // What to send with a file. Zero and empty values are taken from the profile and the secrets.
 struct UploadChoice {
-    std::int64_t aircraftId = 0;
+    std::int64_t aircraftId =
+        0;  // the contest's aircraft the flight goes as; never from the profile
     // Both given: the older form is used even when signed in. Otherwise a sign-in's token is
     // used; without one, the profile's user id and the kept date of birth.
     std::int64_t userId = 0;
     QString dateOfBirth;
     bool again = false;     // send a file the record holds already
-    bool remember = false;  // after an accepted upload, keep the ids in the profile and the date
-                            // of birth in the secret store for the next time
+    bool remember = false;  // after an accepted upload, keep the ids and the account's pilot in
+                            // the profile and the date of birth in the secret store
 };
 
 // How one file's upload ended.
@@ -82,12 +85,14 @@ public:
     std::optional<UploadEntry> FindUploaded(const std::filesystem::path& path,
                                             std::string& problem) const;
 
-    // Sends the file at `path`. Nothing is sent when the record holds the file (unless `again`),
-    // when no aircraft is set, when the address is neither HTTPS nor loopback, or when neither a
-    // sign-in nor the older form's fields are at hand (NotSent, with the reason). Signed in, an
-    // access token near its expiry is renewed first, and the new tokens are kept before use. The
-    // record gains the entry only after the service's 201, or as unknown when the flight went
-    // out without an answer.
+    // Sends the file at `path`. Nothing is sent when the record holds the file (unless `again`)
+    // or cannot be written, when no aircraft is chosen, when the address is neither HTTPS nor
+    // loopback, or when neither a sign-in nor the older form's fields are at hand (NotSent, with
+    // the reason). Signed in, an access token near its expiry is renewed first, and the new tokens
+    // are kept before use. The record gains the entry only after the service's 201, or as unknown
+    // when the flight went out without an answer. The record's lock is held from the look into
+    // it to that write, so that another upload of the same file meanwhile (another program's too)
+    // waits for it and then finds it sent; that wait ends after LOCK_TIMEOUT on the clock.
     void UploadFile(const std::filesystem::path& path, const UploadChoice& choice,
                     std::function<void(const FileUploadResult&)> done);
 
@@ -124,11 +129,22 @@ private:
     void PollSignIn(const DeviceAuthorization& code, int interval, const QDateTime& expires,
                     ShowCode showCode, SignInDone done);
     void KeepTokens(const ContestTokens& tokens, SignInDone done);
+    // The record's lock, shared by the steps of one upload; reset when the upload ends.
+    using RecordLock = std::shared_ptr<std::optional<FileLock>>;
+    using LockTaken = std::function<void(const ContestResult&, const RecordLock&)>;
+    // Takes the record's lock, trying again every LOCK_RETRY_PAUSE on the clock while another
+    // upload holds it; `then` gets NotSent after LOCK_TIMEOUT or when it cannot be taken at all.
+    void LockRecord(const UploadEntry& entry, LockTaken then,
+                    std::chrono::milliseconds waited = std::chrono::milliseconds(0));
+    // UploadFile's steps under the record's lock, which `done` ends.
+    void UploadLocked(const QByteArray& bytes, const UploadEntry& entry, const UploadChoice& choice,
+                      const RecordLock& lock, std::function<void(const FileUploadResult&)> done);
     void SendFile(const QByteArray& bytes, UploadEntry entry, const UploadForm& form,
-                  const UploadChoice& choice, std::function<void(const FileUploadResult&)> done);
-    // Keeps the ids in the profile and the date of birth in the secret store; `then` gets a
-    // warning when either could not be written.
-    void Remember(const UploadForm& form, const UploadChoice& choice,
+                  const UploadChoice& choice, const RecordLock& lock,
+                  std::function<void(const FileUploadResult&)> done);
+    // Keeps the ids and the account's pilot in the profile and the date of birth in the secret
+    // store; `then` gets a warning when either could not be written.
+    void Remember(const UploadForm& form, const QString& accountPilot, const UploadChoice& choice,
                   std::function<void(const QString& warning)> then);
     // Calls `done` with `result` from the event loop.
     void Later(std::function<void()> call);
@@ -146,5 +162,7 @@ private:
     int generation_ = 0;
     UploadClock::TimerId pollTimer_ = 0;
     SignInDone waitingSignIn_;
+    UploadClock::TimerId lockTimer_ = 0;
+    LockTaken waitingLock_;
     std::function<void(const QString&)> warn_;
 };

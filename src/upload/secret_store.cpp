@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "common/file_result.h"
@@ -68,7 +70,7 @@ public:
                 QStringLiteral("%1 holds no sign-in").arg(QString::fromStdString(path_.string()))};
         }
         secrets = *parsed;
-        return {};
+        return {true, KeepToOwner()};
     }
 
     Status SaveNow(const ContestSecrets& secrets) const {
@@ -92,6 +94,23 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    // A file that others may read (copied in, or its mode changed) is made the owner's alone
+    // again; the warning says so, or why it could not be.
+    QString KeepToOwner() const {
+        const QString shown = QString::fromStdString(path_.string());
+        struct stat info {};
+        if (::stat(path_.c_str(), &info) != 0 || (info.st_mode & 0077) == 0) return {};
+        const QString mode = QString::number(info.st_mode & 07777, 8).rightJustified(4, '0');
+        if (::chmod(path_.c_str(), OWNER_ONLY) != 0) {
+            return QStringLiteral("%1 may be read by others (mode %2) and cannot be changed: %3")
+                .arg(shown, mode, SystemText(errno));
+        }
+        return QStringLiteral(
+                   "%1 could be read by others (mode %2); it is now readable by you "
+                   "only")
+            .arg(shown, mode);
+    }
+
     std::filesystem::path path_;
     QObject context_;
 };
@@ -117,7 +136,7 @@ public:
                              // Secrets kept in the file while no secret store ran still count.
                              Status status = fallback_.LoadNow(secrets);
                              if (status.ok && job->error() != QKeychain::EntryNotFound)
-                                 status.message = FallbackWarning(job->errorString());
+                                 status.message = FallbackWarning(job->errorString(), status);
                              done(status, secrets);
                          });
         job->start();
@@ -151,11 +170,14 @@ public:
     }
 
 private:
-    QString FallbackWarning(const QString& why) const {
-        return QStringLiteral(
-                   "No secret store answers (%1); the sign-in is kept in %2, readable "
-                   "by you only")
-            .arg(why, QString::fromStdString(fallback_.Path().string()));
+    // The warning that the file stands in, with the file's own warning after it.
+    QString FallbackWarning(const QString& why, const Status& file = {}) const {
+        const QString warning =
+            QStringLiteral(
+                "No secret store answers (%1); the sign-in is kept in %2, readable "
+                "by you only")
+                .arg(why, QString::fromStdString(fallback_.Path().string()));
+        return file.message.isEmpty() ? warning : warning + QStringLiteral("; ") + file.message;
     }
 
     FileSecretStore fallback_;

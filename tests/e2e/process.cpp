@@ -19,13 +19,23 @@ std::vector<char*> Argv(const std::string& program, const std::vector<std::strin
     return argv;
 }
 
-// Spawns with stdout and stderr on pipes; the read ends are returned.
+// Spawns with stdout and stderr on pipes; the read ends are returned. With `input`, standard
+// input is a pipe that holds it and then ends.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, int& outFd,
-            int& errFd) {
-    int out[2], err[2];
+            int& errFd, const std::string* input = nullptr) {
+    int out[2], err[2], in[2] = {-1, -1};
     if (pipe(out) != 0 || pipe(err) != 0) return -1;
+    if (input && (pipe(in) != 0 || write(in[1], input->data(), input->size()) !=
+                                       static_cast<ssize_t>(input->size()))) {
+        return -1;
+    }
+    if (input) close(in[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input) {
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[0]);
+    }
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
@@ -36,6 +46,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
+    if (input) close(in[0]);
     outFd = out[0];
     errFd = err[0];
     return pid;
@@ -71,6 +82,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ProcessResult result;
     int outFd = -1, errFd = -1;
     const pid_t pid = Spawn(program, args, outFd, errFd);
+    if (pid >= 0) Collect(pid, outFd, errFd, result);
+    return result;
+}
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input) {
+    ProcessResult result;
+    int outFd = -1, errFd = -1;
+    const pid_t pid = Spawn(program, args, outFd, errFd, &input);
     if (pid >= 0) Collect(pid, outFd, errFd, result);
     return result;
 }

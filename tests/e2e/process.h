@@ -14,6 +14,9 @@ struct ProcessResult {
 
 // Runs `program` with `args` to its end, capturing both output streams.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+// The same with `input` on its standard input (a few kilobytes at most).
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input);
 
 // A program running in the background: its error output can be awaited while it runs.
 class BackgroundProgram {

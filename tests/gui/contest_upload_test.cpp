@@ -109,6 +109,7 @@ TEST_F(ContestUploadTest, TheFlightsPageUploadsTwoSelectedFlightsInTurnAndMarksT
     EXPECT_TRUE(Page().Model()->UploadedUrl(0).isEmpty());
 
     QSignalSpy sending(&window->Uploads(), &FlightUploads::Sending);
+    dialogs.uploadAircraft = {60, 56};
     Upload({0, 1});
 
     ASSERT_EQ(dialogs.uploadDialogs.size(), 1u);
@@ -121,6 +122,8 @@ TEST_F(ContestUploadTest, TheFlightsPageUploadsTwoSelectedFlightsInTurnAndMarksT
         ASSERT_FALSE(parts.isEmpty());
         EXPECT_EQ(parts[0].name, "file");
         EXPECT_EQ(parts[0].bytes.toStdString(), BytesOf(i));
+        // Each as the aircraft chosen for it.
+        EXPECT_EQ(parts.value(1).bytes, QByteArray::number(dialogs.uploadAircraft[std::size_t(i)]));
     }
     EXPECT_EQ(sending.count(), 2);
     // Marked beside the downloaded mark, with the page of each.
@@ -293,7 +296,7 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     ASSERT_EQ(dialog.AircraftList()->count(), 2);
     // Enter in the search picks the first match; the dialog stays.
     QTest::keyClick(dialog.AircraftSearch(), Qt::Key_Return);
-    EXPECT_EQ(dialog.Choice().aircraftId, 56);
+    EXPECT_EQ(dialog.AircraftIds(), std::vector<std::int64_t>{56});
     EXPECT_EQ(dialog.result(), 0);
     dialog.AircraftList()->setCurrentRow(1);
     dialog.UserId()->setText(QStringLiteral("1234"));
@@ -302,14 +305,57 @@ TEST_F(UploadDialogTest, FetchesSearchesAndPicksTheAircraftAndScoresTheFlight) {
     dialog.DateOfBirth()->setText(QStringLiteral("1980-02-03"));
     EXPECT_TRUE(dialog.UploadButton()->isEnabled());
     const UploadChoice choice = dialog.Choice();
-    EXPECT_EQ(choice.aircraftId, 57);
+    EXPECT_EQ(dialog.AircraftIds(), std::vector<std::int64_t>{57});
     EXPECT_EQ(choice.userId, 1234);
     EXPECT_EQ(choice.dateOfBirth, QStringLiteral("1980-02-03"));
 
     ASSERT_TRUE(RunUntil([&] { return scored.count() == 1; }));
-    EXPECT_NE(dialog.Flights()->item(0, 1)->text(), QStringLiteral("working it out ..."));
+    const int scoreColumn = dialog.Flights()->columnCount() - 1;
+    EXPECT_NE(dialog.Flights()->item(0, scoreColumn)->text(), QStringLiteral("working it out ..."));
     // The list is kept for the next dialog.
     EXPECT_EQ(window->Uploads().Uploader().CachedAircraft().size(), 3u);
+}
+
+TEST_F(UploadDialogTest, ShowsEachFlightsPilotAndGliderAndAsksOnlyForAnAircraftNotMatched) {
+    profile_.pilotName = "Anna Example";
+    OpenWithStoredFlights();
+    ASSERT_TRUE(WriteFileAtomically(files_.aircraft, R"json([{"id": 56, "name": "ASW 28"},
+        {"id": 60, "name": "Discus 2b"}, {"id": 70, "name": "LS 8-18 (15 m)"}])json"));
+    const std::vector<fs::path> flights = {Stored(0), Stored(1), Stored(2)};
+    CContestUploadDlg dialog(window.get(), window->Uploads().Uploader(), flights, dialogs);
+    enum { PILOT = 1, GLIDER = 2, AIRCRAFT_NAME = 3 };
+    int asked = -1;
+    for (int row = 0; row < 3; ++row) {
+        const FlightHeader file = ReadFlightHeader(flights[std::size_t(row)]);
+        const QTableWidgetItem* pilot = dialog.Flights()->item(row, PILOT);
+        EXPECT_EQ(pilot->text(), file.pilot);
+        EXPECT_EQ(pilot->toolTip().isEmpty(), file.pilot == "Anna Example")
+            << file.pilot.toStdString();
+        EXPECT_TRUE(dialog.Flights()->item(row, GLIDER)->text().startsWith(file.gliderType));
+        const std::int64_t chosen = dialog.AircraftIds()[std::size_t(row)];
+        if (file.gliderType == "LS8-18") {
+            asked = row;  // only a near name in the list: the pilot says
+            EXPECT_EQ(chosen, 0);
+            EXPECT_EQ(dialog.Flights()->item(row, AIRCRAFT_NAME)->text(), "Choose below");
+        } else {
+            EXPECT_EQ(chosen, file.gliderType == "ASW 28" ? 56 : 60)
+                << file.gliderType.toStdString();
+        }
+    }
+    ASSERT_GE(asked, 0);
+    EXPECT_TRUE(dialog.PilotNote()->text().startsWith(
+        "2 flights name another pilot than the account's, Anna Example"))
+        << dialog.PilotNote()->text().toStdString();
+    EXPECT_FALSE(dialog.UploadButton()->isEnabled());
+
+    // The flight to ask about is selected, and the aircraft picked goes to it alone.
+    EXPECT_EQ(dialog.Flights()->selectionModel()->selectedRows().value(0).row(), asked);
+    dialog.AircraftSearch()->setText(QStringLiteral("LS"));
+    ASSERT_EQ(dialog.AircraftList()->count(), 1);
+    dialog.AircraftList()->setCurrentRow(0);
+    EXPECT_EQ(dialog.AircraftIds()[std::size_t(asked)], 70);
+    EXPECT_EQ(std::count(dialog.AircraftIds().begin(), dialog.AircraftIds().end(), 70), 1);
+    EXPECT_TRUE(dialog.UploadButton()->isEnabled());
 }
 
 TEST(UploadAnswersTest, ShowsEachLinkToClickOrTheReasonBesideTheWarningIcon) {

@@ -81,12 +81,17 @@ public:
         conflictAnswers.pop_front();
         return answer;
     }
-    // The upload dialog: answered with `uploadChoice` (Upload) unless `uploadAnswer` is false.
+    // The upload dialog: answered with `uploadChoice` (Upload) unless `uploadAnswer` is false;
+    // the flights go as `uploadAircraft`, else all as the choice's aircraft.
     bool ChooseContestUpload(QWidget*, ContestUploader&,
-                             const std::vector<std::filesystem::path>& files,
-                             UploadChoice& choice) override {
+                             const std::vector<std::filesystem::path>& files, UploadChoice& choice,
+                             std::vector<std::int64_t>& aircraft) override {
         uploadDialogs.push_back(files);
-        if (uploadAnswer) choice = uploadChoice;
+        if (uploadAnswer) {
+            choice = uploadChoice;
+            aircraft = uploadAircraft;
+            aircraft.resize(files.size(), uploadChoice.aircraftId);
+        }
         return uploadAnswer;
     }
     void ShowUploadAnswers(QWidget*, const std::vector<UploadAnswer>& answers) override {
@@ -119,6 +124,7 @@ public:
     QStringList conflicts;  // the texts of the file conflicts asked about
     bool uploadAnswer = true;
     UploadChoice uploadChoice;
+    std::vector<std::int64_t> uploadAircraft;
     std::vector<std::vector<std::filesystem::path>> uploadDialogs;  // the flights of each
     std::vector<UploadAnswer> uploadAnswers;
 };

@@ -2,12 +2,15 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,12 @@ public:
 
     void Stop() { server_.reset(); }
 
+    void Release() {
+        for (const auto& [socket, answer] : std::exchange(held_, {})) {
+            if (socket) Answer(socket, answer);
+        }
+    }
+
 private:
     void Read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
@@ -137,6 +146,14 @@ private:
             socket->abort();
             return;
         }
+        if (answer.held) {
+            held_.push_back({socket, answer});
+            return;
+        }
+        Answer(socket, answer);
+    }
+
+    void Answer(QTcpSocket* socket, const MockAnswer& answer) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                           StatusText(answer.status) + "\r\nContent-Type: application/json\r\n";
         if (!answer.location.isEmpty()) head += "Location: " + answer.location + "\r\n";
@@ -176,6 +193,7 @@ private:
     MockContestServer& owner_;
     std::unique_ptr<QTcpServer> server_;
     QMap<QTcpSocket*, QByteArray> buffers_;
+    std::vector<std::pair<QPointer<QTcpSocket>, MockAnswer>> held_;
 };
 
 MockContestServer::MockContestServer() {
@@ -196,6 +214,11 @@ MockContestServer::~MockContestServer() {
         Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+}
+
+void MockContestServer::Release() {
+    QMetaObject::invokeMethod(
+        worker_, [this] { worker_->Release(); }, Qt::BlockingQueuedConnection);
 }
 
 QString MockContestServer::BaseUrl() const {

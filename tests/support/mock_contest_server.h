@@ -42,9 +42,15 @@ struct MockAnswer {
     QByteArray body;
     QByteArray location;  // a Location header, for a redirect
     qint64 size = 0;      // Huge: the body's length
+    bool held = false;    // kept back until Release
 
     static MockAnswer Json(int status, QByteArray body) {
         return {Kind::Reply, status, std::move(body), {}, 0};
+    }
+    // `answer`, once the test calls Release: a slow contest without a real wait.
+    static MockAnswer Held(MockAnswer answer) {
+        answer.held = true;
+        return answer;
     }
     // Never answers; the connection stays open.
     static MockAnswer Hold() { return {Kind::Hold, 0, {}, {}, 0}; }
@@ -86,6 +92,8 @@ public:
     std::vector<MockRequest> RequestsFor(const QByteArray& path) const;
     // How many bytes of trickled bodies were written so far.
     int Drips() const { return drips_.loadRelaxed(); }
+    // Sends the answers held back (MockAnswer::Held) so far.
+    void Release();
     // Blocks until `count` requests have come (or `patienceMs` passed, for a test that fails).
     bool WaitForRequests(std::size_t count, int patienceMs = 20000) const;
 

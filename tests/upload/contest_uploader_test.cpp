@@ -10,6 +10,8 @@ namespace {
 using Outcome = ContestOutcome;
 using namespace std::chrono_literals;
 
+constexpr std::int64_t AIRCRAFT = 56;
+
 class ContestUploaderTest : public UploadFixture {
 protected:
     void SetUp() override {
@@ -60,7 +62,9 @@ protected:
         ASSERT_TRUE(saved.Wait());
     }
 
-    Answer<FileUploadResult> Upload(const UploadChoice& choice = {}) {
+    // Sends the flight as the aircraft chosen, else as AIRCRAFT.
+    Answer<FileUploadResult> Upload(UploadChoice choice = {}) {
+        if (choice.aircraftId == 0) choice.aircraftId = AIRCRAFT;
         Answer<FileUploadResult> answer;
         uploader_->UploadFile(flight_, choice, answer.Catch());
         return answer;
@@ -297,6 +301,8 @@ TEST_F(ContestUploaderTest, WithoutASignInTheProfileAndTheKeptDateOfBirthMakeThe
     ASSERT_TRUE(Upload(choice).Wait().result.ok());
     EXPECT_EQ(uploader_->Profile().userId, 1234);
     EXPECT_EQ(StoredSecrets().dateOfBirth, "1970-01-31");
+    // The contest named the account's pilot: later flights of another are warned about.
+    EXPECT_EQ(uploader_->Profile().pilotName, "A. Pilot");
 
     // The next run needs neither.
     server_.Queue("/igcfile", mock_answers::Flight(6));
@@ -308,6 +314,97 @@ TEST_F(ContestUploaderTest, WithoutASignInTheProfileAndTheKeptDateOfBirthMakeThe
         fields << part.name + '=' + part.bytes;
     EXPECT_EQ(fields.mid(1),
               (QList<QByteArray>{"aircraft_id=56", "user_id=1234", "date_of_birth=1970-01-31"}));
+}
+
+TEST_F(ContestUploaderTest, EachFlightGoesAsTheAircraftChosenForItNeverAsTheProfilesLast) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    Answer<FileUploadResult> unchosen;
+    uploader_->UploadFile(flight_, {}, unchosen.Catch());
+    EXPECT_EQ(unchosen.Wait().result.outcome, Outcome::NotSent);
+    EXPECT_EQ(unchosen.Wait().result.reason, "choose the aircraft first");
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(ContestUploaderTest, TwoUploadsOfOneFlightAtOnceSendItOnce) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    server_.Queue("/igcfile", MockAnswer::Held(mock_answers::Flight(1001)));
+    auto first = Upload();
+    ASSERT_TRUE(RunUntil([&] { return server_.RequestsFor("/igcfile").size() == 1; }));
+
+    // Another program's upload of the same file, while the contest has not answered yet.
+    ContestUploader other(files_, *secrets_, clock_);
+    QStringList warnings;
+    other.SetWarningHandler([&warnings](const QString& text) { warnings << text; });
+    UploadChoice choice;
+    choice.aircraftId = AIRCRAFT;
+    Answer<FileUploadResult> second;
+    other.UploadFile(flight_, choice, second.Catch());
+    ASSERT_TRUE(RunUntil([&] { return !warnings.isEmpty(); }));
+    EXPECT_EQ(warnings[0], "36ALABC1.IGC: waiting for another upload to finish");
+
+    server_.Release();
+    EXPECT_EQ(first.Wait().entry.flightId, 1001);
+    clock_.Advance(LOCK_RETRY_PAUSE);
+    const FileUploadResult waited = second.Wait();
+    EXPECT_TRUE(waited.alreadyUploaded);
+    EXPECT_EQ(waited.entry.flightId, 1001);
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+    EXPECT_EQ(Record().size(), 1u);
+}
+
+TEST_F(ContestUploaderTest, NothingIsSentWhileTheRecordCannotBeWritten) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    const std::string line = UploadRecordText({DescribeFile("old.igc", "old")});
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::size_t fileSizeLimit;  // 0: none
+    };
+    const Case cases[] = {
+        {"read-only",
+         [&] {
+             ASSERT_TRUE(WriteFileAtomically(files_.record, line));
+             ::chmod(files_.record.c_str(), 0444);
+         },
+         0},
+        {"a link to a missing folder",
+         [&] { std::filesystem::create_symlink(dir_ / "gone" / "uploads.txt", files_.record); }, 0},
+        {"a full disk", [&] { ASSERT_TRUE(WriteFileAtomically(files_.record, line)); },
+         line.size() + 64},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(files_.record);
+        c.spoil();
+        const std::string before = ReadWholeFile(files_.record).value_or("");
+        UploadChoice choice;
+        choice.aircraftId = AIRCRAFT;
+        Answer<FileUploadResult> answer;
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (c.fileSizeLimit) fullDisk.emplace(c.fileSizeLimit);
+            uploader_->UploadFile(flight_, choice, answer.Catch());
+        }
+        const ContestResult result = answer.Wait().result;
+        EXPECT_EQ(result.outcome, Outcome::NotSent) << c.name;
+        EXPECT_TRUE(result.reason.contains(QString::fromStdString(files_.record.string())))
+            << c.name << ": " << result.reason.toStdString();
+        EXPECT_EQ(ReadWholeFile(files_.record).value_or(""), before) << c.name;
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(ContestUploaderTest, ASecretsFileOthersMayReadIsMadeTheOwnersAloneWithAWarning) {
+    StoreTokens("acc-1", "ref-1", 240h);
+    ASSERT_EQ(::chmod(files_.secrets.c_str(), 0644), 0);
+    Answer<SecretStore::Status> loaded;
+    secrets_->Load([catcher = loaded.Catch()](const SecretStore::Status& status,
+                                              const ContestSecrets&) { catcher(status); });
+    EXPECT_TRUE(loaded.Wait().ok);
+    EXPECT_TRUE(loaded.Wait().message.contains("could be read by others (mode 0644)"))
+        << loaded.Wait().message.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(files_.secrets.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(ContestUploaderTest, TheAircraftListIsCachedInTheDataFolder) {

@@ -24,6 +24,14 @@ int TryLock(int fd) {
     return result;
 }
 
+// The lock file of `file`, open; -1 with `error` set.
+int OpenLockFile(const std::filesystem::path& file, std::string& error) {
+    const int fd = ::open(LockFilePath(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A folder that takes no lock file takes no new version of the file either.
+    if (fd < 0) error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    return fd;
+}
+
 }  // namespace
 
 std::filesystem::path LockFilePath(const std::filesystem::path& file) {
@@ -32,15 +40,25 @@ std::filesystem::path LockFilePath(const std::filesystem::path& file) {
     return lock;
 }
 
+std::optional<FileLock> FileLock::TryTake(const std::filesystem::path& file, bool& busy,
+                                          std::string& error) {
+    busy = false;
+    const int fd = OpenLockFile(file, error);
+    if (fd < 0) return std::nullopt;
+    if (TryLock(fd) == 0) return FileLock(fd);
+    const int failure = errno;
+    ::close(fd);
+    busy = failure == EWOULDBLOCK;
+    error = busy ? "another program is writing " + file.string()
+                 : "cannot lock " + LockFilePath(file).string() + ": " + std::strerror(failure);
+    return std::nullopt;
+}
+
 std::optional<FileLock> FileLock::Take(const std::filesystem::path& file, const LockWait& wait,
                                        std::string& error) {
     const std::filesystem::path lockPath = LockFilePath(file);
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        // A folder that takes no lock file takes no new version of the file either.
-        error = "cannot write " + file.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
+    const int fd = OpenLockFile(file, error);
+    if (fd < 0) return std::nullopt;
     std::chrono::milliseconds waited{0};
     while (TryLock(fd) != 0) {
         if (errno != EWOULDBLOCK) {

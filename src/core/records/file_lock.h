@@ -31,6 +31,10 @@ public:
     // the wait timed out or the lock file cannot be created; `error` then says why.
     static std::optional<FileLock> Take(const std::filesystem::path& file, const LockWait& wait,
                                         std::string& error);
+    // The lock of `file` if no other holder has it now, without waiting. Nothing when it is held
+    // (`busy` set) or the lock file cannot be created (`error` says why).
+    static std::optional<FileLock> TryTake(const std::filesystem::path& file, bool& busy,
+                                           std::string& error);
 
     FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileLock& operator=(FileLock&&) = delete;

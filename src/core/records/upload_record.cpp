@@ -14,6 +14,8 @@ constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 constexpr int FIELD_COUNT = 6;
 // The url field of a flight whose upload's outcome is unknown.
 constexpr std::string_view UNKNOWN_OUTCOME = "unknown";
+// Room for a flight's id and address on the contest's site (some 40 bytes).
+constexpr std::size_t RESERVED_LINK_BYTES = 256;
 
 std::string EscapedName(std::string_view name) {
     std::string text;
@@ -177,6 +179,10 @@ FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry
     std::string problem;
     const std::optional<FileLock> lock = FileLock::Take(path, wait, problem);
     if (!lock) return {errno ? errno : EAGAIN, problem};
+    return AddUpload(path, entry, *lock);
+}
+
+FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry, const FileLock&) {
     // The record's bytes stay as they are, lines this version cannot read included: the entry
     // is added after them.
     std::optional<std::string> text = ReadWholeFile(path);
@@ -186,6 +192,25 @@ FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry
     }
     if (!text->empty() && text->back() != '\n') *text += '\n';
     return FileResultOf(WriteFileAtomically(path, *text + UploadRecordText({entry})));
+}
+
+FileResult CheckRecordWritable(const std::filesystem::path& path, const UploadEntry& entry) {
+    const std::filesystem::path target = LinkTarget(path);
+    if (IsReadOnlyFile(target)) return FileFailure(EACCES);
+    std::optional<std::string> text = ReadWholeFile(target);
+    if (!text) {
+        if (errno != ENOENT) return FileFailure(errno);
+        text.emplace();
+    }
+    // The flight's id and address are not known yet: their room is reserved.
+    UploadEntry answered = entry;
+    answered.url.assign(RESERVED_LINK_BYTES, ' ');
+    ReplacementFile trial;
+    const bool written = trial.Create(target) &&
+                         trial.Write(*text + '\n' + UploadRecordText({answered})) && trial.Close();
+    const FileResult result = FileResultOf(written);
+    trial.Discard();
+    return result;
 }
 
 UploadEntry DescribeFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -65,6 +65,17 @@ std::optional<UploadEntry> FindUpload(const std::vector<UploadEntry>& entries,
 // during an upload leaves the record as it was.
 FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry,
                      const LockWait& wait = {});
+// The same under the record's lock that the caller holds already: an upload holds it from the
+// look into the record to the write of its entry, so that a second upload of the same flight
+// meanwhile finds the first one's entry instead of sending it again.
+FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry,
+                     const FileLock& held);
+
+// Whether the record at `path` (or the file a link there leads to) can take `entry`'s line once
+// the contest has answered: not read-only, and a copy of it with room for the line can be written
+// beside it. Checked before a flight is sent: a flight taken but left out of the record would be
+// sent again by every later run.
+FileResult CheckRecordWritable(const std::filesystem::path& path, const UploadEntry& entry);
 
 // The entry for a file before it is sent: its name (without folder), size and hash; flight id,
 // url and time are left empty.

@@ -19,8 +19,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "app/qr_code.h"
 
+#include <algorithm>
+
+#include "app/qr_code.h"
 #include "base/background_score.h"
 #include "base/busy_cursor.h"
 #include "base/icon_button.h"
@@ -30,10 +32,12 @@
 namespace {
 
 constexpr int ID_REFRESH_AIRCRAFT = 1101;
+enum FlightColumn { COLUMN_FLIGHT, COLUMN_PILOT, COLUMN_GLIDER, COLUMN_AIRCRAFT, COLUMN_SCORE };
 constexpr char DATE_FORM[] = "yyyy-MM-dd";
 constexpr char NOT_SIGNED_IN[] = "Not signed in: the user id and date of birth go instead";
-// Wide enough for the flight's name beside its score, and for the sign-in's texts.
-constexpr int MINIMUM_WIDTH = 560;
+// Wide enough for the flight's name, pilot, glider and aircraft beside its score, and for the
+// sign-in's texts.
+constexpr int MINIMUM_WIDTH = 720;
 constexpr int SHOWN_FLIGHTS = 4;
 constexpr int QR_MODULE_PIXELS = 3;
 
@@ -52,16 +56,25 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     setWindowTitle(QStringLiteral("Upload to contest"));
     setMinimumWidth(MINIMUM_WIDTH);
     const ContestProfile& profile = uploader_.Profile();
-    chosenAircraft_ = profile.aircraftId;
 
-    flights_ = new QTableWidget(int(files_.size()), 2, this);
-    flights_->setHorizontalHeaderLabels({QStringLiteral("Flight"), QStringLiteral("Score")});
+    flights_ = new QTableWidget(int(files_.size()), COLUMN_SCORE + 1, this);
+    flights_->setHorizontalHeaderLabels({QStringLiteral("Flight"), QStringLiteral("Pilot"),
+                                         QStringLiteral("Glider"), QStringLiteral("Aircraft"),
+                                         QStringLiteral("Score")});
+    flights_->setAccessibleName(QStringLiteral("Flights"));
     flights_->verticalHeader()->hide();
-    flights_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (int column = COLUMN_FLIGHT; column < COLUMN_SCORE; ++column)
+        flights_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     flights_->horizontalHeader()->setStretchLastSection(true);
     flights_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flights_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The aircraft picked below goes to the flights selected here.
+    flights_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    flights_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     flights_->setTabKeyNavigation(false);
+    pilotNote_ = new QLabel(this);
+    pilotNote_->setObjectName(QStringLiteral("pilotNote"));
+    pilotNote_->setWordWrap(true);
+    pilotNote_->hide();
     // As high as its rows, up to SHOWN_FLIGHTS of them; more scroll.
     const int shownRows = std::min<int>(int(files_.size()), SHOWN_FLIGHTS);
     flights_->setMaximumHeight(flights_->horizontalHeader()->sizeHint().height() +
@@ -98,9 +111,7 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
     search_->installEventFilter(this);
     connect(refresh_, &QToolButton::clicked, this, &CContestUploadDlg::OnRefresh);
     connect(aircraft_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        if (!item) return;
-        chosenAircraft_ = item->data(Qt::UserRole).toLongLong();
-        EnableUpload();
+        if (item) OnAircraftPicked(item->data(Qt::UserRole).toLongLong());
     });
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(search_, 1);
@@ -128,22 +139,124 @@ CContestUploadDlg::CContestUploadDlg(QWidget* parent, ContestUploader& uploader,
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(flights_);
+    layout->addWidget(pilotNote_);
     layout->addLayout(form, 1);
     layout->addWidget(buttons);
 
-    list_ = uploader_.CachedAircraft();
-    ShowAircraft();
-    EnableUpload();
     {
         BusyCursor busy;
         for (std::size_t row = 0; row < files_.size(); ++row) {
             flights_->setItem(
-                int(row), 0,
+                int(row), COLUMN_FLIGHT,
                 new QTableWidgetItem(QString::fromStdString(files_[row].filename().string())));
             flightData_.push_back(std::make_shared<IgcFlight>(ReadIgcFile(files_[row]).flight));
+            headers_.push_back(FlightHeaderOf(*flightData_.back()));
         }
     }
+    aircraftIds_.assign(files_.size(), 0);
+    list_ = uploader_.CachedAircraft();
+    MatchFlights();
+    ShowFlights();
+    connect(flights_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CContestUploadDlg::OnFlightsSelected);
+    // The first flight that needs its aircraft chosen, else the first.
+    const auto unmatched = std::find(aircraftIds_.begin(), aircraftIds_.end(), 0);
+    if (!files_.empty())
+        flights_->selectRow(
+            unmatched == aircraftIds_.end() ? 0 : int(unmatched - aircraftIds_.begin()));
+    ShowAircraft();
+    EnableUpload();
     ScoreFlights();
+}
+
+void CContestUploadDlg::MatchFlights() {
+    matches_.clear();
+    for (std::size_t row = 0; row < headers_.size(); ++row) {
+        matches_.push_back(MatchAircraft(list_, headers_[row].gliderType));
+        if (aircraftIds_[row] == 0) aircraftIds_[row] = matches_.back().id;
+    }
+}
+
+void CContestUploadDlg::ShowFlights() {
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    const auto cell = [this](int row, int column) {
+        if (!flights_->item(row, column)) flights_->setItem(row, column, new QTableWidgetItem);
+        return flights_->item(row, column);
+    };
+    const QString account = QString::fromStdString(uploader_.Profile().pilotName);
+    int otherPilots = 0;
+    QStringList pilots;
+    for (int row = 0; row < int(headers_.size()); ++row) {
+        const FlightHeader& header = headers_[std::size_t(row)];
+        const QString pilotWarning = PilotWarning(header.pilot, account);
+        if (!pilotWarning.isEmpty()) ++otherPilots;
+        const bool named = std::any_of(pilots.begin(), pilots.end(), [&header](const QString& p) {
+            return SamePilot(p, header.pilot);
+        });
+        if (!header.pilot.isEmpty() && !named) pilots << header.pilot;
+        QTableWidgetItem* pilot = cell(row, COLUMN_PILOT);
+        pilot->setText(header.pilot.isEmpty() ? QStringLiteral("-") : header.pilot);
+        pilot->setIcon(pilotWarning.isEmpty() ? QIcon() : warning);
+        pilot->setToolTip(pilotWarning);
+
+        QString glider = header.gliderType.isEmpty() ? QStringLiteral("-") : header.gliderType;
+        if (!header.gliderId.isEmpty()) glider += QStringLiteral("  ") + header.gliderId;
+        cell(row, COLUMN_GLIDER)->setText(glider);
+
+        QTableWidgetItem* aircraft = cell(row, COLUMN_AIRCRAFT);
+        const std::int64_t id = aircraftIds_[std::size_t(row)];
+        const auto listed = std::find_if(list_.begin(), list_.end(),
+                                         [id](const ContestAircraft& a) { return a.id == id; });
+        aircraft->setText(id == 0                 ? QStringLiteral("Choose below")
+                          : listed != list_.end() ? AircraftText(*listed)
+                                                  : QStringLiteral("Aircraft id %1").arg(id));
+        aircraft->setIcon(id == 0 ? warning : QIcon());
+        const QString reason = NoAircraftReason(header, matches_[std::size_t(row)]);
+        aircraft->setToolTip(id == 0 ? reason.left(1).toUpper() + reason.mid(1) : QString());
+    }
+    if (otherPilots > 0) {
+        pilotNote_->setText(
+            otherPilots == 1
+                ? QStringLiteral("1 flight names another pilot than the account's, %1, and goes "
+                                 "to that account all the same")
+                      .arg(account)
+                : QStringLiteral("%2 flights name another pilot than the account's, %1, and go "
+                                 "to that account all the same")
+                      .arg(account, QString::number(otherPilots)));
+    } else if (account.isEmpty() && pilots.size() > 1) {
+        pilotNote_->setText(
+            QStringLiteral("These flights name %1 pilots (%2), and all go to one contest account")
+                .arg(QString::number(pilots.size()), pilots.join(QStringLiteral(", "))));
+    } else {
+        pilotNote_->clear();
+    }
+    pilotNote_->setVisible(!pilotNote_->text().isEmpty());
+    EnableUpload();
+}
+
+std::vector<int> CContestUploadDlg::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : flights_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CContestUploadDlg::OnFlightsSelected() {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) return;
+    // A flight without its aircraft shows the aircraft its glider type may be.
+    const FlightHeader& header = headers_[std::size_t(rows.front())];
+    if (aircraftIds_[std::size_t(rows.front())] == 0 &&
+        !SearchAircraft(list_, header.gliderType).empty()) {
+        search_->setText(header.gliderType);
+    }
+    ShowAircraft();
+}
+
+void CContestUploadDlg::OnAircraftPicked(std::int64_t id) {
+    for (const int row : SelectedRows()) aircraftIds_[std::size_t(row)] = id;
+    ShowFlights();
 }
 
 CContestUploadDlg::~CContestUploadDlg() {
@@ -250,12 +363,12 @@ void CContestUploadDlg::ScoreFlights() {
     scoresWaiting_ = int(files_.size());
     for (std::size_t row = 0; row < files_.size(); ++row) {
         auto* cell = new QTableWidgetItem(QStringLiteral("working it out ..."));
-        flights_->setItem(int(row), 1, cell);
+        flights_->setItem(int(row), COLUMN_SCORE, cell);
         auto* scoring = new BackgroundScore(this);
         scoring_.push_back(scoring);
         scoring->Start(
             flightData_[row], ChosenRules(*rules_), [this, row](const FlightScore& score) {
-                flights_->item(int(row), 1)
+                flights_->item(int(row), COLUMN_SCORE)
                     ->setText(score.best.flown ? ScoreCaption(score) : QStringLiteral("no route"));
                 if (--scoresWaiting_ == 0) emit Scored();
             });
@@ -265,20 +378,20 @@ void CContestUploadDlg::ScoreFlights() {
 void CContestUploadDlg::ShowAircraft() {
     const QSignalBlocker quiet(aircraft_);
     aircraft_->clear();
+    const std::vector<int> rows = SelectedRows();
+    const std::int64_t shown = rows.empty() ? 0 : aircraftIds_[std::size_t(rows.front())];
     for (const ContestAircraft& aircraft : SearchAircraft(list_, search_->text())) {
         auto* item = new QListWidgetItem(AircraftText(aircraft), aircraft_);
         item->setData(Qt::UserRole, qlonglong(aircraft.id));
-        if (aircraft.id == chosenAircraft_) aircraft_->setCurrentItem(item);
+        if (aircraft.id == shown) aircraft_->setCurrentItem(item);
     }
     if (list_.empty()) {
-        aircraftNote_->setText(
-            chosenAircraft_ > 0
-                ? QStringLiteral("Aircraft id %1, as last time; fetch the list to pick another")
-                      .arg(chosenAircraft_)
-                : QStringLiteral("No aircraft list yet: fetch it with the button beside the "
-                                 "search"));
+        aircraftNote_->setText(QStringLiteral(
+            "No aircraft list yet: fetch it with the button beside the search, so that each "
+            "flight's glider is found in it"));
     } else {
-        aircraftNote_->clear();
+        aircraftNote_->setText(
+            QStringLiteral("The aircraft picked here goes to the flights selected above"));
     }
 }
 
@@ -309,6 +422,8 @@ void CContestUploadDlg::OnRefresh() {
                 return;
             }
             self->list_ = list;
+            self->MatchFlights();
+            self->ShowFlights();
             self->ShowAircraft();
         });
 }
@@ -320,12 +435,13 @@ QDate CContestUploadDlg::BirthDate() const {
 void CContestUploadDlg::EnableUpload() {
     // A date of birth half typed is not left out silently: it is finished or cleared first.
     const bool birthDateUsable = dateOfBirth_->text().isEmpty() || BirthDate().isValid();
-    upload_->setEnabled(chosenAircraft_ > 0 && birthDateUsable);
+    const bool everyAircraft =
+        std::find(aircraftIds_.begin(), aircraftIds_.end(), 0) == aircraftIds_.end();
+    upload_->setEnabled(everyAircraft && birthDateUsable);
 }
 
 UploadChoice CContestUploadDlg::Choice() const {
     UploadChoice choice;
-    choice.aircraftId = chosenAircraft_;
     choice.userId = userId_->text().toLongLong();
     if (BirthDate().isValid())
         choice.dateOfBirth = BirthDate().toString(QString::fromLatin1(DATE_FORM));

@@ -1,7 +1,9 @@
 #pragma once
-// The upload dialog: the flights to send with their contest score under the rule set chosen,
-// the pilot's user id and date of birth (the older form, when not signed in), the aircraft
-// picked from the service's list, and sign-in when the contest's client id is set.
+// The upload dialog: the flights to send, each with its pilot and glider as its file names them,
+// the contest's aircraft it goes as (matched from the glider type, else picked from the service's
+// list for the flights selected) and its score under the rule set chosen; the pilot's user id
+// and date of birth (the older form, when not signed in), and sign-in when the contest's client
+// id is set. A flight whose pilot is not the account's is marked.
 
 #include <QDate>
 #include <QDialog>
@@ -31,8 +33,11 @@ public:
                       const std::vector<std::filesystem::path>& files, DialogInterface& dialogs);
     ~CContestUploadDlg() override;
 
-    // What the pilot chose; zero and empty values are left to the profile and the secrets.
+    // What the pilot chose for every flight; zero and empty values are left to the profile and
+    // the secrets. The aircraft is each flight's own.
     UploadChoice Choice() const;
+    // Each flight's aircraft, in the order of the files; 0 where none is chosen yet.
+    const std::vector<std::int64_t>& AircraftIds() const { return aircraftIds_; }
 
     QTableWidget* Flights() const { return flights_; }
     QComboBox* RulesBox() const { return rules_; }
@@ -42,6 +47,8 @@ public:
     QListWidget* AircraftList() const { return aircraft_; }
     QToolButton* RefreshButton() const { return refresh_; }
     QLabel* AircraftNote() const { return aircraftNote_; }
+    // Says when flights name another pilot than the account's, or several pilots.
+    QLabel* PilotNote() const { return pilotNote_; }
     // Null when no client id is set.
     QPushButton* SignInButton() const { return signIn_; }
     QLabel* SignInText() const { return signInText_; }
@@ -60,6 +67,12 @@ private:
     void OnSignIn();
     void ShowQrCode(const QString& address);
     void ScoreFlights();
+    // Matches the glider types in the list, for the flights without an aircraft yet.
+    void MatchFlights();
+    void ShowFlights();
+    void OnFlightsSelected();
+    void OnAircraftPicked(std::int64_t id);
+    std::vector<int> SelectedRows() const;
     void ShowAircraft();
     void OnRefresh();
     void EnableUpload();
@@ -70,7 +83,9 @@ private:
     DialogInterface& dialogs_;
     std::vector<std::filesystem::path> files_;
     std::vector<ContestAircraft> list_;
-    std::int64_t chosenAircraft_ = 0;
+    std::vector<FlightHeader> headers_;
+    std::vector<AircraftMatch> matches_;
+    std::vector<std::int64_t> aircraftIds_;
     std::vector<std::shared_ptr<const IgcFlight>> flightData_;
     std::vector<BackgroundScore*> scoring_;
     int scoresWaiting_ = 0;
@@ -86,6 +101,7 @@ private:
     QListWidget* aircraft_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QLabel* aircraftNote_ = nullptr;
+    QLabel* pilotNote_ = nullptr;
     QPushButton* signIn_ = nullptr;
     QLabel* signInText_ = nullptr;
     QLabel* qrCode_ = nullptr;

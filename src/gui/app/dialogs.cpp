@@ -98,10 +98,11 @@ FileConflictAnswer QtDialogs::AskFileConflict(QWidget* parent, const QString& te
 
 bool QtDialogs::ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
                                     const std::vector<std::filesystem::path>& files,
-                                    UploadChoice& choice) {
+                                    UploadChoice& choice, std::vector<std::int64_t>& aircraft) {
     CContestUploadDlg dialog(parent, uploader, files, *this);
     if (dialog.exec() != QDialog::Accepted) return false;
     choice = dialog.Choice();
+    aircraft = dialog.AircraftIds();
     return true;
 }
 

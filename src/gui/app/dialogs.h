@@ -28,8 +28,8 @@ public:
                              bool warning) override;
     FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) override;
     bool ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
-                             const std::vector<std::filesystem::path>& files,
-                             UploadChoice& choice) override;
+                             const std::vector<std::filesystem::path>& files, UploadChoice& choice,
+                             std::vector<std::int64_t>& aircraft) override;
     void ShowUploadAnswers(QWidget* parent, const std::vector<UploadAnswer>& answers) override;
 
 private:

@@ -3,6 +3,7 @@
 // that tests answer them instead of a user.
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,11 +65,12 @@ public:
                                      bool warning) = 0;
     // `text` tells of another program's change to a file that the window also changed.
     virtual FileConflictAnswer AskFileConflict(QWidget* parent, const QString& text) = 0;
-    // The upload dialog for `files`: the pilot's ids, the aircraft, each flight's score, and
-    // sign-in. True on Upload, with `choice` as the pilot left the dialog.
+    // The upload dialog for `files`: each flight's pilot, glider, aircraft and score, the
+    // pilot's ids, and sign-in. True on Upload, with `choice` as the pilot left the dialog and
+    // `aircraft` the contest's aircraft of each file, in their order.
     virtual bool ChooseContestUpload(QWidget* parent, ContestUploader& uploader,
                                      const std::vector<std::filesystem::path>& files,
-                                     UploadChoice& choice) = 0;
+                                     UploadChoice& choice, std::vector<std::int64_t>& aircraft) = 0;
     // Each flight's link (a click opens the browser), or the reason with the warning icon.
     virtual void ShowUploadAnswers(QWidget* parent, const std::vector<UploadAnswer>& answers) = 0;
 };

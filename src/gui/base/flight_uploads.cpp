@@ -78,10 +78,13 @@ void FlightUploads::Start(QWidget* parent, const std::vector<std::filesystem::pa
     std::vector<std::filesystem::path> toSend;
     for (const Queued& queued : queue) toSend.push_back(queued.path);
     UploadChoice choice;
-    const bool chosen =
-        !toSend.empty() && dialogs_.ChooseContestUpload(parent, uploader_, toSend, choice);
+    std::vector<std::int64_t> aircraft;
+    const bool chosen = !toSend.empty() &&
+                        dialogs_.ChooseContestUpload(parent, uploader_, toSend, choice, aircraft);
     asking_ = false;
     if (!chosen) return;
+    for (std::size_t i = 0; i < queue.size() && i < aircraft.size(); ++i)
+        queue[i].aircraftId = aircraft[i];
     choice_ = choice;
     // The ids and date of birth that worked are offered again next time.
     choice_.remember = true;
@@ -106,6 +109,7 @@ void FlightUploads::SendNext() {
     emit Sending(int(next_) + 1, int(queue_.size()), NameOf(queued.path));
     UploadChoice choice = choice_;
     choice.again = queued.again;
+    choice.aircraftId = queued.aircraftId;
     uploader_.UploadFile(queued.path, choice,
                          [this, path = queued.path](const FileUploadResult& end) {
                              UploadAnswer answer{NameOf(path), {}, {}};

@@ -54,6 +54,7 @@ private:
     struct Queued {
         std::filesystem::path path;
         bool again = false;
+        std::int64_t aircraftId = 0;  // as the pilot left the dialog
     };
     // The flights the pilot lets go: those sent before and those whose seal fails only when
     // the pilot says so.

@@ -99,9 +99,17 @@ TEST_F(UploadEndToEnd, LoginCompletesTheDeviceFlowAndKeepsTheTokensForTheOwnerOn
 
 TEST_F(UploadEndToEnd, AnUploadSendsTheFileWithTheTokenPrintsTheLinkAndIsNotRepeated) {
     SignIn();
+    // Copied in as others may read it: made the owner's alone, and said so.
+    ASSERT_EQ(::chmod((data_ / SECRET_FILE_NAME).c_str(), 0644), 0);
     server_.Queue("/igcfile", mock_answers::Flight(987));
     const ProcessResult first = Vtm({"upload", "--aircraft-id", "56", SEALED});
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.err.find("could be read by others (mode 0644); it is now readable by you only"),
+              std::string::npos)
+        << first.err;
+    struct stat info {};
+    ASSERT_EQ(::stat((data_ / SECRET_FILE_NAME).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     // The link names the server that took the flight.
     EXPECT_NE(first.out.find("uploaded as flight 987: http://127.0.0.1:" +
                              std::to_string(server_.Port()) + "/flight/987"),
@@ -117,7 +125,7 @@ TEST_F(UploadEndToEnd, AnUploadSendsTheFileWithTheTokenPrintsTheLinkAndIsNotRepe
     EXPECT_EQ(parts[0].bytes.toStdString(), *ReadWholeFile(SEALED));
     EXPECT_EQ(parts[1].name + '=' + parts[1].bytes, "aircraft_id=56");
 
-    // The aircraft is kept: the second run needs no option, and sends nothing.
+    // Sent before: the second run needs no aircraft, and sends nothing.
     const ProcessResult second = Vtm({"upload", SEALED});
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(second.out.find("already uploaded as flight 987"), std::string::npos) << second.out;
@@ -125,9 +133,19 @@ TEST_F(UploadEndToEnd, AnUploadSendsTheFileWithTheTokenPrintsTheLinkAndIsNotRepe
 }
 
 TEST_F(UploadEndToEnd, WithoutSignInTheOlderFormSendsItsFourFields) {
+    // A date of birth on the command line is refused: every user sees it in the process list.
+    const ProcessResult seen = Vtm({"upload", "--aircraft-id", "56", "--user-id", "1234",
+                                    "--date-of-birth", "1970-01-31", SEALED});
+    EXPECT_EQ(seen.exitCode, 2);
+    EXPECT_NE(seen.err.find("--date-of-birth takes -"), std::string::npos) << seen.err;
+    EXPECT_TRUE(server_.Requests().empty());
+
     server_.Queue("/igcfile", mock_answers::Flight(5));
-    const ProcessResult run = Vtm({"upload", "--json", "--aircraft-id", "56", "--user-id", "1234",
-                                   "--date-of-birth", "1970-01-31", SEALED});
+    std::vector<std::string> args = {"upload",    "--base",        server_.BaseUrl().toStdString(),
+                                     "--json",    "--aircraft-id", "56",
+                                     "--user-id", "1234",          "--date-of-birth",
+                                     "-",         SEALED};
+    const ProcessResult run = RunProgram(VTM_CLI_PROGRAM, args, "1970-01-31\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(R"("status": "uploaded", "flight_id": 5)"), std::string::npos)
         << run.out;
@@ -137,6 +155,43 @@ TEST_F(UploadEndToEnd, WithoutSignInTheOlderFormSendsItsFourFields) {
     QList<QByteArray> names;
     for (const MockRequest::Part& part : sent.Parts()) names << part.name;
     EXPECT_EQ(names, (QList<QByteArray>{"file", "aircraft_id", "user_id", "date_of_birth"}));
+    EXPECT_EQ(sent.Parts().back().bytes, "1970-01-31");
+}
+
+TEST_F(UploadEndToEnd, EachFileGoesAsTheAircraftItsGliderNamesAndOneWithoutIsNotSent) {
+    SignIn();
+    ASSERT_TRUE(
+        WriteFileAtomically(data_ / "aircraft.json",
+                            R"([{"id": 56, "name": "ASW 28"}, {"id": 60, "name": "Discus 2b"},
+                                        {"id": 62, "name": "Ventus 3T"}, {"id": 63, "name": "Ventus 3M"}])"));
+    std::string ventus = *ReadWholeFile(UNSEALED);
+    ventus.replace(ventus.find("Discus 2b"), 9, "Ventus 3");
+    const std::string other = (dir_ / "ventus.igc").string();
+    ASSERT_TRUE(WriteFileAtomically(other, ventus));
+    // The account's pilot, as the contest named it last time.
+    ASSERT_TRUE(WriteFileAtomically(data_ / "contest.txt", "pilot_name=Ben Sample\n"));
+
+    server_.Queue("/igcfile", mock_answers::Flight(1));
+    const ProcessResult run = Vtm({"upload", "--force", SEALED, other});
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.out.find(other + ": not sent: its glider type \"Ventus 3\" may be Ventus 3T (62) "
+                                   "or Ventus 3M (63); --aircraft-id N sends it as N"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("warning: " + SEALED +
+                           ": the file names the pilot Anna Example, but "
+                           "the flight goes to the account of Ben Sample"),
+              std::string::npos)
+        << run.err;
+    ASSERT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
+    EXPECT_EQ(server_.RequestsFor("/igcfile")[0].Parts().value(1).bytes, "60");
+
+    // Given, the aircraft goes for every file named.
+    server_.Queue("/igcfile", mock_answers::Flight(2));
+    const ProcessResult given = Vtm({"upload", "--force", "--aircraft-id", "62", other});
+    EXPECT_EQ(given.exitCode, 0) << given.out << given.err;
+    ASSERT_EQ(server_.RequestsFor("/igcfile").size(), 2u);
+    EXPECT_EQ(server_.RequestsFor("/igcfile")[1].Parts().value(1).bytes, "62");
 }
 
 TEST_F(UploadEndToEnd, EachRefusalPrintsTheServersReasonAndExitsWithOne) {
@@ -228,8 +283,9 @@ TEST_F(UploadEndToEnd, TheRecordSurvivesAKillDuringAnUploadAndTheNextRunSends) {
 
     server_.Queue("/igcfile", MockAnswer::Hold());
     {
-        BackgroundProgram held(VTM_CLI_PROGRAM,
-                               {"upload", "--base", server_.BaseUrl().toStdString(), OTHER_SEALED});
+        BackgroundProgram held(
+            VTM_CLI_PROGRAM, {"upload", "--base", server_.BaseUrl().toStdString(), "--aircraft-id",
+                              "56", OTHER_SEALED});
         ASSERT_TRUE(server_.WaitForRequests(2));
         held.SignalAndWait(SIGKILL);
     }
@@ -237,7 +293,7 @@ TEST_F(UploadEndToEnd, TheRecordSurvivesAKillDuringAnUploadAndTheNextRunSends) {
     EXPECT_EQ(Record().size(), 1u);
 
     server_.Queue("/igcfile", mock_answers::Flight(2));
-    const ProcessResult next = Vtm({"upload", OTHER_SEALED});
+    const ProcessResult next = Vtm({"upload", "--aircraft-id", "56", OTHER_SEALED});
     EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
     EXPECT_EQ(Record().size(), 2u);
 }
