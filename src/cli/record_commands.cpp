@@ -148,15 +148,18 @@ bool UploadAccepted(const char* command, int result) {
 }
 
 // Asks the recorder for the record just uploaded and prints how it compares with what was sent.
-// True unless it reads back different: a recorder that does not answer leaves the upload
-// unverified, which is no failure of the upload.
+// True unless it reads back different: a recorder that does not answer, or whose answer comes
+// incomplete, leaves the upload unverified, which is no failure of the upload.
 bool ReadBack(RecorderSession& session, const std::string& what,
               const std::function<void()>& request, const std::function<bool()>& arrived,
+              const std::function<bool()>& incomplete,
               const std::function<std::vector<std::string>()>& differences) {
     session.Recorder().ForgetRecords();
     request();
     std::optional<std::vector<std::string>> found;
-    if (session.PumpUntil(arrived, REPLY_TIMEOUT_MS) == PumpResult::Done) found = differences();
+    const auto ended = [&] { return arrived() || incomplete(); };
+    if (session.PumpUntil(ended, REPLY_TIMEOUT_MS) == PumpResult::Done && arrived())
+        found = differences();
     const std::string text = ReadBackText(what, found);
     if (found && !found->empty()) {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -254,7 +257,7 @@ int RunSettings(const std::vector<std::string>& args) {
     std::printf("Settings uploaded from %s\n", a.file.c_str());
     const bool same = ReadBack(
         session, "Settings", [&] { controller.RequestSettings(); },
-        [&] { return recorder.DeviceConfig().has_value(); },
+        [&] { return recorder.DeviceConfig().has_value(); }, [] { return false; },
         [&] {
             VtmConfig back;
             std::memcpy(&back, recorder.DeviceConfig()->data(), sizeof back);
@@ -312,9 +315,19 @@ int RunDeclaration(const std::vector<std::string>& args) {
     ConnectionController& controller = session.Controller();
     const ConsoleRecorder& recorder = session.Recorder();
     const char letter = a.letter;
+    const auto arrived = [&] { return recorder.Declaration(letter).has_value(); };
+    const auto incomplete = [&] { return recorder.DeclarationCameIncomplete(letter); };
     if (!FetchRecord(
             COMMAND, session, [&] { controller.RequestDeclaration(letter); },
-            [&] { return recorder.Declaration(letter).has_value(); }, "the declaration")) {
+            [&] { return arrived() || incomplete(); }, "the declaration")) {
+        session.Disconnect();
+        return EXIT_NO_RECORDER;
+    }
+    if (!arrived()) {
+        std::fprintf(stderr,
+                     "vtm %s: the declaration came incomplete (a part was lost on the "
+                     "line); nothing %s\n",
+                     COMMAND, a.put ? "uploaded" : "written");
         session.Disconnect();
         return EXIT_NO_RECORDER;
     }
@@ -361,7 +374,7 @@ int RunDeclaration(const std::vector<std::string>& args) {
                 a.task.empty() ? a.file.c_str() : a.task.c_str(), decl.count);
     const bool same = ReadBack(
         session, FormatText("Task %c", letter), [&] { controller.RequestDeclaration(letter); },
-        [&] { return recorder.Declaration(letter).has_value(); },
+        arrived, incomplete,
         [&] {
             sDecl back;
             std::memcpy(&back, recorder.Declaration(letter)->data(), sizeof back);
@@ -416,7 +429,8 @@ extern const CliCommand DECLARATION_COMMAND = {
     "       the recorder's pilot and glider instead of FILE\n"
     "       After a put the record is read back and compared field by field: \"Task A uploaded\n"
     "       and verified\", or the fields that differ (exit status 2), or \"uploaded, not\n"
-    "       verified\" when the recorder does not answer the read-back (exit status 0)\n"
+    "       verified\" when the recorder does not answer the read-back or its answer comes\n"
+    "       incomplete (exit status 0)\n"
     "  show prints the task points of FILE (by default TaskA.xml / TaskB.xml of the data\n"
     "       folder) as the Task A / Task B page lists them: point, name, latitude, longitude,\n"
     "       leg distance, course and zone, and the task distance; no recorder needed\n\n"

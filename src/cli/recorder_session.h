@@ -49,6 +49,9 @@ public:
     void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override;
     void DeclarationReceived(char letter,
                              std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
+    void DeclarationIncomplete(char letter) override {
+        (letter == 'A' ? incompleteA_ : incompleteB_) = true;
+    }
     // The rows keep the recorder's order.
     void FlightListStarted() override { rows.clear(); }
     void FlightListEntry(const sFileEntry& entry) override {
@@ -77,12 +80,19 @@ public:
         char letter) const {
         return letter == 'A' ? declarationA_ : declarationB_;
     }
+    // A GET_DECL_A / GET_DECL_B answer came without all its parts since the records were
+    // last forgotten.
+    bool DeclarationCameIncomplete(char letter) const {
+        return letter == 'A' ? incompleteA_ : incompleteB_;
+    }
 
     // Drops the kept records, so that the next answer is told from an earlier one.
     void ForgetRecords() {
         deviceConfig_.reset();
         declarationA_.reset();
         declarationB_.reset();
+        incompleteA_ = false;
+        incompleteB_ = false;
     }
 
     std::vector<Row> rows;
@@ -98,6 +108,8 @@ private:
     std::optional<std::array<std::uint8_t, DEVICE_CONFIG_SIZE>> deviceConfig_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationA_;
     std::optional<std::array<std::uint8_t, DECLARATION_SIZE>> declarationB_;
+    bool incompleteA_ = false;
+    bool incompleteB_ = false;
 
     std::FILE* terminal_ = nullptr;
     std::string label_;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "records/atomic_file.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::optional<ContestProfile> ReadContestProfile(const std::filesystem::path& pa
     const std::optional<std::string> text = ReadWholeFile(path);
     if (!text) {
         if (errno == ENOENT) return ContestProfile{};
-        problem = "cannot read " + path.string() + ": " + FileFailure(errno).reason;
+        problem = "cannot read " + path.string() + ": " + ReadErrorText(errno);
         return std::nullopt;
     }
     return ParseContestProfile(*text);

@@ -332,6 +332,9 @@ TEST_F(TaskPagesTest, AnUploadIsReadBackAndComparedWhenTheAnswerComes) {
     } cases[] = {
         {{}, "Task A uploaded and verified"},
         {{.alterStored = true}, "Task A uploaded, but reads back different: pilot name"},
+        // The read-back's first part spoilt (frames: CONNECTED, device information, the ACKs
+        // of the two parts uploaded, then the read-back): its second part is no record alone.
+        {{.crcErrorAt = 5}, "Task A uploaded, not verified"},
     };
     for (const auto& c : cases) {
         window.reset();  // the window of the case before goes before its port

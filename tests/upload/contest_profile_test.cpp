@@ -4,6 +4,7 @@
 #include "records/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +33,14 @@ TEST_F(ContestProfileTest, MissingOrBadValuesKeepTheDefaults) {
     EXPECT_EQ(parsed.userId, 0);
     EXPECT_EQ(parsed.aircraftId, 0);
     EXPECT_EQ(parsed.clientId, "a=b");
+}
+
+TEST_F(ContestProfileTest, AFifoInThePlaceOfTheProfileIsNotARegularFile) {
+    const std::filesystem::path file = dir_ / CONTEST_PROFILE_FILE_NAME;
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::string problem;
+    EXPECT_FALSE(ReadContestProfile(file, problem));
+    EXPECT_EQ(problem, "cannot read " + file.string() + ": not a regular file");
 }
 
 TEST_F(ContestProfileTest, AnUpdateKeepsWhatAnotherProgramWroteMeanwhile) {

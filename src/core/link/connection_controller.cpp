@@ -31,6 +31,10 @@ constexpr const char* TEXT_DECL_A = "Recv message GET_DECL_A p1=%d p2=%d p3=%d";
 constexpr const char* TEXT_DECL_B = "Recv message GET_DECL_B p1=%d p2=%d p3=%d";
 constexpr const char* TEXT_DECL_A_RECEIVED = "Declaration of Task A received from FR ";
 constexpr const char* TEXT_DECL_B_RECEIVED = "Declaration of Task B received from FR";
+constexpr const char* TEXT_DECL_A_INCOMPLETE =
+    "Declaration of Task A incomplete: a part was lost on the line";
+constexpr const char* TEXT_DECL_B_INCOMPLETE =
+    "Declaration of Task B incomplete: a part was lost on the line";
 constexpr const char* TEXT_SETTINGS_UPLOADED = "Settings uploaded to FR";
 constexpr const char* TEXT_DECL_A_UPLOADED = "Task A declaration uploaded to FR";
 constexpr const char* TEXT_DECL_B_UPLOADED = "Task B declaration uploaded to FR";
@@ -177,6 +181,8 @@ void ConnectionController::ForgetReceivedBytes() {
     // which the next request would take for its reply.
     link_.Parser().Reset();
     link_.Queue().Clear();
+    declarationA_.firstPartHeld = false;
+    declarationB_.firstPartHeld = false;
 }
 
 bool ConnectionController::OnDataArrived() {
@@ -276,17 +282,32 @@ void ConnectionController::HandleDeclaration(const sMessage& message, char lette
     const bool taskA = letter == 'A';
     progress_.Trace(FormatText(taskA ? TEXT_DECL_A : TEXT_DECL_B, Signed(message.p1),
                                Signed(message.p2), Signed(message.p3)));
-    auto& assembly = taskA ? declarationA_ : declarationB_;
+    DeclarationAssembly& assembly = Assembly(letter);
+    const char* paneText = taskA ? TEXT_DECL_A_RECEIVED : TEXT_DECL_B_RECEIVED;
     if (message.p1 == DECLARATION_PARTS && message.p2 < DECLARATION_PARTS) {
-        // Each part fills its own place in the record and no more, whatever size it announces.
+        // Each part fills its own place in the record and no more, whatever size it announces;
+        // a part too short for its place leaves the record incomplete, as a lost part does.
         const std::size_t offset = message.p2 * MAX_PAYLOAD;
-        const std::size_t length = std::min<std::size_t>(message.size, assembly.size() - offset);
-        std::memcpy(assembly.data() + offset, message.payload, length);
-        if (message.p2 == 1) events_.DeclarationReceived(letter, assembly);
+        const std::size_t place = std::min(MAX_PAYLOAD, DECLARATION_SIZE - offset);
+        const bool whole = message.size >= place;
+        if (whole) std::memcpy(assembly.record.data() + offset, message.payload, place);
+        if (message.p2 == 0) {
+            assembly.firstPartHeld = whole;
+        } else {
+            // Part 1 belongs only to the part 0 just before it in the same answer: paired with
+            // one kept from an earlier answer it would make a record the recorder never held.
+            const bool complete = whole && assembly.firstPartHeld;
+            assembly.firstPartHeld = false;
+            if (complete) {
+                events_.DeclarationReceived(letter, assembly.record);
+            } else {
+                events_.DeclarationIncomplete(letter);
+                paneText = taskA ? TEXT_DECL_A_INCOMPLETE : TEXT_DECL_B_INCOMPLETE;
+            }
+        }
     }
     SendAck();
-    progress_.Status(StatusTopic::LastOperation,
-                     taskA ? TEXT_DECL_A_RECEIVED : TEXT_DECL_B_RECEIVED);
+    progress_.Status(StatusTopic::LastOperation, paneText);
 }
 
 void ConnectionController::Request(std::uint8_t id) {
@@ -306,7 +327,9 @@ void ConnectionController::RequestSettings() {
 }
 
 void ConnectionController::RequestDeclaration(char letter) {
-    if (letter == 'A' || letter == 'B') Request(letter == 'A' ? GET_DECL_A : GET_DECL_B);
+    if (letter != 'A' && letter != 'B') return;
+    Assembly(letter).firstPartHeld = false;
+    Request(letter == 'A' ? GET_DECL_A : GET_DECL_B);
 }
 
 int ConnectionController::SendSettings(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) {

@@ -57,7 +57,8 @@ public:
     void RequestDeviceInfo();
     void RequestFlightList();
     void RequestSettings();
-    // Declaration 'A' or 'B'; any other letter asks for nothing.
+    // Declaration 'A' or 'B'; any other letter asks for nothing. The answer is a record only
+    // when both its parts arrive after this request; a part of an earlier answer never counts.
     void RequestDeclaration(char letter);
     // The settings record / a declaration (letter 'A' or 'B') sent and acknowledged piece by
     // piece; the link's result (1 sent, else a failure; 0 for another letter).
@@ -110,6 +111,14 @@ private:
     bool portOpen_ = false;
     bool fileListReceived_ = false;
     std::string deviceSerialText_;
-    std::array<std::uint8_t, DECLARATION_SIZE> declarationA_{};
-    std::array<std::uint8_t, DECLARATION_SIZE> declarationB_{};
+    // A declaration answer coming in: part 0 is held until part 1 of the same answer arrives.
+    struct DeclarationAssembly {
+        std::array<std::uint8_t, DECLARATION_SIZE> record{};
+        bool firstPartHeld = false;
+    };
+    DeclarationAssembly& Assembly(char letter) {
+        return letter == 'A' ? declarationA_ : declarationB_;
+    }
+    DeclarationAssembly declarationA_;
+    DeclarationAssembly declarationB_;
 };

@@ -42,6 +42,9 @@ public:
     virtual void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> /*record*/) {}
     virtual void DeclarationReceived(char /*letter*/,
                                      std::span<const std::uint8_t, DECLARATION_SIZE> /*record*/) {}
+    // A declaration answer ended without all its parts (one was spoilt on the line): there is
+    // no record, and no part of it is paired with a part of another answer.
+    virtual void DeclarationIncomplete(char /*letter*/) {}
 
     // The flight list: its start (any earlier list is void), then each entry as it arrives.
     virtual void FlightListStarted() {}

@@ -384,8 +384,9 @@ std::string DeclarationFileText(const sDecl& decl) {
     AddTaskPointElements(doc, decl);
     doc.GoOut();
 
-    std::string text(XML_DECLARATION_UTF8);
-    text += doc.DocumentText();
+    const std::string body = doc.DocumentText();
+    std::string text(XmlDeclarationFor(body));
+    text += body;
     return text;
 }
 

@@ -181,7 +181,8 @@ struct DeclarationProblem {
 // The first such value among the date and the named points of the slots in use.
 std::optional<DeclarationProblem> CheckDeclarationValues(const sDecl& decl);
 
-// The declaration file's text.
+// The declaration file's text. Its texts are the record's Latin-1 bytes, as the recorder reads
+// the file from its drive; a text beyond ASCII makes the XML declaration say ISO-8859-1.
 std::string DeclarationFileText(const sDecl& decl);
 
 // Writes the declaration file and then its IGC header text file next to it, each replaced

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "records/atomic_file.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ std::optional<std::vector<UploadEntry>> ReadUploadRecord(const std::filesystem::
     const std::optional<std::string> text = ReadWholeFile(path);
     if (!text) {
         if (errno == ENOENT) return std::vector<UploadEntry>{};
-        problem = FileFailure(errno).reason;
+        problem = ReadErrorText(errno);
         return std::nullopt;
     }
     return ParseUploadRecord(*text);
@@ -187,7 +188,7 @@ FileResult AddUpload(const std::filesystem::path& path, const UploadEntry& entry
     // is added after them.
     std::optional<std::string> text = ReadWholeFile(path);
     if (!text) {
-        if (errno != ENOENT) return FileFailure(errno);
+        if (const int error = errno; error != ENOENT) return {error, ReadErrorText(error)};
         text.emplace();
     }
     if (!text->empty() && text->back() != '\n') *text += '\n';

@@ -3,8 +3,39 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "records/latin1.h"
 
 namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The encoding named by the text's leading "<?xml ... ?>", quoted or not; empty when none is.
+std::string DeclaredEncoding(std::string_view text) {
+    if (!text.starts_with("<?xml")) return {};
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos) return {};
+    std::string_view value = declaration.substr(key + std::string_view("encoding").size());
+    const std::size_t start = value.find_first_not_of(" \t\r\n=\"'");
+    if (start == std::string_view::npos) return {};
+    value.remove_prefix(start);
+    std::string name(value.substr(0, value.find_first_of(" \t\r\n\"'")));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The text with its values as Latin-1 bytes (LoadDocument).
+std::string AsLatin1(std::string_view text) {
+    const bool marked = text.starts_with(UTF8_BYTE_ORDER_MARK);
+    if (marked) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    const std::string encoding = DeclaredEncoding(text);
+    const bool utf8 = marked || encoding.empty() || encoding == "UTF-8" || encoding == "UTF8";
+    if (utf8 && IsValidUtf8(text)) return Utf8ToLatin1(std::string(text));
+    return std::string(text);
+}
 
 // Our files nest four levels deep; a text nested deeper than this is treated as unreadable so
 // that copying and destroying the tree stays well within the stack.
@@ -56,9 +87,10 @@ bool XmlDocument::LoadDocument(std::string_view text) {
     // Minimal parsing keeps attribute bytes exactly as written (no entity, end-of-line or
     // whitespace conversion) and skips declarations, processing instructions, comments and
     // CDATA. Declaring the buffer UTF-8 stops any transcoding, so Latin-1 bytes stay bytes.
+    const std::string latin1 = AsLatin1(text);
     pugi::xml_document parsed;
     const pugi::xml_parse_result result =
-        parsed.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
+        parsed.load_buffer(latin1.data(), latin1.size(), pugi::parse_minimal, pugi::encoding_utf8);
     if (!result || !CopyElements(parsed, root_, 0)) {
         root_ = XmlElement{};
         return false;
@@ -190,4 +222,10 @@ std::string DecodeEntities(std::string_view value) {
         out += value[i++];
     }
     return out;
+}
+
+std::string_view XmlDeclarationFor(std::string_view documentText) {
+    const bool ascii = std::all_of(documentText.begin(), documentText.end(),
+                                   [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+    return ascii ? XML_DECLARATION_UTF8 : XML_DECLARATION_LATIN1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // In-memory XML document with a cursor, as the settings, declaration and store files use it.
-// All data sits in attributes; elements carry no text. Values are kept as raw bytes (Latin-1
-// texts pass through untouched) with the five character entities decoded.
+// All data sits in attributes; elements carry no text. Values are Latin-1 bytes, as the records
+// hold their texts, with the five character entities decoded.
 
 #include <cstddef>
 #include <string>
@@ -23,6 +23,8 @@ struct XmlElement {
 // The declaration lines the writers put in front of DocumentText().
 inline constexpr std::string_view XML_DECLARATION_UTF8 =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
+inline constexpr std::string_view XML_DECLARATION_LATIN1 =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
 inline constexpr std::string_view XML_DECLARATION_STORE =
     "<?xml version=1.0 encoding=ISO-8859-1 ?>\r\n";
 
@@ -36,6 +38,10 @@ public:
 
     // Replaces the document by the parsed text and resets the cursor. Anything from "<?" to
     // "?>" is skipped; a text the parser rejects leaves a document without elements (false).
+    // Values come out as Latin-1 bytes: a text that declares another encoding than UTF-8 (the
+    // store's ISO-8859-1) is taken as it is; any other is read as UTF-8 when it is valid UTF-8
+    // (a file another program wrote), else taken as it is (Latin-1 under a UTF-8 declaration,
+    // as earlier versions wrote).
     bool LoadDocument(std::string_view text);
 
     // Makes the next child named `name` after the current element current. On failure nothing
@@ -68,6 +74,11 @@ private:
     std::vector<XmlElement*> parents_;
     std::size_t current_ = NO_ELEMENT;
 };
+
+// The quoted declaration line that says truly how `documentText` is written: UTF-8 for plain
+// ASCII, as these files have always begun, else ISO-8859-1. Record texts stay Latin-1 bytes in
+// the file, because the recorder reads these files from its drive as the record's bytes.
+std::string_view XmlDeclarationFor(std::string_view documentText);
 
 // Escapes the five characters that may not stand as they are in a double-quoted value.
 void AppendEscaped(std::string& out, std::string_view value);

@@ -142,6 +142,10 @@ void RecorderView::DeclarationReceived(char letter,
     sheet_.TaskPage(letter)->Refresh();
 }
 
+void RecorderView::DeclarationIncomplete(char letter) {
+    sheet_.TaskPage(letter)->ReadBack().Incomplete();
+}
+
 void RecorderView::FlightListStarted() {
     sheet_.FlightsPage()->ListStarted();
 }

@@ -58,6 +58,7 @@ public:
     void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override;
     void DeclarationReceived(char letter,
                              std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
+    void DeclarationIncomplete(char letter) override;
     void FlightListStarted() override;
     void FlightListEntry(const sFileEntry& entry) override;
     void FileEnded(const std::string& name, const std::string& path,

@@ -33,6 +33,10 @@ void ReadBackWatch::Arrived(std::span<const std::uint8_t> record) {
     Tell(ReadBackText(what_.toStdString(), compare_(record)));
 }
 
+void ReadBackWatch::Incomplete() {
+    if (host_) Tell(ReadBackText(what_.toStdString(), std::nullopt));
+}
+
 void ReadBackWatch::CheckTime() {
     if (!host_) return;
     // Unsigned difference: the clock may wrap round.

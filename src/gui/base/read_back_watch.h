@@ -2,7 +2,7 @@
 // After an upload, the page asks the recorder for the record again; this watch compares the
 // answer with what was sent when it arrives through the window's data-arrived handling, and
 // tells the outcome in the last-operation pane. An answer that does not come within the link's
-// reply time leaves the upload "uploaded, not verified", never failed.
+// reply time, or comes incomplete, leaves the upload "uploaded, not verified", never failed.
 
 #include <QObject>
 #include <QString>
@@ -27,6 +27,8 @@ public:
     void Start(PageHost& host, const QString& what, Compare compare);
     // A record of the kind watched arrived; compared when a read-back is awaited.
     void Arrived(std::span<const std::uint8_t> record);
+    // The answer awaited came without all its frames: the upload stays "not verified".
+    void Incomplete();
     // Ends a read-back that has waited the link's reply time, by the link's clock.
     void CheckTime();
     bool Waiting() const { return host_ != nullptr; }

@@ -305,6 +305,57 @@ TEST_F(ControllerTest, DeclarationWithOtherPartCountChangesNothing) {
     EXPECT_EQ(wire.WrittenIds(), (std::vector<std::uint8_t>{ACK}));
 }
 
+// After an upload the record is asked for again; a part of that answer spoilt on the line must
+// not leave the other part paired with one kept from an answer before.
+TEST_F(ControllerTest, ADeclarationIsBothPartsOfOneAnswerToTheLatestRequest) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;  // "request", "0" / "1" a part, "short0" / "short1"
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"both parts", {"request", "0", "1"}, "decl:A"},
+        {"part 0 lost after an earlier answer",
+         {"request", "0", "1", "request", "1"},
+         "incomplete:A"},
+        {"part 0 of an answer before the request",
+         {"request", "0", "request", "1"},
+         "incomplete:A"},
+        {"part 0 too short for its place", {"request", "short0", "1"}, "incomplete:A"},
+        {"part 1 too short for its place", {"request", "0", "short1"}, "incomplete:A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectAndForget();
+        std::uint8_t answer = 0;  // the answers differ in every byte
+        for (const std::string& step : c.steps) {
+            if (step == "request") {
+                controller.RequestDeclaration('A');
+                ++answer;
+                continue;
+            }
+            const bool second = step.back() == '1';
+            const std::size_t size = (second ? 244 : 1024) - (step.starts_with("short") ? 1 : 0);
+            Deliver(FrameBytes(SN, GET_DECL_A, 2, second ? 1 : 0, 0,
+                               std::vector<std::uint8_t>(size, answer)));
+        }
+        const Events& outcomes = listener.events;
+        const auto last = std::find_if(outcomes.rbegin(), outcomes.rend(), [](const auto& e) {
+            return e.starts_with("decl:") || e.starts_with("incomplete:");
+        });
+        ASSERT_NE(last, outcomes.rend());
+        EXPECT_EQ(*last, c.outcome);
+        if (*last == "decl:A") {
+            EXPECT_EQ(listener.declaration, std::vector<std::uint8_t>(DECLARATION_SIZE, answer));
+        } else {
+            EXPECT_EQ(listener.EventsStartingWith("pane1:").back(),
+                      "Declaration of Task A incomplete: a part was lost on the line");
+        }
+        // Every part is acknowledged, so that the recorder goes on.
+        EXPECT_EQ(wire.WrittenIds().back(), ACK);
+    }
+}
+
 TEST_F(ControllerTest, OneFramePerNotification) {
     ConnectAndForget();
     const auto first = FrameBytes(SN, GET_DECL_B, 1, 0);

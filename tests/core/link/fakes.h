@@ -214,6 +214,9 @@ public:
         events.push_back(std::string("decl:") + letter);
         declaration.assign(record.begin(), record.end());
     }
+    void DeclarationIncomplete(char letter) override {
+        events.push_back(std::string("incomplete:") + letter);
+    }
     void FlightListStarted() override {
         rows.clear();
         events.push_back("clear");

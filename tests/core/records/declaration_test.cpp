@@ -5,6 +5,7 @@
 #include "records/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstring>
 #include <functional>
@@ -131,6 +132,32 @@ TEST_F(DeclarationFileTest, WritesTheGoldenFilesAndReadsThemBack) {
         EXPECT_TRUE(SameBytes(back, c.decl));
     }
     EXPECT_EQ(ReadWholeFile(dir_ / "hdrA.txt"), Golden("hdrA_triangle.txt"));
+}
+
+// Texts beyond ASCII stay the record's Latin-1 bytes, as the recorder reads the file from its
+// drive, under a declaration that says so; a file another program wrote in UTF-8 reads too.
+TEST_F(DeclarationFileTest, TextsBeyondAsciiAreWhatTheDeclarationSays) {
+    sDecl d = HeaderOnly();
+    SetFieldText(d.pilotName, "J\xFCrgen M\xFCller");
+    const std::string text = DeclarationFileText(d);
+    EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n")) << text;
+    EXPECT_NE(text.find("<Pilot Name=\"J\xFCrgen M\xFCller\""), std::string::npos);
+
+    // Another XML reader, which goes by the declaration.
+    pugi::xml_document other;
+    ASSERT_TRUE(other.load_buffer(text.data(), text.size()));
+    EXPECT_STREQ(other.child("Tasks").child("Flight").child("Pilot").attribute("Name").value(),
+                 "J\xC3\xBCrgen M\xC3\xBCller");
+
+    std::string utf8 = Golden("TaskB_header_only.xml");
+    utf8.replace(utf8.find("Anna Nowak"), 10, "J\xC3\xBCrgen M\xC3\xBCller");
+    for (const std::string& written : {text, utf8}) {
+        const fs::path file = dir_ / TASK_B_FILE_NAME;
+        ASSERT_TRUE(WriteFileAtomically(file, written));
+        sDecl back{};
+        ASSERT_EQ(ReadDeclarationFile(back, file), 1);
+        EXPECT_TRUE(SameBytes(back, d)) << written;
+    }
 }
 
 TEST_F(DeclarationFileTest, FourCharacterCompetitionIdHasNoTerminator) {

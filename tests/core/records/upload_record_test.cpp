@@ -4,6 +4,9 @@
 #include "records/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -126,11 +129,20 @@ TEST_F(UploadRecordTest, AFailedAddLeavesTheRecordAsItWas) {
 }
 
 TEST_F(UploadRecordTest, AnUnreadableRecordIsAProblemNotAnEmptyOne) {
-    std::filesystem::create_directory(record_);
-    std::string problem;
-    EXPECT_FALSE(ReadUploadRecord(record_, problem));
-    EXPECT_FALSE(problem.empty());
-    EXPECT_FALSE(AddUpload(record_, Sent("a.igc", "a", 1)).ok());
+    const std::function<void()> makers[] = {
+        [&] { std::filesystem::create_directory(record_); },
+        [&] { ASSERT_EQ(::mkfifo(record_.c_str(), 0600), 0); },
+    };
+    for (const auto& make : makers) {
+        std::filesystem::remove(record_);
+        make();
+        std::string problem;
+        EXPECT_FALSE(ReadUploadRecord(record_, problem));
+        EXPECT_EQ(problem, "not a regular file");
+        const FileResult added = AddUpload(record_, Sent("a.igc", "a", 1));
+        EXPECT_FALSE(added.ok());
+        EXPECT_EQ(added.reason, "not a regular file");
+    }
 }
 
 }  // namespace

@@ -82,6 +82,13 @@ TEST(XmlDocument, LoadsTheTextFormsPeersWrite) {
         {"Latin-1 bytes kept", "<?xml version=1.0 encoding=ISO-8859-1 ?><R v=\"52\xB0\xE9\"/>",
          "52\xB0\xE9"},
         {"line breaks in values kept", "<R v=\"a\r\n\tb\"/>", "a\r\n\tb"},
+        {"declared Latin-1 taken as it is",
+         "<?xml version='1.0' encoding='iso-8859-1'?><R v=\"\xC3\xBC\"/>", "\xC3\xBC"},
+        {"UTF-8 read as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><R v=\"M\xC3\xBCller\"/>", "M\xFCller"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<R v=\"M\xC3\xBCller\"/>", "M\xFCller"},
+        {"Latin-1 under a UTF-8 declaration, as earlier versions wrote",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><R v=\"M\xFCller\"/>", "M\xFCller"},
     };
     for (const Case& c : cases) {
         XmlDocument doc;

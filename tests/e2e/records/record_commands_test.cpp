@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "common/field_text.h"
 #include "core/records/temp_folder.h"
@@ -255,5 +256,50 @@ TEST_F(AlteringRecorderTest, ReadBackNamesTheFieldsThatDiffer) {
               std::string::npos)
         << Err();
 }
+
+// The first frame of a read-back spoilt on the line: the frame behind it is no record without
+// it, never one with the first frame of the answer before the upload.
+struct SpoiltReadBack {
+    const char* what;
+    SimFaults faults;
+    std::vector<std::string> pilots;  // one put each
+};
+
+void PrintTo(const SpoiltReadBack& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SpoiltReadBackTest : public RecordCommandsTest,
+                           public ::testing::WithParamInterface<SpoiltReadBack> {
+protected:
+    SpoiltReadBackTest() : RecordCommandsTest(GetParam().faults) {}
+};
+
+TEST_P(SpoiltReadBackTest, LeavesTheUploadNotVerified) {
+    int status = -1;
+    for (const std::string& pilot : GetParam().pilots) {
+        std::string text = Golden("TaskA_triangle.xml");
+        text.replace(text.find("Jan Kowalski"), 12, pilot);
+        const fs::path file = dir_ / TASK_A_FILE_NAME;
+        ASSERT_TRUE(WriteFileAtomically(file, text));
+        status = Vtm("declaration put A " + file.string());
+    }
+    EXPECT_EQ(status, 0) << Err();
+    EXPECT_NE(Out().find("Task A uploaded, not verified\n"), std::string::npos) << Out() << Err();
+}
+
+// A put is sent nine frames: CONNECTED, the device information, the declaration's two parts, the
+// ACKs of the two parts uploaded, the read-back's two parts and the ACK of DISCONNECT.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpoiltReadBackTest,
+    ::testing::Values(
+        // The recorder holds what was sent; the answer before held nothing.
+        SpoiltReadBack{"EveryFieldWouldDiffer", SimFaults{.crcErrorAt = 7}, {"Jan Kowalski"}},
+        // The first put leaves "Bora" (its first letter changed), which the second sends; the
+        // recorder then holds "Cora", but the answer before the upload held what was sent.
+        SpoiltReadBack{"AnotherNameWouldPass",
+                       SimFaults{.crcErrorAt = 16, .alterStored = true},
+                       {"Cora", "Bora"}}),
+    [](const ::testing::TestParamInfo<SpoiltReadBack>& info) { return info.param.what; });
 
 }  // namespace
