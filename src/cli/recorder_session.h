@@ -12,19 +12,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "flights/file_entry.h"
+#include "flights/flight_transfer.h"
 #include "link/connection_controller.h"
 #include "serial/qt_serial_port.h"
+#include "serial/vtm_serial_connection.h"
 
 // What the recorder sends and what the controller reports, for one command. Status texts and
 // debug lines go to stderr with --verbose; the command prints its own results from what is kept
 // here. The progress of a file is drawn as a bar on a terminal, when the command gives one.
-class ConsoleRecorder : public ProgressListener, public RecorderEvents {
+class ConsoleRecorder : public ProgressListener, public RecorderEvents, public TransferEvents {
 public:
-    struct Row {
-        FlightRowTexts texts;
-        sFileEntry entry;
-    };
     struct Ended {
         std::string name;
         std::string path;
@@ -49,11 +46,8 @@ public:
     void SettingsReceived(std::span<const std::uint8_t, DEVICE_CONFIG_SIZE> record) override;
     void DeclarationReceived(char letter,
                              std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
-    // The rows keep the recorder's order.
-    void FlightListStarted() override { rows.clear(); }
-    void FlightListEntry(const sFileEntry& entry) override {
-        rows.push_back({FileEntryRowTexts(entry), entry});
-    }
+
+    // TransferEvents
     void FileEnded(const std::string& name, const std::string& path,
                    TransferOutcome outcome) override {
         ended = Ended{name, path, outcome};
@@ -85,7 +79,6 @@ public:
         declarationB_.reset();
     }
 
-    std::vector<Row> rows;
     std::optional<Ended> ended;
 
 private:
@@ -135,6 +128,7 @@ private:
     bool LineDown();
 
     QtSerialPort port_;
+    CVtmSerialConnection link_;
     ConsoleRecorder recorder_;
     ConnectionController controller_;
 };
