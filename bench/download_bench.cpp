@@ -89,8 +89,10 @@ void BM_Download(benchmark::State& state) {
     link.SetPort(&port);
     TimingList list;
     ConnectionController controller(link, port, list, list);
-    FlightTransfer transfer(controller, folder,
-                            [](const fs::path& path) { return CheckIgcSeal(path, BuiltInSealKeys()); });
+    UartFlightLink flightLink(link);
+    FlightTransfer transfer(flightLink, list, list, folder, [](const fs::path& path) {
+        return CheckIgcSeal(path, BuiltInSealKeys());
+    });
     controller.SetTransferHandler(&transfer);
 
     bool ok = controller.Connect(server.Path(), std::to_string(baud)) &&

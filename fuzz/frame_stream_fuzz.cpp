@@ -67,12 +67,12 @@ public:
     }
 };
 
-void Request(ConnectionController& controller, std::uint8_t which) {
+void Request(ConnectionController& controller, FlightTransfer& transfer, std::uint8_t which) {
     switch (which % 5) {
         case 0:
             return controller.RequestDeviceInfo();
         case 1:
-            return controller.RequestFlightList();
+            return transfer.RequestList();
         case 2:
             return controller.RequestSettings();
         default:
@@ -117,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StoredNames listener;
     ConnectionController controller(link, port, listener, listener);
     {
-        FlightTransfer transfer(controller, igc,
-                                [](const fs::path& path) { return CheckIgcSeal(path, BuiltInSealKeys()); });
+        UartFlightLink flightLink(link);
+        FlightTransfer transfer(flightLink, listener, listener, igc, [](const fs::path& path) {
+            return CheckIgcSeal(path, BuiltInSealKeys());
+        });
         controller.SetTransferHandler(&transfer);
 
         while (!in.Empty()) {
@@ -143,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // the recorder's requests.
             if (op == 0xFB && !controller.IsConnected())
                 controller.Connect("fuzz", std::string(DEFAULT_BAUD_RATE_TEXT));
-            if (op == 0xF9) Request(controller, in.Byte());
+            if (op == 0xF9) Request(controller, transfer, in.Byte());
             while (controller.OnDataArrived() || !wire.incoming.empty()) {
             }
             listener.events.clear();

@@ -13,7 +13,7 @@
 #include "flights/download_queue.h"
 #include "flights/seal.h"
 #include "link/messages.h"
-#include "records/data_folders.h"
+#include "records/record_folders.h"
 #include "seal_options.h"
 
 namespace fs = std::filesystem;
@@ -72,19 +72,19 @@ bool ChooseFolder(const CliOptions& options, fs::path& folder) {
 }
 
 // The flights named on the command line, by their Id (index + 1); false when one is unknown.
-bool SelectById(const std::vector<std::string>& ids, const std::vector<ConsoleRecorder::Row>& rows,
+bool SelectById(const std::vector<std::string>& ids, const std::vector<sFileEntry>& flights,
                 std::vector<sFileEntry>& chosen) {
     for (const std::string& text : ids) {
         const auto id = ParseUnsigned(text);
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
-            return id && *id > 0 && r.entry.index == *id - 1;
+        const auto flight = std::find_if(flights.begin(), flights.end(), [&](const auto& f) {
+            return id && *id > 0 && f.index == *id - 1;
         });
-        if (row == rows.end()) {
+        if (flight == flights.end()) {
             std::fprintf(stderr, "vtm %s: the recorder has no flight with Id %s\n", COMMAND,
                          text.c_str());
             return false;
         }
-        chosen.push_back(row->entry);
+        chosen.push_back(*flight);
     }
     return true;
 }
@@ -164,9 +164,9 @@ int RunDownload(const std::vector<std::string>& args) {
     if (!ChooseFolder(options, folder)) return EXIT_NOT_DOWNLOADED;
 
     RecorderSession session(recorder.verbose);
-    const std::vector<ConsoleRecorder::Row>& rows = session.Recorder().rows;
     session.Recorder().DrawProgressOn(isatty(fileno(stdout)) ? stdout : nullptr, "");
-    FlightTransfer transfer(session.Controller(), folder,
+    UartFlightLink link(session.Controller().Link());
+    FlightTransfer transfer(link, session.Recorder(), session.Recorder(), folder,
                             [&keys](const fs::path& path) { return CheckIgcSeal(path, keys); });
     session.Controller().SetTransferHandler(&transfer);
     RemoveTemporaryOnEndingSignals();
@@ -178,12 +178,12 @@ int RunDownload(const std::vector<std::string>& args) {
 
     std::vector<sFileEntry> chosen;
     if (!options.Positionals().empty()) {
-        if (!SelectById(options.Positionals(), rows, chosen)) {
+        if (!SelectById(options.Positionals(), transfer.Flights(), chosen)) {
             session.Disconnect();
             return EXIT_NOT_DOWNLOADED;
         }
     } else {
-        for (const ConsoleRecorder::Row& row : rows) chosen.push_back(row.entry);
+        chosen = transfer.Flights();
     }
 
     // The flights that did come are downloaded all the same; the missing ones fail the command.

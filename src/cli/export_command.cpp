@@ -9,9 +9,9 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "records/data_folders.h"
 #include "records/declaration.h"
 #include "records/export.h"
+#include "records/record_folders.h"
 #include "records/vtm_config.h"
 
 namespace fs = std::filesystem;

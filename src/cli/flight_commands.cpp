@@ -57,12 +57,11 @@ bool ParseRecorderOptions(const char* command, const std::vector<std::string>& a
 }
 
 bool FetchFlightList(const char* command, RecorderSession& session, FlightTransfer& transfer) {
-    ConnectionController& controller = session.Controller();
-    controller.SetFileListReceived(false);
-    controller.RequestFlightList();
+    transfer.ForgetList();
+    transfer.RequestList();
     // The recorder paces the list on our ACKs, so a quiet line means it has stopped.
     const PumpResult result =
-        session.PumpUntil([&] { return controller.FileListReceived(); }, REPLY_TIMEOUT_MS);
+        session.PumpUntil([&] { return transfer.ListReceived(); }, REPLY_TIMEOUT_MS);
     if (result == PumpResult::Done) {
         if (!transfer.ListShortfall().empty())
             std::fprintf(stderr, "vtm %s: %s\n", command, transfer.ListShortfall().c_str());
@@ -72,6 +71,5 @@ bool FetchFlightList(const char* command, RecorderSession& session, FlightTransf
     std::fprintf(stderr, "vtm %s: %s\n", command,
                  result == PumpResult::LineDown ? "the recorder hung up"
                                                 : "the recorder did not send its file list");
-    session.Recorder().rows.clear();
     return false;
 }

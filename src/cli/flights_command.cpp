@@ -55,7 +55,9 @@ int RunFlights(const std::vector<std::string>& args) {
 
     RecorderSession session(recorder.verbose);
     // The list alone writes no file.
-    FlightTransfer transfer(session.Controller(), {}, [](const auto&) { return SealVerdict{}; });
+    UartFlightLink link(session.Controller().Link());
+    FlightTransfer transfer(link, session.Recorder(), session.Recorder(), {},
+                            [](const auto&) { return SealVerdict{}; });
     session.Controller().SetTransferHandler(&transfer);
     if (!ConnectRecorder(COMMAND, session, recorder)) return EXIT_NO_RECORDER;
     const bool listed = FetchFlightList(COMMAND, session, transfer);
@@ -63,15 +65,15 @@ int RunFlights(const std::vector<std::string>& args) {
     if (!listed) return EXIT_NO_RECORDER;
     const int exitCode = transfer.ListShortfall().empty() ? 0 : EXIT_NO_RECORDER;
 
-    const std::vector<ConsoleRecorder::Row>& received = session.Recorder().rows;
+    const std::vector<sFileEntry>& received = transfer.Flights();
     if (received.empty()) {
         if (exitCode == 0) std::printf("No flights on the recorder.\n");
         return exitCode;
     }
     // The recorder sends its oldest flight first; the window puts each arrival on top.
     std::vector<FlightRowTexts> rows;
-    for (auto row = received.rbegin(); row != received.rend(); ++row) {
-        FlightRowTexts texts = row->texts;
+    for (auto entry = received.rbegin(); entry != received.rend(); ++entry) {
+        FlightRowTexts texts = FileEntryRowTexts(*entry);
         for (std::string& text : texts) text = Latin1ToUtf8(text);
         rows.push_back(texts);
     }

@@ -77,16 +77,16 @@ void ConsoleRecorder::Draw() {
 }
 
 RecorderSession::RecorderSession(bool verbose)
-    : recorder_(verbose), controller_(theLink, port_, recorder_, recorder_) {
-    theLink.SetPort(&port_);
+    : recorder_(verbose), controller_(link_, port_, recorder_, recorder_) {
+    link_.SetPort(&port_);
     // Tests of the reply time-outs speed the link's clock up instead of waiting seconds.
-    if (const char* rate = std::getenv("VTM_TEST_CLOCK_RATE")) theLink.SetClockRate(std::atoi(rate));
+    if (const char* rate = std::getenv("VTM_TEST_CLOCK_RATE")) link_.SetClockRate(std::atoi(rate));
 }
 
 RecorderSession::~RecorderSession() {
     controller_.SetTransferHandler(nullptr);
     port_.Close();
-    theLink.SetPort(nullptr);
+    link_.SetPort(nullptr);
 }
 
 bool RecorderSession::Connect(const std::string& port, const std::string& baudText,

@@ -12,19 +12,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "flights/file_entry.h"
+#include "flights/flight_transfer.h"
 #include "link/connection_controller.h"
 #include "serial/qt_serial_port.h"
+#include "serial/vtm_serial_connection.h"
 
 // What the recorder sends and what the controller reports, for one command. Status texts and
 // debug lines go to stderr with --verbose; the command prints its own results from what is kept
 // here. The progress of a file is drawn as a bar on a terminal, when the command gives one.
-class ConsoleRecorder : public ProgressListener, public RecorderEvents {
+class ConsoleRecorder : public ProgressListener, public RecorderEvents, public TransferEvents {
 public:
-    struct Row {
-        FlightRowTexts texts;
-        sFileEntry entry;
-    };
     struct Ended {
         std::string name;
         std::string path;
@@ -52,11 +49,8 @@ public:
     void DeclarationIncomplete(char letter) override {
         (letter == 'A' ? incompleteA_ : incompleteB_) = true;
     }
-    // The rows keep the recorder's order.
-    void FlightListStarted() override { rows.clear(); }
-    void FlightListEntry(const sFileEntry& entry) override {
-        rows.push_back({FileEntryRowTexts(entry), entry});
-    }
+
+    // TransferEvents
     void FileEnded(const std::string& name, const std::string& path,
                    TransferOutcome outcome) override {
         ended = Ended{name, path, outcome};
@@ -95,7 +89,6 @@ public:
         incompleteB_ = false;
     }
 
-    std::vector<Row> rows;
     std::optional<Ended> ended;
 
 private:
@@ -147,6 +140,7 @@ private:
     bool LineDown();
 
     QtSerialPort port_;
+    CVtmSerialConnection link_;
     ConsoleRecorder recorder_;
     ConnectionController controller_;
 };

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "records/data_folders.h"
+#include "records/record_folders.h"
 #include "records/store.h"
 
 std::filesystem::path StorePath(const char* command) {

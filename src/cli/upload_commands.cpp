@@ -16,7 +16,7 @@
 #include "command.h"
 #include "flights/seal.h"
 #include "json_text.h"
-#include "records/data_folders.h"
+#include "records/record_folders.h"
 #include "seal_options.h"
 #include "upload/contest_uploader.h"
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-CVtmSerialConnection theLink;
-
 void CVtmSerialConnection::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
     if (port_) port_->Write(bytes, length);
 }

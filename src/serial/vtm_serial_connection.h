@@ -25,6 +25,3 @@ private:
     SerialPortControl* port_ = nullptr;
     std::uint32_t clockRate_ = 1;
 };
-
-// The one link object; its port is handed over by whoever owns the port.
-extern CVtmSerialConnection theLink;

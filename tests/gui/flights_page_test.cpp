@@ -200,7 +200,7 @@ TEST_F(FlightsPageTest, ListOfZeroFiles) {
     EXPECT_EQ(Page().Progress()->maximum(), 0);
     EXPECT_FALSE(Page().Progress()->isVisible());
     EXPECT_TRUE(window->Sheet()->isEnabled());
-    EXPECT_TRUE(window->Controller().FileListReceived());
+    EXPECT_TRUE(window->Transfer().ListReceived());
     EXPECT_EQ(window->PaneText(StatusTopic::LastOperation), QStringLiteral("IGC files count : 0"));
 }
 

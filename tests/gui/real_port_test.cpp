@@ -76,7 +76,7 @@ TEST_F(RealPortTest, ConnectDownloadAndDisconnectThroughThePseudoTerminal) {
     Connect();
     // The flight list arrives the same way, frame by frame; the window stays usable meanwhile.
     window->Sheet()->SetActivePage(PAGE_FLIGHTS);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Transfer().ListReceived(); }, WAIT_MS));
     EXPECT_GT(window->Sheet()->FlightsPage()->Model()->rowCount(), 0);
 
     window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
@@ -126,8 +126,7 @@ TEST_F(RealPortTest, TheWindowConnectsAgainAfterTheRecorderVanished) {
         Connect();
         EXPECT_TRUE(window->Controller().IsConnected());
         window->Sheet()->SetActivePage(PAGE_FLIGHTS);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return window->Controller().FileListReceived(); }, WAIT_MS));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->Transfer().ListReceived(); }, WAIT_MS));
         EXPECT_EQ(window->Sheet()->FlightsPage()->Model()->rowCount(), 3);
         window->Toolbar()->ButtonAt(TB_DISCONNECT)->trigger();
     }

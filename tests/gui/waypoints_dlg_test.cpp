@@ -25,7 +25,7 @@
 #include "editing/wpt_editor.h"
 #include "gui_fakes.h"
 #include "records/atomic_file.h"
-#include "records/data_folders.h"
+#include "records/record_folders.h"
 
 namespace {
 

@@ -172,7 +172,6 @@ void ConnectionController::CloseConnection() {
     link_.SetState(LINK_IDLE);
     ForgetReceivedBytes();
     if (transferHandler_) transferHandler_->ConnectionClosed();
-    fileListReceived_ = false;
 }
 
 void ConnectionController::ForgetReceivedBytes() {
@@ -316,10 +315,6 @@ void ConnectionController::Request(std::uint8_t id) {
 
 void ConnectionController::RequestDeviceInfo() {
     Request(GET_DEVICE_INFO);
-}
-
-void ConnectionController::RequestFlightList() {
-    Request(FILE_LIST);
 }
 
 void ConnectionController::RequestSettings() {

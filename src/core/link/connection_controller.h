@@ -24,8 +24,9 @@ inline constexpr std::uint32_t DEVICE_INFO_PAUSE_MS = 100;
 inline constexpr std::uint32_t FACTORY_RESET_PAUSE_MS = 2000;
 inline constexpr std::size_t DATA_ARRIVED_READ_SIZE = 2048;
 
-// Receives the FILE_LIST and GET_FILE frames that passed the serial check. It writes their debug
-// lines and sends their ACK itself, as the steps of those answers order them.
+// Receives the FILE_LIST and GET_FILE frames that passed the serial check (the flight transfer,
+// which asks for them itself). It writes their debug lines and sends their ACK itself, as the
+// steps of those answers order them.
 class TransferHandler {
 public:
     virtual ~TransferHandler() = default;
@@ -55,7 +56,6 @@ public:
     // Requests sent without waiting; the answer arrives as frames through OnDataArrived and is
     // reported as a recorder event.
     void RequestDeviceInfo();
-    void RequestFlightList();
     void RequestSettings();
     // Declaration 'A' or 'B'; any other letter asks for nothing. The answer is a record only
     // when both its parts arrive after this request; a part of an earlier answer never counts.
@@ -76,14 +76,10 @@ public:
 
     bool IsConnected() const { return connected_; }
     bool IsPortOpen() const { return portOpen_; }
-    bool FileListReceived() const { return fileListReceived_; }
-    void SetFileListReceived(bool received) { fileListReceived_ = received; }
     // The serial number text of the last device information (empty before the first).
     const std::string& DeviceSerialText() const { return deviceSerialText_; }
 
     CUartConnection& Link() { return link_; }
-    ProgressListener& Progress() { return progress_; }
-    RecorderEvents& Events() { return events_; }
 
 private:
     // The name as chosen, then under /dev/; when neither opens, `reason` says why.
@@ -109,7 +105,6 @@ private:
 
     bool connected_ = false;
     bool portOpen_ = false;
-    bool fileListReceived_ = false;
     std::string deviceSerialText_;
     // A declaration answer coming in: part 0 is held until part 1 of the same answer arrives.
     struct DeclarationAssembly {

@@ -1,5 +1,6 @@
 #pragma once
-// What the recorder did, as the connection controller and the flight transfer see it. Each
+// What the recorder did, as the connection controller sees it (the flight list and files are
+// the flight transfer's TransferEvents). Each
 // program decides what an event means for it (a window enables its sheet, `vtm` keeps a record).
 
 #include <cstdint>
@@ -8,22 +9,10 @@
 
 #include "link/messages.h"
 
-struct sFileEntry;
-
 enum class DisconnectCause {
     Requested,     // Disconnect, or the program closing
     PortLost,      // the port's device went away
     FactoryReset,  // the recorder was reset; the program ends
-};
-
-// How one file of the recorder ended.
-enum class TransferOutcome {
-    Validated,
-    SealFailed,
-    NotStored,    // the file could not be created or written; nothing was kept
-    Interrupted,  // the connection ended while the file was coming in
-    Incomplete,   // still short after asking again; kept only as "<name>.partial", if at all
-    Cancelled,    // the pilot cancelled while it came in; nothing of it was kept
 };
 
 class RecorderEvents {
@@ -45,11 +34,4 @@ public:
     // A declaration answer ended without all its parts (one was spoilt on the line): there is
     // no record, and no part of it is paired with a part of another answer.
     virtual void DeclarationIncomplete(char /*letter*/) {}
-
-    // The flight list: its start (any earlier list is void), then each entry as it arrives.
-    virtual void FlightListStarted() {}
-    virtual void FlightListEntry(const sFileEntry& /*entry*/) {}
-    // A file asked for has ended: kept under `path` (empty when nothing was kept) or not.
-    virtual void FileEnded(const std::string& /*name*/, const std::string& /*path*/,
-                           TransferOutcome /*outcome*/) {}
 };

@@ -4,28 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "records/atomic_file.h"
-#include "records/debug_options.h"
-#include "records/declaration.h"
-#include "records/store.h"
-#include "records/vtm_config.h"
-
-namespace {
-
-// A save killed midway leaves its temporary file (as large as the file itself) that nothing
-// else would ever remove.
-void RemoveSaveLeftovers(const DataFolders& folders) {
-    RemoveWriteLeftovers(folders.data, {STORE_FILE_NAME});
-    RemoveWriteLeftovers(folders.settings, {SETTINGS_FILE_NAME});
-    RemoveWriteLeftovers(folders.debug, {DEBUG_OPTIONS_FILE_NAME});
-    const std::string headerA = HeaderTextPath(TASK_A_FILE_NAME).string();
-    const std::string headerB = HeaderTextPath(TASK_B_FILE_NAME).string();
-    RemoveWriteLeftovers(folders.tasks, {TASK_A_FILE_NAME, TASK_B_FILE_NAME, headerA, headerB});
-}
-
-}  // namespace
-
-DataFolders CreateDataFolders(const std::filesystem::path& base) {
+DataFolders MakeDataFolders(const std::filesystem::path& base) {
     if (base.empty()) return {};
     DataFolders folders;
     folders.company = base / "Ventamira";
@@ -42,7 +21,6 @@ DataFolders CreateDataFolders(const std::filesystem::path& base) {
         std::error_code error;
         std::filesystem::create_directories(*folder, error);
     }
-    RemoveSaveLeftovers(folders);
     return folders;
 }
 

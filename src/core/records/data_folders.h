@@ -14,11 +14,10 @@ struct DataFolders {
 };
 
 // Forms the seven folders under `base` and creates those that are missing; existing folders
-// are left as they are, but the temporary files of saves of our files that never finished
-// are removed from them. A folder that cannot be created is not an error here: the file
+// are left as they are. A folder that cannot be created is not an error here: the file
 // operations in it fail later with their own messages. An empty `base` (no data location
-// known) gives empty paths and creates nothing.
-DataFolders CreateDataFolders(const std::filesystem::path& base);
+// known) gives empty paths and creates nothing. CreateDataFolders (records) also sweeps them.
+DataFolders MakeDataFolders(const std::filesystem::path& base);
 
 // The per-user generic data location as the GUI toolkit finds it: $XDG_DATA_HOME when it holds
 // an absolute path, else $HOME/.local/share; empty when neither is known.

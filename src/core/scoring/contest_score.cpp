@@ -37,9 +37,9 @@ std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::
 
 }  // namespace
 
-struct FlightScorer::Work {
-    Work(const IgcFlight& flight_, std::vector<std::size_t> fixes_, SearchBudget budget_,
-         double index_, double started_)
+struct ScorerWork {
+    ScorerWork(const IgcFlight& flight_, std::vector<std::size_t> fixes_, SearchBudget budget_,
+               double index_, double started_)
         : flight(flight_),
           fixes(std::move(fixes_)),
           geometry(Coordinates(flight, fixes, true), Coordinates(flight, fixes, false)),
@@ -132,7 +132,7 @@ struct FlightScorer::Work {
 
 namespace {
 
-using Work = FlightScorer::Work;
+using Work = ScorerWork;
 
 // Kilometres that count: the distance less the closing gap.
 double CountedKm(const ShapeScore& shape) {

@@ -1,6 +1,8 @@
 #pragma once
 // A flight's contest score under the rules of the online contests: the best route of each shape
-// the rules know, found exactly over the valid fixes between take-off and landing.
+// the rules know, found exactly over the valid fixes between take-off and landing. The front
+// door of scoring: ScoreFlight, FlightScorer (several rule sets at once), RoutePointNames; the
+// geometry and the searches behind them (route_geometry.h, route_search.h) are its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,9 @@ struct ScoreOptions {
 
 FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options);
 
+// The flight's geometry and the searches done (the scorer's own).
+struct ScorerWork;
+
 // Scores one flight under several rule sets and does the work they share once: the flight's
 // geometry, free distance over 3 and 5 turn points (one programme), the FAI triangle closed
 // within 1 km of olc and weglide. `planned` names the rule sets Score will be asked for, so that
@@ -72,11 +77,9 @@ public:
     ~FlightScorer();
     FlightScore Score(ContestRules rules);
 
-    struct Work;  // the flight's geometry and the searches done; named here for its helpers
-
 private:
     std::function<double()> clock_;
-    std::unique_ptr<Work> work_;
+    std::unique_ptr<ScorerWork> work_;
 };
 
 // The fixes a route may use: valid fixes between take-off and landing (all valid fixes when the

@@ -141,108 +141,163 @@ bool SearchBudget::Expired() {
     return spent_;
 }
 
-std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
-                                     const std::vector<char>& startAllowed,
-                                     const std::vector<char>& finishAllowed, SearchBudget& budget) {
-    const std::size_t n = g.Size();
-    std::vector<FoundRoute> routes(std::max(legs, 0));
-    if (n == 0 || legs < 1) return routes;
-    // layers[k] holds the routes of k legs; layers[0] the starts.
-    std::vector<Layer> layers(legs + 1, EmptyLayer(g));
-    for (std::size_t i = 0; i < n; ++i) {
-        layers[0].value[i] = layers[0].upper[i] =
+namespace {
+
+// The programme of LongestPaths, step by step.
+class LongestPathSearch {
+public:
+    LongestPathSearch(const RouteGeometry& g, int legs, SearchBudget& budget)
+        : g_(g),
+          legs_(legs),
+          budget_(budget),
+          layers_(legs + 1, EmptyLayer(g)),
+          from_(legs, std::vector<std::uint32_t>(g.Size())),
+          distances_(g) {}
+
+    // Layer 0: a route of no legs starts at every fix the mask allows.
+    void PlaceStarts(const std::vector<char>& startAllowed);
+    // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same
+    // runs, so each distance to the fix is measured once for all of them.
+    void ExtendEveryLegTo(std::size_t j);
+    // The best route of each number of legs that ends where the mask allows, traced back.
+    std::vector<FoundRoute> TraceBestRoutes(const std::vector<char>& finishAllowed) const;
+
+private:
+    // The longest route of leg + 1 legs ending at fix j so far, and its proven upper bound.
+    struct Extension {
+        const Layer& prev;
+        Layer& layer;
+        std::size_t j;
+        double tolerance;
+        double best, upper;
+        std::size_t bestFrom;
+    };
+    void ExtendLegTo(int leg, std::size_t j);
+    // The leg from fix i, measured exactly.
+    void TryFrom(Extension& e, std::size_t i);
+    // Whether the pivot q bounds every route from a fix up to q within the tolerance.
+    bool PivotSettles(Extension& e, std::size_t q, double chord);
+    // The latest of the fixes j - 1, j - 2, j - 4, ... whose pivot settles the past; NONE when
+    // none does.
+    std::size_t FirstSettlingPivot(Extension& e);
+    // The box tree's runs after `settled`, latest first, each skipped on its bound or opened.
+    void SearchRunsAfter(Extension& e, std::size_t settled);
+
+    const RouteGeometry& g_;
+    int legs_;
+    SearchBudget& budget_;
+    // layers_[k] holds the routes of k legs; layers_[0] the starts.
+    std::vector<Layer> layers_;
+    std::vector<std::vector<std::uint32_t>> from_;
+    std::vector<BoxRun> stack_;
+    DistancesTo distances_;
+};
+
+void LongestPathSearch::PlaceStarts(const std::vector<char>& startAllowed) {
+    for (std::size_t i = 0; i < g_.Size(); ++i) {
+        layers_[0].value[i] = layers_[0].upper[i] =
             startAllowed.empty() || startAllowed[i] ? 0.0 : NO_ROUTE;
     }
-    std::vector<std::vector<std::uint32_t>> from(legs, std::vector<std::uint32_t>(n));
-    std::vector<BoxRun> stack;
-    DistancesTo distances(g);
-    // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same runs,
-    // so each distance to the fix is measured once for all of them.
-    for (std::size_t j = 0; j < n; ++j) {
-        distances.Target(j);
-        CloseRunsEndingAt(g, j, layers[0]);
-        for (int k = 0; k < legs; ++k) {
-            const Layer& prev = layers[k];
-            Layer& layer = layers[k + 1];
-            const double tolerance = budget.Expired() ? std::numeric_limits<double>::infinity()
-                                                      : ROUTE_TOLERANCE_M * (k + 1) /
-                                                            std::max(legs, TOLERANCE_SHARES);
-            double best = prev.value[j], upper = prev.upper[j];
-            std::size_t bestFrom = j;
-            const auto tryFix = [&](std::size_t i) {
-                if (prev.value[i] <= NO_ROUTE) return;
-                const double metres = distances.Geodesic(i);
-                upper = std::max(upper, prev.upper[i] + metres);
-                if (prev.value[i] + metres > best) {
-                    best = prev.value[i] + metres;
-                    bestFrom = i;
-                }
-            };
-            // The previous fix's choice is usually close to this one's.
-            if (j > 0) tryFix(from[k][j - 1]);
-            // Whether the pivot q bounds every route from a fix up to q within the tolerance.
-            const auto settles = [&](std::size_t q, double chord) {
-                if (layer.upper[q] + chord > best + tolerance) return false;
-                const double through = layer.upper[q] + distances.AtMost(q);
-                if (through > best + tolerance) return false;
-                upper = std::max(upper, through);
-                return true;
-            };
-            // Fixes up to `settled` need no search.
-            std::size_t settled = NONE;
-            for (std::size_t step = 1; step <= j && settled == NONE; step *= 2) {
-                if (settles(j - step, g.Chord(j - step, j))) settled = j - step;
+}
+
+void LongestPathSearch::ExtendEveryLegTo(std::size_t j) {
+    distances_.Target(j);
+    CloseRunsEndingAt(g_, j, layers_[0]);
+    for (int k = 0; k < legs_; ++k) ExtendLegTo(k, j);
+}
+
+void LongestPathSearch::ExtendLegTo(int k, std::size_t j) {
+    const Layer& prev = layers_[k];
+    Layer& layer = layers_[k + 1];
+    const double tolerance = budget_.Expired()
+                                 ? std::numeric_limits<double>::infinity()
+                                 : ROUTE_TOLERANCE_M * (k + 1) / std::max(legs_, TOLERANCE_SHARES);
+    Extension e{prev, layer, j, tolerance, prev.value[j], prev.upper[j], j};
+    // The previous fix's choice is usually close to this one's.
+    if (j > 0) TryFrom(e, from_[k][j - 1]);
+    SearchRunsAfter(e, FirstSettlingPivot(e));
+    layer.value[j] = e.best;
+    layer.upper[j] = e.best <= NO_ROUTE ? e.best : std::max(e.best, e.upper);
+    from_[k][j] = std::uint32_t(e.bestFrom);
+    CloseRunsEndingAt(g_, j, layer);
+}
+
+void LongestPathSearch::TryFrom(Extension& e, std::size_t i) {
+    if (e.prev.value[i] <= NO_ROUTE) return;
+    const double metres = distances_.Geodesic(i);
+    e.upper = std::max(e.upper, e.prev.upper[i] + metres);
+    if (e.prev.value[i] + metres > e.best) {
+        e.best = e.prev.value[i] + metres;
+        e.bestFrom = i;
+    }
+}
+
+bool LongestPathSearch::PivotSettles(Extension& e, std::size_t q, double chord) {
+    if (e.layer.upper[q] + chord > e.best + e.tolerance) return false;
+    const double through = e.layer.upper[q] + distances_.AtMost(q);
+    if (through > e.best + e.tolerance) return false;
+    e.upper = std::max(e.upper, through);
+    return true;
+}
+
+std::size_t LongestPathSearch::FirstSettlingPivot(Extension& e) {
+    for (std::size_t step = 1; step <= e.j; step *= 2) {
+        if (PivotSettles(e, e.j - step, g_.Chord(e.j - step, e.j))) return e.j - step;
+    }
+    return NONE;
+}
+
+void LongestPathSearch::SearchRunsAfter(Extension& e, std::size_t settled) {
+    const std::size_t j = e.j;
+    stack_.assign(1, BoxRun{g_.TopLevel(), 0});
+    while (!stack_.empty()) {
+        const BoxRun run = stack_.back();
+        stack_.pop_back();
+        const std::size_t lo = RunLow(run), hi = RunHigh(g_, run);
+        if (lo > j || (settled != NONE && hi <= settled)) continue;
+        if (hi <= j) {
+            double reach =
+                run.level == 0 ? e.prev.upper[lo] : e.prev.reachOfRun[run.level][run.block];
+            if (hi < j) reach = std::min(reach, e.layer.upper[hi]);
+            // The chord bound's own excess (0.4 m on 300 km) would reopen long straight glides;
+            // the section's arc settles those runs.
+            const double chord = g_.Chord(hi, j);
+            double bound = reach + GeodesicUpperBound(chord);
+            if (bound > e.best + e.tolerance && reach + chord <= e.best + e.tolerance) {
+                bound = reach + distances_.AtMost(hi);
             }
-            stack.assign(1, BoxRun{g.TopLevel(), 0});
-            while (!stack.empty()) {
-                const BoxRun run = stack.back();
-                stack.pop_back();
-                const std::size_t lo = RunLow(run), hi = RunHigh(g, run);
-                if (lo > j || (settled != NONE && hi <= settled)) continue;
-                if (hi <= j) {
-                    double reach =
-                        run.level == 0 ? prev.upper[lo] : prev.reachOfRun[run.level][run.block];
-                    if (hi < j) reach = std::min(reach, layer.upper[hi]);
-                    // The chord bound's own excess (0.4 m on 300 km) would reopen long
-                    // straight glides; the section's arc settles those runs.
-                    const double chord = g.Chord(hi, j);
-                    double bound = reach + GeodesicUpperBound(chord);
-                    if (bound > best + tolerance && reach + chord <= best + tolerance) {
-                        bound = reach + distances.AtMost(hi);
-                    }
-                    // The runs left on the stack all lie before this one.
-                    if (hi < j && settles(hi, chord)) break;
-                    // A single fix's reach is its own bound, so the box's is no tighter.
-                    if (bound > best + tolerance && run.level > 0) {
-                        bound =
-                            std::min(bound, prev.upperOfRun[run.level][run.block] +
-                                                GeodesicUpperBound(MaxChord(
-                                                    g.Box(run.level, run.block), g.FramePoint(j))));
-                    }
-                    if (bound <= best + tolerance) {
-                        upper = std::max(upper, bound);
-                        continue;
-                    }
-                    if (run.level == 0) {
-                        tryFix(lo);
-                        continue;
-                    }
-                }
-                // The later half is searched first: it holds the bound of the earlier one.
-                stack.push_back({run.level - 1, 2 * run.block});
-                if (2 * run.block + 1 < g.Blocks(run.level - 1)) {
-                    stack.push_back({run.level - 1, 2 * run.block + 1});
-                }
+            // The runs left on the stack all lie before this one.
+            if (hi < j && PivotSettles(e, hi, chord)) break;
+            // A single fix's reach is its own bound, so the box's is no tighter.
+            if (bound > e.best + e.tolerance && run.level > 0) {
+                bound = std::min(bound, e.prev.upperOfRun[run.level][run.block] +
+                                            GeodesicUpperBound(MaxChord(
+                                                g_.Box(run.level, run.block), g_.FramePoint(j))));
             }
-            layer.value[j] = best;
-            layer.upper[j] = best <= NO_ROUTE ? best : std::max(best, upper);
-            from[k][j] = std::uint32_t(bestFrom);
-            CloseRunsEndingAt(g, j, layer);
+            if (bound <= e.best + e.tolerance) {
+                e.upper = std::max(e.upper, bound);
+                continue;
+            }
+            if (run.level == 0) {
+                TryFrom(e, lo);
+                continue;
+            }
+        }
+        // The later half is searched first: it holds the bound of the earlier one.
+        stack_.push_back({run.level - 1, 2 * run.block});
+        if (2 * run.block + 1 < g_.Blocks(run.level - 1)) {
+            stack_.push_back({run.level - 1, 2 * run.block + 1});
         }
     }
-    for (int k = 0; k < legs; ++k) {
+}
+
+std::vector<FoundRoute> LongestPathSearch::TraceBestRoutes(
+    const std::vector<char>& finishAllowed) const {
+    const std::size_t n = g_.Size();
+    std::vector<FoundRoute> routes(legs_);
+    for (int k = 0; k < legs_; ++k) {
         // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
-        const Layer& layer = layers[k + 1];
+        const Layer& layer = layers_[k + 1];
         FoundRoute& route = routes[k];
         std::size_t finish = n;
         for (std::size_t j = 0; j < n; ++j) {
@@ -255,13 +310,25 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
         if (finish == n) continue;
         route.found = true;
         route.points.assign(k + 2, finish);
-        for (int leg = k; leg >= 0; --leg) route.points[leg] = from[leg][route.points[leg + 1]];
+        for (int leg = k; leg >= 0; --leg) route.points[leg] = from_[leg][route.points[leg + 1]];
         for (int leg = 0; leg <= k; ++leg) {
-            route.metres += g.Geodesic(route.points[leg], route.points[leg + 1]);
+            route.metres += g_.Geodesic(route.points[leg], route.points[leg + 1]);
         }
         route.bound = std::max(route.bound, route.metres);
     }
     return routes;
+}
+
+}  // namespace
+
+std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
+                                     const std::vector<char>& startAllowed,
+                                     const std::vector<char>& finishAllowed, SearchBudget& budget) {
+    if (g.Size() == 0 || legs < 1) return std::vector<FoundRoute>(std::max(legs, 0));
+    LongestPathSearch search(g, legs, budget);
+    search.PlaceStarts(startAllowed);
+    for (std::size_t j = 0; j < g.Size(); ++j) search.ExtendEveryLegTo(j);
+    return search.TraceBestRoutes(finishAllowed);
 }
 
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap) {

@@ -5,7 +5,7 @@
 #include "base/file_picks.h"
 #include "base/vtm_connect_app.h"
 #include "flights/seal.h"
-#include "flightview/flight_view_dlg.h"
+#include "flightview/flight_view.h"
 
 IgcFiles::IgcFiles(QWidget& window, CVtmConnectApp& app, DialogInterface& dialogs,
                    std::function<void(const QString&)> showFailure)

@@ -55,7 +55,8 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     : app_(app),
       dialogs_(dialogs),
       port_(binding.port ? binding.port : &ownPort_),
-      link_(binding.link ? *binding.link : theLink) {
+      ownLink_(binding.link ? nullptr : std::make_unique<CVtmSerialConnection>()),
+      link_(binding.link ? *binding.link : *ownLink_) {
     setWindowTitle(
         QStringLiteral("Ventamira VTMConnect application v %1").arg(CVtmConnectApp::VersionText()));
     menu_ = new MainMenu(*menuBar(), this);
@@ -98,8 +99,9 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     BuildSheet(*central);
     igcFiles_ = std::make_unique<IgcFiles>(
         *this, app_, dialogs_, [this](const QString& text) { view_->ShowFailure(text, {}); });
+    flightLink_ = std::make_unique<UartFlightLink>(link_);
     flightTransfer_ = std::make_unique<FlightTransfer>(
-        *controller_, app_.Folders().igc,
+        *flightLink_, *view_, *view_, app_.Folders().igc,
         [this](const std::filesystem::path& path) { return igcFiles_->Validate(path); });
     controller_->SetTransferHandler(flightTransfer_.get());
     sheet_->FlightsPage()->Attach(flightTransfer_.get());

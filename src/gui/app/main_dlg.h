@@ -33,6 +33,7 @@ class CVtmConnectApp;
 class CVtmSerialConnection;
 class PortChoice;
 class DialogInterface;
+class FlightLink;
 class FlightTransfer;
 class IgcFiles;
 class MainMenu;
@@ -44,7 +45,7 @@ inline constexpr char EXIT_CAPTION[] = "Confirm";
 
 // What the window talks to: the link and port (the real ones by default), the port lister.
 struct LinkBinding {
-    CVtmSerialConnection* link = nullptr;  // null: theLink
+    CVtmSerialConnection* link = nullptr;  // null: the window's own link
     SerialPortControl* port = nullptr;     // null: the window's own serial port
     std::function<std::vector<std::string>()> listPorts = ListSerialPorts;
 };
@@ -79,6 +80,8 @@ public:
     void EnableSheet(bool enabled, QWidget* stillUsable) override;
     std::vector<int> SavedColumnWidths(int list) const override;
     ConnectionController& Controller() override { return *controller_; }
+    // The flight list and downloads.
+    FlightTransfer& Transfer() { return *flightTransfer_; }
     CVtmConnectApp& App() override { return app_; }
     DialogInterface& Dialogs() override { return dialogs_; }
 
@@ -134,9 +137,11 @@ private:
     DialogInterface& dialogs_;
     QtSerialPort ownPort_;
     SerialPortControl* port_;
+    std::unique_ptr<CVtmSerialConnection> ownLink_;  // null when the binding gave one
     CVtmSerialConnection& link_;
     std::unique_ptr<RecorderView> view_;
     std::unique_ptr<ConnectionController> controller_;
+    std::unique_ptr<FlightLink> flightLink_;
     std::unique_ptr<FlightTransfer> flightTransfer_;
     std::unique_ptr<CExportToDrive> exporter_;
     std::unique_ptr<IgcFiles> igcFiles_;

@@ -1,5 +1,5 @@
 #pragma once
-// What the main window makes of the connection controller's reports and the recorder's events:
+// What the main window makes of the reports of the connection controller and the flight transfer:
 // the status bar's two panes, failure boxes, the debug page, the pages that show a record, the
 // Flights page's list and progress, and a beep for each file that came to its end.
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/progress.h"
+#include "flights/flight_transfer.h"
 #include "link/recorder_events.h"
 
 class ConnectionController;
@@ -20,7 +21,7 @@ class DialogInterface;
 class QLabel;
 class QMainWindow;
 
-class RecorderView : public ProgressListener, public RecorderEvents {
+class RecorderView : public ProgressListener, public RecorderEvents, public TransferEvents {
 public:
     // The window's menus and toolbar in the connected or disconnected state, and its end
     // after a factory reset.
@@ -59,6 +60,8 @@ public:
     void DeclarationReceived(char letter,
                              std::span<const std::uint8_t, DECLARATION_SIZE> record) override;
     void DeclarationIncomplete(char letter) override;
+
+    // TransferEvents
     void FlightListStarted() override;
     void FlightListEntry(const sFileEntry& entry) override;
     void FileEnded(const std::string& name, const std::string& path,

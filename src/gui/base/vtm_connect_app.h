@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "records/data_folders.h"
 #include "records/declaration.h"
+#include "records/record_folders.h"
 #include "records/store.h"
 #include "records/synced_file.h"
 

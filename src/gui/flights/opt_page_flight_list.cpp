@@ -25,7 +25,6 @@
 #include "base/record_table.h"
 #include "base/vtm_connect_app.h"
 #include "flights/flight_list_model.h"
-#include "link/connection_controller.h"
 
 namespace {
 
@@ -277,15 +276,15 @@ std::vector<int> COptPage_FlightList::ColumnWidths() const {
 }
 
 void COptPage_FlightList::Download() {
-    if (host_) host_->Controller().RequestFlightList();
+    if (transfer_) transfer_->RequestList();
 }
 
 void COptPage_FlightList::OnSetActive() {
     if (!host_) return;
     const bool connected = host_->IsConnected();
-    if (connected && !host_->Controller().FileListReceived()) {
+    if (connected && transfer_ && !transfer_->ListReceived()) {
         model_->Clear();
-        host_->Controller().RequestFlightList();
+        transfer_->RequestList();
     }
     EnableDownloadButtons(connected);
 }
@@ -387,7 +386,7 @@ void COptPage_FlightList::FileEnded(TransferOutcome outcome) {
 }
 
 std::uint32_t COptPage_FlightList::FileIndex(int row) const {
-    return std::uint32_t(model_->Text(row, COLUMN_ID).toInt() - 1);
+    return model_->Entry(row).index;
 }
 
 int COptPage_FlightList::ModelRow(const QModelIndex& shown) const {

@@ -88,7 +88,7 @@ private:
     // Double click or Enter: the flight view of a downloaded flight.
     void OnDoubleClicked(const QModelIndex& index);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The recorder's file index of a row: its Id less one.
+    // The recorder's file index of a row, from the entry the row keeps.
     std::uint32_t FileIndex(int row) const;
     // The model's row of a row as the list shows it, sorted by a column or not.
     int ModelRow(const QModelIndex& shown) const;

@@ -9,6 +9,7 @@
 
 #include "flights/flight_track.h"
 #include "flights/seal.h"
+#include "flightview/flight_view.h"
 #include "scoring/contest_score.h"
 
 class BackgroundScore;
@@ -84,7 +85,3 @@ private:
     QPushButton* upload_ = nullptr;
     QLabel* contestLink_ = nullptr;
 };
-
-// Reads the file and shows its view, modeless; a file that cannot be read is a warning instead.
-CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealKeys& keys,
-                               DialogInterface& dialogs, FlightUploads* uploads = nullptr);

@@ -1,17 +1,15 @@
 #pragma once
 // Draws a flight's track north up, fitted to a rectangle, with the climb colours, take-off and
-// landing, and the declared course over it. The dialog's pane and `vtm igc-plot` both draw
-// with it.
+// landing, the declared course and a contest route (track_route.h) over it. The dialog's pane
+// and `vtm igc-plot` both draw with it.
 
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
-#include <QString>
 #include <optional>
-#include <vector>
 
 #include "flights/flight_track.h"
-#include "scoring/contest_score.h"
+#include "flightview/track_route.h"
 
 class QPainter;
 
@@ -40,19 +38,6 @@ private:
     QPointF origin_;
     double centreX_ = 0, centreY_ = 0, scale_ = 1;
 };
-
-// A contest route over the track: its points as ShapeScore::turnpoints, in the track's metres.
-struct TrackRoute {
-    std::vector<TrackMark> points;
-    std::vector<QString> names;
-    bool closed = false;  // the points are the closing gap's ends around the corners
-    QString caption;      // the shape and its points
-};
-
-// None when the shape was not flown.
-std::optional<TrackRoute> MakeTrackRoute(const FlightTrack& track, const FlightScore& score);
-// "closed_fai_triangle 52.10 points (xcontest)", and whether it is proven the best.
-QString ScoreCaption(const FlightScore& score);
 
 // `cursor` marks one point of the track: the moment under the barogram's cursor.
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,

@@ -11,7 +11,6 @@
 
 #include "core/link/fakes.h"
 #include "core/records/temp_folder.h"
-#include "link/connection_controller.h"
 #include "support/ended_process.h"
 #include "support/folder_contents.h"
 
@@ -120,15 +119,14 @@ protected:
     fs::path igc_ = root_ / "IGC";
     FakeWire wire_;
     FakeLink link_{wire_};
-    FakePort port_{wire_};
+    UartFlightLink port_{link_};
     FakeListener listener_;
-    ConnectionController controller_{link_, port_, listener_, listener_};
     std::vector<fs::path> validated_;
     bool sealValid_ = true;
     // When set, a file passes the seal check when it begins with "good".
     bool sealByContent_ = false;
     FlightTransfer transfer_{
-        controller_, igc_, [this](const fs::path& path) {
+        port_, listener_, listener_, igc_, [this](const fs::path& path) {
             validated_.push_back(path);
             const bool valid = sealByContent_ ? ReadAll(path).starts_with("good") : sealValid_;
             return Verdict(valid);
@@ -150,7 +148,7 @@ TEST_F(FlightTransferTest, ListOfZeroFiles) {
         "end",
     };
     EXPECT_EQ(log(), expected);
-    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_TRUE(transfer_.ListReceived());
     EXPECT_TRUE(listener_.rows.empty());
     EXPECT_FALSE(transfer_.IsListLoading());
 }
@@ -180,6 +178,51 @@ TEST_F(FlightTransferTest, EntriesShowLastArrivedOnTop) {
     EXPECT_EQ(listener_.rows[0][COLUMN_ID], "3");
     EXPECT_EQ(listener_.rows[2][COLUMN_ID], "1");
     EXPECT_TRUE(transfer_.IsListLoading());
+}
+
+TEST_F(FlightTransferTest, TheTransferKeepsTheLastList) {
+    ReceiveList(2, {0, 1});
+    ReceiveList(3, {4, 5, 6});
+    std::vector<std::uint32_t> kept;
+    for (const sFileEntry& entry : transfer_.Flights()) kept.push_back(entry.index);
+    EXPECT_EQ(kept, (std::vector<std::uint32_t>{4, 5, 6}));  // as they arrived
+}
+
+// The transfer's port, recording what it is asked to do.
+class RecordingFlightLink : public FlightLink {
+public:
+    std::vector<std::string> calls;
+    bool ackComes = true;
+    void Send(std::uint8_t id, std::uint32_t index) override {
+        calls.push_back("send:" + std::to_string(id) + "," + std::to_string(index));
+    }
+    bool SendAndWaitAck(std::uint8_t id, std::uint32_t index) override {
+        calls.push_back("request:" + std::to_string(id) + "," + std::to_string(index));
+        return ackComes;
+    }
+    void Acknowledge() override { calls.push_back("ack"); }
+};
+
+TEST(FlightTransferPortTest, TheTransferNeedsOnlyItsPortAndItsListeners) {
+    RecordingFlightLink port;
+    FakeListener listener;
+    FlightTransfer transfer(port, listener, listener, {},
+                            [](const fs::path&) { return Verdict(true); });
+
+    transfer.RequestList();
+    transfer.HandleFileList(Frame(FILE_LIST, CMD_START, 2));
+    transfer.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({0})));
+    transfer.HandleFileList(Frame(FILE_LIST, CMD_END, 0));  // one short: asked for again
+    EXPECT_TRUE(transfer.RequestFile(7));
+    port.ackComes = false;
+    EXPECT_FALSE(transfer.RequestFile(8));
+
+    const std::string list = std::to_string(FILE_LIST);
+    const std::string file = std::to_string(GET_FILE);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"send:" + list + ",0", "ack", "ack", "ack",
+                                                    "send:" + list + ",0", "request:" + file + ",7",
+                                                    "request:" + file + ",8"}));
+    EXPECT_EQ(listener.EventsStartingWith("row:"), std::vector<std::string>{"1"});
 }
 
 TEST_F(FlightTransferTest, EntriesNeverExceedTheWholeEntriesOfThePayload) {
@@ -305,12 +348,12 @@ TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
     for (int retry = 1; retry <= TRANSFER_RETRIES; ++retry) {
         ReceiveList(3, {0, 1});
         EXPECT_EQ(ListRequests(), static_cast<std::size_t>(retry));
-        EXPECT_FALSE(controller_.FileListReceived());
+        EXPECT_FALSE(transfer_.ListReceived());
         EXPECT_FALSE(listener_.Working());  // usable meanwhile
     }
     ReceiveList(3, {0, 1});
     EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES));
-    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_TRUE(transfer_.ListReceived());
     EXPECT_EQ(listener_.rows.size(), 2u);  // what came is shown
     EXPECT_EQ(transfer_.ListShortfall(), "list incomplete: 2 of 3 entries");
     EXPECT_EQ(listener_.EventsStartingWith("pane1:").back(), "list incomplete: 2 of 3 entries");
@@ -318,7 +361,7 @@ TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
               std::vector<std::string>{"list incomplete: 2 of 3 entries"});
 
     // The next request has its own retries; a list without its start is short too.
-    controller_.SetFileListReceived(false);
+    transfer_.ForgetList();
     transfer_.HandleFileList(Frame(FILE_LIST, CMD_NORMAL, 1, Entries({0})));
     transfer_.HandleFileList(Frame(FILE_LIST, CMD_END, 0));
     EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES + 1));
@@ -326,7 +369,7 @@ TEST_F(FlightTransferTest, ListThatEndsShortIsAskedForAgainThenReported) {
         listener_.EventsStartingWith("debug:list incomplete: its start did not arrive").size(), 1u);
     ReceiveList(3, {0, 1, 2});
     EXPECT_EQ(ListRequests(), static_cast<std::size_t>(TRANSFER_RETRIES + 1));
-    EXPECT_TRUE(controller_.FileListReceived());
+    EXPECT_TRUE(transfer_.ListReceived());
     EXPECT_TRUE(transfer_.ListShortfall().empty());
     EXPECT_EQ(listener_.rows.size(), 3u);
     EXPECT_EQ(listener_.EventsStartingWith("box:").size(), 1u);
@@ -522,7 +565,8 @@ TEST_F(FlightTransferTest, ACancelBeforeTheFileStartsOrAfterItCameWhole) {
 }
 
 TEST_F(FlightTransferTest, TransferWithoutAFolderStoresNothing) {
-    FlightTransfer listing(controller_, {}, [](const fs::path&) { return Verdict(true); });
+    FlightTransfer listing(port_, listener_, listener_, {},
+                           [](const fs::path&) { return Verdict(true); });
     const std::string name = "vtm-listing-" + root_.filename().string() + ".IGC";
     listing.HandleGetFile(Frame(GET_FILE, CMD_START, 4, Name(name)));
     listing.HandleGetFile(Frame(GET_FILE, CMD_NORMAL, 0, Data(4)));
@@ -644,12 +688,16 @@ TEST_F(FlightTransferTest, DisconnectWhileTheListComesInEndsLoading) {
     transfer_.ConnectionClosed();
     EXPECT_EQ(LogFrom(start), std::vector<std::string>{"end"});
     EXPECT_FALSE(transfer_.IsListLoading());
-    EXPECT_FALSE(controller_.FileListReceived());
+    EXPECT_FALSE(transfer_.ListReceived());
 
-    // When idle, the end of a connection leaves the page alone.
+    // When idle, the end of a connection leaves the page alone, but a list it brought is
+    // asked for again on the next one.
+    ReceiveList(1, {0});
+    ASSERT_TRUE(transfer_.ListReceived());
     const std::size_t idle = log().size();
     transfer_.ConnectionClosed();
     EXPECT_EQ(log().size(), idle);
+    EXPECT_FALSE(transfer_.ListReceived());
 }
 
 TEST_F(FlightTransferTest, NewFileBeforeTheEndOfTheLastDropsThePartialOne) {
@@ -661,12 +709,16 @@ TEST_F(FlightTransferTest, NewFileBeforeTheEndOfTheLastDropsThePartialOne) {
 }
 
 TEST_F(FlightTransferTest, Requests) {
-    controller_.RequestFlightList();
+    const std::uint64_t start = wire_.nowMs;
+    transfer_.RequestList();
+    EXPECT_EQ(wire_.nowMs, start);  // the list's request never waits
     ASSERT_EQ(wire_.written.size(), 1u);
     const sMessage& list = wire_.written[0].frame;
     EXPECT_EQ(list.id, FILE_LIST);
     EXPECT_EQ(list.p1, SERIAL);
     EXPECT_EQ(list.p2, 0u);
+    EXPECT_EQ(list.p3, 0u);
+    EXPECT_EQ(list.size, 0);
 
     wire_.recorder = [this](const sMessage&) { wire_.Arrive(FrameBytes(SERIAL, ACK, 12345, 0)); };
     EXPECT_TRUE(transfer_.RequestFile(4));

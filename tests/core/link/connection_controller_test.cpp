@@ -437,7 +437,6 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
     ConnectAndForget();
     RecordingTransfer transfer;
     controller.SetTransferHandler(&transfer);
-    controller.SetFileListReceived(true);
 
     controller.Disconnect();
 
@@ -452,7 +451,6 @@ TEST_F(ControllerTest, DisconnectTellsTheRecorderAndResets) {
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(controller.IsPortOpen());
     EXPECT_FALSE(controller.IsConnected());
-    EXPECT_FALSE(controller.FileListReceived());
     EXPECT_EQ(link.State(), LINK_IDLE);
     EXPECT_EQ(link.RecorderSerial(), SERIAL);  // kept for the next attempt
 
@@ -493,7 +491,6 @@ TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
     ConnectAndForget();
     RecordingTransfer transfer;
     controller.SetTransferHandler(&transfer);
-    controller.SetFileListReceived(true);
     wire.lostAtMs = wire.nowMs;
     const std::uint64_t lostAt = wire.nowMs;
 
@@ -509,7 +506,6 @@ TEST_F(ControllerTest, LostPortEndsTheConnectionWithoutAWordToTheRecorder) {
     EXPECT_EQ(transfer.calls, (std::vector<std::string>{"closed"}));
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(controller.IsConnected());
-    EXPECT_FALSE(controller.FileListReceived());
     EXPECT_EQ(link.State(), LINK_IDLE);
 
     // The same loss reported again, or after Disconnect, changes nothing.
@@ -528,7 +524,6 @@ TEST_F(ControllerTest, EachRequestAsksForWhatItNames) {
     };
     const Case cases[] = {
         {"device info", [](auto& c) { c.RequestDeviceInfo(); }, GET_DEVICE_INFO},
-        {"flight list", [](auto& c) { c.RequestFlightList(); }, FILE_LIST},
         {"settings", [](auto& c) { c.RequestSettings(); }, GET_DEVICE_CONFIG},
         {"declaration A", [](auto& c) { c.RequestDeclaration('A'); }, GET_DECL_A},
         {"declaration B", [](auto& c) { c.RequestDeclaration('B'); }, GET_DECL_B},

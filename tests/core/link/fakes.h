@@ -14,6 +14,7 @@
 
 #include "common/progress.h"
 #include "flights/file_entry.h"
+#include "flights/flight_transfer.h"
 #include "link/frame.h"
 #include "link/recorder_events.h"
 #include "link/serial_port.h"
@@ -148,7 +149,7 @@ private:
 };
 
 // Every report and event becomes one line of `events`, in order.
-class FakeListener : public ProgressListener, public RecorderEvents {
+class FakeListener : public ProgressListener, public RecorderEvents, public TransferEvents {
 public:
     std::vector<std::string> events;
     std::vector<std::uint8_t> config;

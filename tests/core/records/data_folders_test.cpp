@@ -12,7 +12,7 @@ namespace {
 using DataFoldersTest = TempFolderTest;
 
 TEST_F(DataFoldersTest, FirstStartCreatesTheTreeAndSecondLeavesItAlone) {
-    const DataFolders folders = CreateDataFolders(dir_ / "share");
+    const DataFolders folders = MakeDataFolders(dir_ / "share");
     EXPECT_EQ(folders.data, dir_ / "share/Ventamira/VtmConnect");
     EXPECT_EQ(folders.config, folders.data / "VTM_CFG");
     const std::filesystem::path expected[] = {
@@ -26,13 +26,13 @@ TEST_F(DataFoldersTest, FirstStartCreatesTheTreeAndSecondLeavesItAlone) {
     }
 
     std::ofstream(folders.tasks / "TaskA.xml") << "kept";
-    const DataFolders again = CreateDataFolders(dir_ / "share");
+    const DataFolders again = MakeDataFolders(dir_ / "share");
     EXPECT_EQ(again.tasks, folders.tasks);
     EXPECT_EQ(ReadWholeFile(folders.tasks / "TaskA.xml"), "kept");
 }
 
 TEST_F(DataFoldersTest, NoBaseLocationCreatesNothing) {
-    const DataFolders folders = CreateDataFolders({});
+    const DataFolders folders = MakeDataFolders({});
     EXPECT_TRUE(folders.data.empty());
     EXPECT_TRUE(folders.tasks.empty());
 }

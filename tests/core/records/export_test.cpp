@@ -3,6 +3,7 @@
 #include "core/records/temp_folder.h"
 #include "records/atomic_file.h"
 #include "records/declaration.h"
+#include "records/record_folders.h"
 #include "records/vtm_config.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,23 @@
+#pragma once
+// The contest route drawn over a flight's track: the scorer's best shape in the track's metres,
+// its points named, and the caption of its score.
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "flights/flight_track.h"
+#include "scoring/contest_score.h"
+
+// A contest route over the track: its points as ShapeScore::turnpoints, in the track's metres.
+struct TrackRoute {
+    std::vector<TrackMark> points;
+    std::vector<QString> names;
+    bool closed = false;  // the points are the closing gap's ends around the corners
+    QString caption;      // the shape and its points
+};
+
+// None when the shape was not flown.
+std::optional<TrackRoute> MakeTrackRoute(const FlightTrack& track, const FlightScore& score);
+// "closed_fai_triangle 52.10 points (xcontest)", and whether it is proven the best.
+QString ScoreCaption(const FlightScore& score);
