@@ -38,6 +38,14 @@ QString Hex(char16_t value, int digits) {
 
 }  // namespace
 
+SignInPoll SignInPollOf(const ContestResult& refused) {
+    // The device grant's error words.
+    if (refused.errorCode == QStringLiteral("authorization_pending")) return SignInPoll::Pending;
+    if (refused.errorCode == QStringLiteral("slow_down")) return SignInPoll::SlowDown;
+    if (refused.errorCode == QStringLiteral("expired_token")) return SignInPoll::Expired;
+    return SignInPoll::Ended;
+}
+
 QString FlightUrl(const QUrl& base, std::int64_t flightId) {
     QUrl site;
     site.setScheme(base.scheme());

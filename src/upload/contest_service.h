@@ -81,6 +81,11 @@ QString FlightUrl(const QUrl& base, std::int64_t flightId);
 // control or format characters are written as \n, \x1B, \u202E and so on.
 QString OneLine(const QString& text);
 
+// What a refused poll of the device sign-in means: wait and ask again, ask again less often, start
+// again with a new code, or give up (the user said no, or the line failed).
+enum class SignInPoll { Pending, SlowDown, Expired, Ended };
+SignInPoll SignInPollOf(const ContestResult& refused);
+
 // One entry of the service's aircraft list.
 struct ContestAircraft {
     std::int64_t id = 0;

@@ -345,16 +345,18 @@ void ContestUploader::PollSignIn(const DeviceAuthorization& code, int interval,
                                                     const ContestResult& result,
                                                     const ContestTokens& tokens) {
                 if (result.ok()) return KeepTokens(tokens, done);
-                const QString& error = result.errorCode;
-                const bool expired =
-                    error == QStringLiteral("expired_token") ||
-                    (error == QStringLiteral("authorization_pending") && clock_.Now() >= expires);
-                if (expired) return SignIn(showCode, done);
-                if (error == QStringLiteral("authorization_pending"))
-                    return PollSignIn(code, interval, expires, showCode, done);
-                if (error == QStringLiteral("slow_down"))
-                    return PollSignIn(code, interval + SLOW_DOWN_STEP, expires, showCode, done);
-                done(result);
+                switch (SignInPollOf(result)) {
+                    case SignInPoll::Pending:
+                        // A code past its time is not waited for any longer.
+                        if (clock_.Now() >= expires) return SignIn(showCode, done);
+                        return PollSignIn(code, interval, expires, showCode, done);
+                    case SignInPoll::SlowDown:
+                        return PollSignIn(code, interval + SLOW_DOWN_STEP, expires, showCode, done);
+                    case SignInPoll::Expired:
+                        return SignIn(showCode, done);
+                    case SignInPoll::Ended:
+                        return done(result);
+                }
             });
         });
 }
