@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "records/atomic_file.h"
+#include "records/regular_file.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::optional<UploadEntry> ContestUploader::FindUploaded(const std::filesystem::
                                                          std::string& problem) const {
     const std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) {
-        problem = "cannot read " + path.string() + ": " + FileFailure(errno).reason;
+        problem = "cannot read " + path.string() + ": " + ReadErrorText(errno);
         return std::nullopt;
     }
     const auto entries = ReadUploadRecord(files_.record, problem);
@@ -102,7 +103,7 @@ void ContestUploader::UploadFile(const std::filesystem::path& path, const Upload
     if (!read) {
         const ContestResult result =
             NotSent(QStringLiteral("cannot read %1: %2")
-                        .arg(PathText(path), QString::fromStdString(FileFailure(errno).reason)));
+                        .arg(PathText(path), QString::fromStdString(ReadErrorText(errno))));
         Later([done, result] { done({result, false, {}, {}}); });
         return;
     }

@@ -393,6 +393,16 @@ TEST_F(ContestUploaderTest, NothingIsSentWhileTheRecordCannotBeWritten) {
     EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(ContestUploaderTest, AFifoNamedAsTheFlightIsNotARegularFile) {
+    std::filesystem::remove(flight_);
+    ASSERT_EQ(::mkfifo(flight_.c_str(), 0600), 0);
+    const ContestResult result = Upload().Wait().result;
+    EXPECT_EQ(result.outcome, Outcome::NotSent);
+    EXPECT_TRUE(result.reason.endsWith(QStringLiteral(": not a regular file")))
+        << result.reason.toStdString();
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(ContestUploaderTest, ASecretsFileOthersMayReadIsMadeTheOwnersAloneWithAWarning) {
     StoreTokens("acc-1", "ref-1", 240h);
     ASSERT_EQ(::chmod(files_.secrets.c_str(), 0644), 0);
