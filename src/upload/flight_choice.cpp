@@ -13,15 +13,7 @@ QString Utf8(const std::string& igcText) {
     return QString::fromStdString(IgcTextUtf8(igcText));
 }
 
-// The letters and digits of a name in lower case: "LS 8-18" and "ls8/18" give "ls818".
-QString NameKey(const QString& name) {
-    QString key;
-    for (const QChar c : name) {
-        if (c.isLetterOrNumber()) key += c.toLower();
-    }
-    return key;
-}
-
+// The runs of letters and digits of a name, in lower case.
 QStringList Words(const QString& name) {
     QStringList words;
     QString word;
@@ -34,6 +26,11 @@ QStringList Words(const QString& name) {
         }
     }
     return words;
+}
+
+// The letters and digits of a name in lower case: "LS 8-18" and "ls8/18" give "ls818".
+QString NameKey(const QString& name) {
+    return Words(name).join(QString());
 }
 
 bool IsInitialOf(const QString& initial, const QString& word) {
