@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/flights/flight_transfer.h"
+#include "core/flights/seal.h"
+#include "core/link/connection_controller.h"
 #include "core/link/fakes.h"
-#include "flights/flight_transfer.h"
-#include "flights/seal.h"
-#include "link/connection_controller.h"
 #include "serial/qt_serial_port.h"
 #include "serial/vtm_serial_connection.h"
 #include "sim/flight_generator.h"

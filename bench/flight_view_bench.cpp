@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/dialogs.h"
 #include "flight_file.h"
-#include "flightview/flight_view_dlg.h"
+#include "gui/app/dialogs.h"
+#include "gui/flightview/flight_view_dlg.h"
 
 namespace {
 

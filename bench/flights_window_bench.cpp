@@ -23,15 +23,15 @@
 #include <memory>
 #include <thread>
 
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "app/options_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "common/format_text.h"
-#include "flights/flight_list_model.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_fr_status.h"
+#include "core/common/format_text.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/vtm_connect_app.h"
 #include "gui/gui_fakes.h"
+#include "gui/pages/flight_list_model.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_fr_status.h"
 #include "sim/flight_generator.h"
 #include "sim/pty_server.h"
 #include "sim/sim_recorder.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/frame.h"
-#include "link/messages.h"
+#include "core/link/frame.h"
+#include "core/link/messages.h"
 #include "serial/qt_serial_port.h"
 #include "serial/vtm_serial_connection.h"
 #include "sim/pty_server.h"

@@ -15,9 +15,9 @@
 #include <functional>
 #include <string>
 
-#include "flights/igc_flight.h"
-#include "flights/seal.h"
-#include "records/cup_import.h"
+#include "core/flights/igc_flight.h"
+#include "core/flights/seal.h"
+#include "core/records/cup_import.h"
 
 namespace fs = std::filesystem;
 

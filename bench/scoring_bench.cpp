@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "scoring/contest_score.h"
+#include "core/scoring/contest_score.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "core/flights/seal.h"
 #include "flight_file.h"
-#include "flights/seal.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "common/field_text.h"
-#include "records/cup_import.h"
-#include "records/store.h"
+#include "core/common/field_text.h"
+#include "core/records/cup_import.h"
+#include "core/records/store.h"
 
 namespace fs = std::filesystem;
 

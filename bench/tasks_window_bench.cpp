@@ -6,12 +6,12 @@
 #include <memory>
 #include <random>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "editing/task_geometry.h"
-#include "editing/task_list_model.h"
-#include "editing/tasks_list.h"
-#include "records/store.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/editing/task_geometry.h"
+#include "core/records/store.h"
+#include "gui/editing/task_list_model.h"
+#include "gui/editing/tasks_list.h"
 
 namespace {
 

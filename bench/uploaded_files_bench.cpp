@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "flights/uploaded_files.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "core/flights/uploaded_files.h"
 
 namespace fs = std::filesystem;
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include "app/dialogs.h"
-#include "common/field_text.h"
-#include "editing/waypoint_list_model.h"
-#include "editing/waypoints_dlg.h"
+#include "core/common/field_text.h"
+#include "gui/app/dialogs.h"
+#include "gui/editing/waypoint_list_model.h"
+#include "gui/editing/waypoints_dlg.h"
 
 namespace {
 

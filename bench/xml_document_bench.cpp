@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "records/xml_document.h"
+#include "core/records/xml_document.h"
 
 namespace {
 

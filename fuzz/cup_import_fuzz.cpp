@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/records/cup_import.h"
+#include "core/records/store.h"
 #include "fuzz_support.h"
-#include "records/cup_import.h"
-#include "records/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = WriteInputFile("import.cup", data, size);

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/flights/flight_transfer.h"
+#include "core/flights/seal.h"
+#include "core/link/connection_controller.h"
 #include "core/link/fakes.h"
-#include "flights/flight_transfer.h"
-#include "flights/seal.h"
 #include "fuzz_support.h"
-#include "link/connection_controller.h"
 
 namespace fs = std::filesystem;
 

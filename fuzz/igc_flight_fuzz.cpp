@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "flights/flight_track.h"
-#include "flights/igc_flight.h"
+#include "core/flights/flight_track.h"
+#include "core/flights/igc_flight.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 #include "fuzz_support.h"
 
 namespace {

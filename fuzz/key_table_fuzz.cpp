@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "flights/key_table.h"
-#include "flights/seal.h"
+#include "core/flights/key_table.h"
+#include "core/flights/seal.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/flights/igc_flight.h"
+#include "core/scoring/contest_score.h"
 #include "core/scoring/route_brute_force.h"
-#include "flights/igc_flight.h"
+#include "core/scoring/route_search.h"
 #include "fuzz_support.h"
-#include "scoring/contest_score.h"
-#include "scoring/route_search.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/records/declaration.h"
+#include "core/records/store.h"
+#include "core/records/vtm_config.h"
+#include "core/records/xml_document.h"
 #include "fuzz_support.h"
-#include "records/declaration.h"
-#include "records/store.h"
-#include "records/vtm_config.h"
-#include "records/xml_document.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/key_table.h"
+#include "core/flights/key_table.h"
 #include "sim/test_keys.h"
 
 namespace {

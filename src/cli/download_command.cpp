@@ -9,11 +9,11 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "core/flights/download_queue.h"
+#include "core/flights/seal.h"
+#include "core/link/messages.h"
+#include "core/records/record_folders.h"
 #include "flight_commands.h"
-#include "flights/download_queue.h"
-#include "flights/seal.h"
-#include "link/messages.h"
-#include "records/record_folders.h"
 #include "seal_options.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "records/declaration.h"
-#include "records/export.h"
-#include "records/record_folders.h"
-#include "records/vtm_config.h"
+#include "core/records/declaration.h"
+#include "core/records/export.h"
+#include "core/records/record_folders.h"
+#include "core/records/vtm_config.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "records/file_lock.h"
+#include "core/files/file_lock.h"
 
 // The lock of `file`, waiting for another holder up to LOCK_TIMEOUT and saying once on stderr
 // that it waits. Nothing, with the reason printed, when it cannot be had.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/flight_transfer.h"
+#include "core/flights/flight_transfer.h"
 #include "recorder_session.h"
 
 // The options every recorder command takes besides its own.

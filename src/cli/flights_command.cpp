@@ -4,8 +4,8 @@
 
 #include "cli_options.h"
 #include "command.h"
+#include "core/records/latin1.h"
 #include "flight_commands.h"
-#include "records/latin1.h"
 
 namespace {
 

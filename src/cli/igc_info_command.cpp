@@ -5,8 +5,8 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "common/format_text.h"
-#include "flights/flight_figures.h"
+#include "core/common/format_text.h"
+#include "core/flights/flight_figures.h"
 #include "json_text.h"
 #include "seal_options.h"
 

@@ -10,7 +10,7 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "scoring/contest_score.h"
+#include "core/scoring/contest_score.h"
 #include "seal_options.h"
 
 namespace {

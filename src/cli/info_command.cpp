@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "command.h"
+#include "core/link/device_info_text.h"
+#include "core/records/latin1.h"
 #include "flight_commands.h"
-#include "link/device_info_text.h"
-#include "records/latin1.h"
 
 namespace {
 

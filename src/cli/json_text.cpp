@@ -1,7 +1,7 @@
 #include "json_text.h"
 
-#include "common/format_text.h"
-#include "flights/flight_figures.h"
+#include "core/common/format_text.h"
+#include "core/flights/flight_figures.h"
 
 std::string JsonString(std::string_view raw) {
     const std::string text = IgcTextUtf8(raw);

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "flights/flight_transfer.h"
-#include "link/connection_controller.h"
+#include "core/flights/flight_transfer.h"
+#include "core/link/connection_controller.h"
 #include "serial/qt_serial_port.h"
 #include "serial/vtm_serial_connection.h"
 

@@ -5,10 +5,10 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "common/format_text.h"
-#include "flights/flight_figures.h"
+#include "core/common/format_text.h"
+#include "core/flights/flight_figures.h"
+#include "core/scoring/contest_score.h"
 #include "json_text.h"
-#include "scoring/contest_score.h"
 #include "seal_options.h"
 #include "text_table.h"
 

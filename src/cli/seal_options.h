@@ -2,7 +2,7 @@
 // What the commands that check seals share: the --key-table option and the exit codes of IGC
 // validation programs.
 
-#include "flights/key_table.h"
+#include "core/flights/key_table.h"
 
 class CliOptions;
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "records/record_folders.h"
-#include "records/store.h"
+#include "core/records/record_folders.h"
+#include "core/records/store.h"
 
 std::filesystem::path StorePath(const char* command) {
     const DataFolders folders = CreateDataFolders(GenericDataLocation());

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "records/latin1.h"
+#include "core/records/latin1.h"
 
 void PrintTableLine(const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
     std::string line;

@@ -14,9 +14,9 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "flights/seal.h"
+#include "core/flights/seal.h"
+#include "core/records/record_folders.h"
 #include "json_text.h"
-#include "records/record_folders.h"
 #include "seal_options.h"
 #include "upload/contest_uploader.h"
 
@@ -45,7 +45,7 @@ struct ContestSession {
                          command);
             return false;
         }
-        const UploadRoomFiles files = UploadRoomFilesIn(folders.data);
+        const UploadFiles files = UploadFilesIn(folders.data);
         secrets = MakeDesktopSecretStore(files.secrets);
         uploader = std::make_unique<ContestUploader>(files, *secrets, *clock);
         if (!uploader->ProfileProblem().empty()) {

@@ -5,7 +5,7 @@
 
 #include "cli_options.h"
 #include "command.h"
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 #include "seal_options.h"
 
 namespace {

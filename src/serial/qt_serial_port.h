@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial_port.h"
+#include "core/link/serial_port.h"
 
 class QSocketNotifier;
 

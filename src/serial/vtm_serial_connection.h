@@ -1,8 +1,8 @@
 #pragma once
 // The link bound to a serial port.
 
-#include "link/serial_port.h"
-#include "link/uart_connection.h"
+#include "core/link/serial_port.h"
+#include "core/link/uart_connection.h"
 
 class CVtmSerialConnection : public CUartConnection {
 public:

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "common/format_text.h"
-#include "link/messages.h"
+#include "core/common/format_text.h"
+#include "core/link/messages.h"
 #include "sim/igc_sealer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "flights/key_table.h"
+#include "core/flights/key_table.h"
 #include "sim/test_keys.h"
 
 // The text without its G records, ended by a line end, followed by the eight G records of its

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "flights/file_entry.h"
-#include "records/declaration.h"
-#include "records/vtm_config.h"
+#include "core/flights/file_entry.h"
+#include "core/records/declaration.h"
+#include "core/records/vtm_config.h"
 
 namespace {
 

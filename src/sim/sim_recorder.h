@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "link/frame.h"
-#include "link/messages.h"
+#include "core/link/frame.h"
+#include "core/link/messages.h"
 #include "sim/flight_source.h"
 
 inline constexpr std::uint32_t SIM_DEFAULT_SERIAL = 123;

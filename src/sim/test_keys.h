@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "flights/key_table.h"
+#include "core/flights/key_table.h"
 
 inline constexpr std::size_t TEST_PRIVATE_KEY_SIZE = 2 * SEAL_NUMBER_SIZE;
 inline constexpr std::size_t TEST_PRIVATE_KEYS_FILE_SIZE =

@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "upload/contest_service.h"
+#include "upload/contest_types.h"
 #include "upload/upload_clock.h"
 
 class QNetworkAccessManager;

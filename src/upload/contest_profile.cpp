@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "records/atomic_file.h"
-#include "records/regular_file.h"
+#include "core/files/atomic_file.h"
+#include "core/files/regular_file.h"
 
 namespace {
 

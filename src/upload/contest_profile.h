@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "common/file_result.h"
-#include "records/file_lock.h"
+#include "core/common/file_result.h"
+#include "core/files/file_lock.h"
 
 inline constexpr const char* CONTEST_PROFILE_FILE_NAME = "contest.txt";
 inline constexpr const char* DEFAULT_CONTEST_BASE_URL = "https://api.weglide.org/v1";

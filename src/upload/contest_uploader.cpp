@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "records/atomic_file.h"
-#include "records/regular_file.h"
+#include "core/files/atomic_file.h"
+#include "core/files/regular_file.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ QString PathText(const std::filesystem::path& path) {
 
 }  // namespace
 
-UploadRoomFiles UploadRoomFilesIn(const std::filesystem::path& dataFolder) {
+UploadFiles UploadFilesIn(const std::filesystem::path& dataFolder) {
     return {dataFolder / UPLOAD_RECORD_FILE_NAME, dataFolder / CONTEST_PROFILE_FILE_NAME,
             dataFolder / AIRCRAFT_CACHE_FILE_NAME, dataFolder / SECRET_FILE_NAME};
 }
 
-ContestUploader::ContestUploader(UploadRoomFiles files, SecretStore& secrets, UploadClock& clock,
+ContestUploader::ContestUploader(UploadFiles files, SecretStore& secrets, UploadClock& clock,
                                  QObject* parent)
     : QObject(parent), files_(std::move(files)), secrets_(secrets), clock_(clock) {
     if (const auto profile = ReadContestProfile(files_.profile, profileProblem_))

@@ -16,21 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "records/upload_record.h"
+#include "core/records/upload_record.h"
 #include "upload/contest_client.h"
 #include "upload/contest_profile.h"
 #include "upload/flight_choice.h"
 #include "upload/secret_store.h"
 
 // The room's files in the data folder.
-struct UploadRoomFiles {
+struct UploadFiles {
     std::filesystem::path record;    // UPLOAD_RECORD_FILE_NAME
     std::filesystem::path profile;   // CONTEST_PROFILE_FILE_NAME
     std::filesystem::path aircraft;  // AIRCRAFT_CACHE_FILE_NAME: the service's list as it came
     std::filesystem::path secrets;   // SECRET_FILE_NAME: used only when no secret store answers
 };
 inline constexpr const char* AIRCRAFT_CACHE_FILE_NAME = "aircraft.json";
-UploadRoomFiles UploadRoomFilesIn(const std::filesystem::path& dataFolder);
+UploadFiles UploadFilesIn(const std::filesystem::path& dataFolder);
 
 // A sign-in's access token is renewed when it has less than this left.
 inline constexpr std::chrono::hours TOKEN_RENEWAL_MARGIN{24};
@@ -63,10 +63,10 @@ class ContestUploader : public QObject {
     Q_OBJECT
 public:
     // The profile is read from its file; the clock and the secret store outlive the uploader.
-    ContestUploader(UploadRoomFiles files, SecretStore& secrets, UploadClock& clock,
+    ContestUploader(UploadFiles files, SecretStore& secrets, UploadClock& clock,
                     QObject* parent = nullptr);
 
-    const UploadRoomFiles& Files() const { return files_; }
+    const UploadFiles& Files() const { return files_; }
     // The profile as last read (at construction, before each upload and sign-in, or by
     // ReloadProfile) or changed here; `problem` of that read.
     const ContestProfile& Profile() const { return profile_; }
@@ -151,7 +151,7 @@ private:
     void Warn(const SecretStore::Status& status);
     void MakeClient();
 
-    UploadRoomFiles files_;
+    UploadFiles files_;
     SecretStore& secrets_;
     UploadClock& clock_;
     ContestProfile profile_;

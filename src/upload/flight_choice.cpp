@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "flights/flight_figures.h"
-#include "flights/igc_flight.h"
+#include "core/flights/flight_figures.h"
+#include "core/flights/igc_flight.h"
 
 namespace {
 

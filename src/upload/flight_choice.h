@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "upload/contest_service.h"
+#include "upload/contest_types.h"
 
 struct IgcFlight;
 

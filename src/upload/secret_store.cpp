@@ -10,9 +10,9 @@
 
 #include <cerrno>
 
-#include "common/file_result.h"
-#include "records/atomic_file.h"
-#include "records/file_lock.h"
+#include "core/common/file_result.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_lock.h"
 
 namespace {
 

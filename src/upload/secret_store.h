@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "upload/contest_service.h"
+#include "upload/contest_types.h"
 
 inline constexpr const char* SECRET_FILE_NAME = "contest-secrets.json";
 

@@ -5,7 +5,7 @@ file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*_test.cpp
 if(e2e_tests AND TARGET vtm AND TARGET vtm-recorder-sim)
   add_executable(e2e_tests ${e2e_tests} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/process.cpp)
   target_link_libraries(e2e_tests PRIVATE GTest::gtest GTest::gtest_main)
-  target_include_directories(e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/e2e ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(e2e_tests PRIVATE
                              VTM_SIM_PROGRAM="$<TARGET_FILE:vtm-recorder-sim>"
                              VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/dialogs.h"
-#include "base/vtm_connect_app.h"
+#include "gui/app/dialogs.h"
+#include "gui/base/vtm_connect_app.h"
 
 TEST(CaptionsTest, TheProgramSetsNoDisplayName) {
     const QString name = QCoreApplication::applicationName();

@@ -18,15 +18,15 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "app/contest_upload_dlg.h"
-#include "app/main_menu.h"
-#include "app/options_dlg.h"
-#include "app/qr_code.h"
-#include "app/upload_progress.h"
-#include "base/flight_uploads.h"
-#include "flights/opt_page_flight_list.h"
-#include "flightview/flight_view_dlg.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "gui/app/main_menu.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/flight_uploads.h"
+#include "gui/contest/contest_upload_dlg.h"
+#include "gui/contest/qr_code.h"
+#include "gui/contest/upload_progress.h"
+#include "gui/flightview/flight_view_dlg.h"
+#include "gui/pages/opt_page_flight_list.h"
 #include "support/mock_contest_server.h"
 #include "support/run_until.h"
 #include "upload/secret_store.h"
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         MakeApp();
-        files_ = UploadRoomFilesIn(app->Folders().data);
+        files_ = UploadFilesIn(app->Folders().data);
         profile_.baseUrl = server_.BaseUrl().toStdString();
         secrets_ = MakeFileSecretStore(files_.secrets);
         dialogs.uploadChoice.aircraftId = AIRCRAFT;
@@ -97,7 +97,7 @@ protected:
 
     MockContestServer server_;
     ManualUploadClock uploadClock_;
-    UploadRoomFiles files_;
+    UploadFiles files_;
     ContestProfile profile_;
     std::unique_ptr<SecretStore> secrets_;
 };

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "common/field_text.h"
-#include "editing/point_list_widget.h"
-#include "editing/task_edit_dlg.h"
-#include "editing/tasks_list.h"
+#include "core/common/field_text.h"
 #include "editing_fixture.h"
+#include "gui/editing/point_list_widget.h"
+#include "gui/editing/task_edit_dlg.h"
+#include "gui/editing/tasks_list.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <functional>
 #include <memory>
 
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "app/options_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "common/field_text.h"
-#include "editing/opt_page_task_a.h"
+#include "core/common/field_text.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/editing/opt_page_task_a.h"
 #include "gui_fakes.h"
 #include "window_fixture.h"
 

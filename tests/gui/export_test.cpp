@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <filesystem>
 
-#include "app/dlg_export.h"
-#include "app/export_to_drive.h"
-#include "app/options_dlg.h"
-#include "flights/opt_page_settings.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "gui/app/dlg_export.h"
+#include "gui/app/export_to_drive.h"
+#include "gui/app/options_dlg.h"
+#include "gui/pages/opt_page_settings.h"
 #include "window_fixture.h"
 
 namespace fs = std::filesystem;

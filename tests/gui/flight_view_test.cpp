@@ -18,13 +18,13 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "app/main_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "flightview/barogram_chart.h"
-#include "flightview/flight_picture.h"
-#include "flightview/flight_view_dlg.h"
-#include "flightview/track_painter.h"
-#include "flightview/track_widget.h"
+#include "gui/app/main_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/flightview/barogram_chart.h"
+#include "gui/flightview/flight_picture.h"
+#include "gui/flightview/flight_view_dlg.h"
+#include "gui/flightview/track_painter.h"
+#include "gui/flightview/track_widget.h"
 #include "gui_fakes.h"
 #include "window_fixture.h"
 

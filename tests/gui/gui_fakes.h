@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/dialog_interface.h"
-#include "link/serial_port.h"
+#include "core/link/serial_port.h"
+#include "gui/base/dialog_interface.h"
 #include "serial/vtm_serial_connection.h"
 #include "sim/sim_recorder.h"
 #include "upload/contest_uploader.h"

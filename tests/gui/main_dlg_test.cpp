@@ -21,20 +21,20 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "app/options_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "editing/opt_page_task_a.h"
-#include "flights/flight_list_model.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_fr_status.h"
-#include "flights/opt_page_settings.h"
-#include "flights/opt_page_utils.h"
+#include "core/files/atomic_file.h"
+#include "core/records/declaration.h"
+#include "core/records/vtm_config.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/editing/opt_page_task_a.h"
+#include "gui/pages/flight_list_model.h"
+#include "gui/pages/opt_page_debuging.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_fr_status.h"
+#include "gui/pages/opt_page_settings.h"
 #include "gui_fakes.h"
-#include "records/atomic_file.h"
-#include "records/declaration.h"
-#include "records/vtm_config.h"
 #include "window_fixture.h"
 
 namespace {

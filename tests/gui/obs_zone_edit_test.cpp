@@ -11,8 +11,8 @@
 #include <QPainter>
 #include <QTest>
 
-#include "editing/obs_zone_edit.h"
-#include "editing/obs_zone_viewer.h"
+#include "gui/editing/obs_zone_edit.h"
+#include "gui/editing/obs_zone_viewer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <cstring>
 
-#include "app/about_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "flights/opt_page_fr_status.h"
+#include "gui/app/about_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/pages/opt_page_fr_status.h"
 
 namespace {
 

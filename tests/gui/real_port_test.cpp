@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "app/options_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "flights/flight_list_model.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_fr_status.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/pages/flight_list_model.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_fr_status.h"
 #include "gui_fakes.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/options_dlg.h"
-#include "flights/opt_page_settings.h"
+#include "gui/app/options_dlg.h"
+#include "gui/pages/opt_page_settings.h"
 #include "window_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <QToolButton>
 #include <cstring>
 
-#include "common/field_text.h"
-#include "editing/point_list_widget.h"
-#include "editing/tasks_list.h"
+#include "core/common/field_text.h"
 #include "editing_fixture.h"
+#include "gui/editing/point_list_widget.h"
+#include "gui/editing/tasks_list.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/field_text.h"
-#include "editing/point_list_widget.h"
-#include "editing/task_edit_dlg.h"
-#include "editing/task_list_model.h"
-#include "editing/tasks_list.h"
+#include "core/common/field_text.h"
 #include "editing_fixture.h"
+#include "gui/editing/point_list_widget.h"
+#include "gui/editing/task_edit_dlg.h"
+#include "gui/editing/task_list_model.h"
+#include "gui/editing/tasks_list.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ if(TARGET vtmgui AND TARGET vtmsim AND TARGET vtm-recorder-sim AND TARGET vtm)
   add_executable(gui_tests ${gui_test_srcs} ${CMAKE_CURRENT_LIST_DIR}/gui_test_main.cpp
                  ${PROJECT_SOURCE_DIR}/tests/support/mock_contest_server.cpp)
   target_link_libraries(gui_tests PRIVATE vtmgui vtmsim Qt6::Test GTest::gtest GTest::gmock)
-  target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_include_directories(gui_tests PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(gui_tests PRIVATE
                              VTM_RECORDER_SIM="$<TARGET_FILE:vtm-recorder-sim>"
                              VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"

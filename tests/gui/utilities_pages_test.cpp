@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/options_dlg.h"
-#include "flights/opt_page_obs_zone.h"
-#include "flights/opt_page_utils.h"
-#include "records/atomic_file.h"
-#include "records/debug_options.h"
-#include "records/vtm_config.h"
+#include "core/files/atomic_file.h"
+#include "core/records/debug_options.h"
+#include "core/records/vtm_config.h"
+#include "gui/app/options_dlg.h"
+#include "gui/pages/opt_page_debuging.h"
+#include "gui/pages/opt_page_utilities.h"
 #include "window_fixture.h"
 
 namespace {

@@ -16,16 +16,16 @@
 #include <fstream>
 #include <functional>
 
-#include "app/main_dlg.h"
-#include "base/vtm_connect_app.h"
-#include "common/field_text.h"
-#include "editing/tasks_list.h"
-#include "editing/waypoint_list_model.h"
-#include "editing/waypoints_dlg.h"
-#include "editing/wpt_editor.h"
+#include "core/common/field_text.h"
+#include "core/files/atomic_file.h"
+#include "core/records/record_folders.h"
+#include "gui/app/main_dlg.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/editing/tasks_list.h"
+#include "gui/editing/waypoint_list_model.h"
+#include "gui/editing/waypoints_dlg.h"
+#include "gui/editing/wpt_editor.h"
 #include "gui_fakes.h"
-#include "records/atomic_file.h"
-#include "records/record_folders.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The window's first place on screens of every size, and the window itself on a small one.
 
-#include "base/window_fit.h"
+#include "gui/base/window_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
 #include <QTest>
 
-#include "app/options_dlg.h"
+#include "gui/app/options_dlg.h"
 #include "window_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "base/vtm_connect_app.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/base/vtm_connect_app.h"
 #include "gui_fakes.h"
 
 class WindowTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
 
     // The window on `recorder`, listing the ports `machinePorts` holds; its upload room on
     // `room`.
-    void OpenOn(std::unique_ptr<SimPort> recorder, UploadRoomBinding room = {}) {
+    void OpenOn(std::unique_ptr<SimPort> recorder, UploadBinding uploadBinding = {}) {
         if (!app) MakeApp();
         port = std::move(recorder);
         link = std::make_unique<TestClockLink>(clock);
@@ -46,7 +46,7 @@ protected:
         binding.link = link.get();
         binding.port = port.get();
         binding.listPorts = [listed = machinePorts] { return *listed; };
-        window = std::make_unique<CMainDlg>(*app, dialogs, binding, room);
+        window = std::make_unique<CMainDlg>(*app, dialogs, binding, uploadBinding);
         window->show();
     }
 

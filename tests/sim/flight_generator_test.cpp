@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flights/flight_figures.h"
-#include "flights/seal.h"
+#include "core/flights/flight_figures.h"
+#include "core/flights/seal.h"
 #include "sim/igc_sealer.h"
 
 namespace {

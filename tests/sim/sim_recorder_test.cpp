@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/file_entry.h"
+#include "core/flights/file_entry.h"
 
 namespace {
 

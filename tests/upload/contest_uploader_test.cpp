@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
 #include "upload/upload_fixture.h"
 
 namespace {
@@ -16,7 +16,7 @@ class ContestUploaderTest : public UploadFixture {
 protected:
     void SetUp() override {
         UploadFixture::SetUp();
-        files_ = UploadRoomFilesIn(dir_);
+        files_ = UploadFilesIn(dir_);
         ContestProfile profile;
         profile.baseUrl = server_.BaseUrl().toStdString();
         profile.clientId = "vtm-test";
@@ -83,7 +83,7 @@ protected:
         return ReadUploadRecord(files_.record, problem).value_or(std::vector<UploadEntry>{});
     }
 
-    UploadRoomFiles files_;
+    UploadFiles files_;
     std::unique_ptr<SecretStore> secrets_;
     std::unique_ptr<ContestUploader> uploader_;
     std::filesystem::path flight_;

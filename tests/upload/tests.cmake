@@ -17,7 +17,7 @@ if(TARGET vtm AND TARGET vtm-recorder-sim)
                  ${CMAKE_CURRENT_LIST_DIR}/upload_test_main.cpp)
   target_link_libraries(upload_e2e_tests PRIVATE vtmupload GTest::gtest)
   target_include_directories(upload_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/src
-                             ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/e2e)
+                             ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(upload_e2e_tests PRIVATE VTM_CLI_PROGRAM="$<TARGET_FILE:vtm>"
                              VTM_SIM_PROGRAM="$<TARGET_FILE:vtm-recorder-sim>"
                              VTM_TEST_DATA_DIR="${VTM_TEST_DATA_DIR}"

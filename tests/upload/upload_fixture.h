@@ -7,12 +7,12 @@
 
 #include <optional>
 
-#include "core/records/temp_folder.h"
 #include "support/mock_contest_server.h"
 #include "support/run_until.h"
+#include "support/temp_folder.h"
 #include "upload/upload_clock.h"
 
-#include "upload/contest_service.h"
+#include "upload/contest_types.h"
 
 // Readable failures: texts as text, outcomes by name.
 inline void PrintTo(const QString& text, std::ostream* out) {

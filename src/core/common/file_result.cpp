@@ -1,4 +1,4 @@
-#include "common/file_result.h"
+#include "core/common/file_result.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "editing/compact_points.h"
+#include "core/editing/compact_points.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Point-list clean-up that runs before a declaration goes to the recorder.
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 // Drops the turn points without a name: the named ones move up from slot 2 on in their order,
 // the finish and landing follow them, and count becomes the number of named turn points. A count

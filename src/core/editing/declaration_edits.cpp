@@ -1,13 +1,13 @@
-#include "editing/declaration_edits.h"
+#include "core/editing/declaration_edits.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "editing/point_actions.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/editing/point_actions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 // The header texts in the page's order, with the page's text limits.
 enum HeaderField : int {

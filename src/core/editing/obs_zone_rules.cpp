@@ -1,9 +1,9 @@
-#include "editing/obs_zone_rules.h"
+#include "core/editing/obs_zone_rules.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 // The direction list, in order; item i is Style i + 1.
 inline constexpr std::array<const char*, 5> ZONE_DIRECTIONS = {

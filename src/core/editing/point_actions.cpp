@@ -1,10 +1,10 @@
-#include "editing/point_actions.h"
+#include "core/editing/point_actions.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/field_text.h"
-#include "editing/task_geometry.h"
+#include "core/common/field_text.h"
+#include "core/editing/task_geometry.h"
 
 namespace {
 

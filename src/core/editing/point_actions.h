@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "records/declaration.h"
-#include "records/store.h"
+#include "core/records/declaration.h"
+#include "core/records/store.h"
 
 // The waypoints dialog in selection mode: OK or Cancel, and the store index of the chosen
 // waypoint (-1 for none).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 enum PointColumn : int {
     POINT_COL_LABEL,

@@ -1,4 +1,4 @@
-#include "editing/task_exchange.h"
+#include "core/editing/task_exchange.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,15 +7,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "editing/task_geometry.h"
-#include "editing/tsk_zones.h"
-#include "records/atomic_file.h"
-#include "records/cup_export.h"
-#include "records/cup_import.h"
-#include "records/latin1.h"
-#include "records/regular_file.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/editing/task_geometry.h"
+#include "core/editing/tsk_zones.h"
+#include "core/files/atomic_file.h"
+#include "core/files/regular_file.h"
+#include "core/records/cup_export.h"
+#include "core/records/cup_import.h"
+#include "core/records/latin1.h"
 
 namespace {
 

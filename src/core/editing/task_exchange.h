@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/store.h"
-#include "records/tsk_file.h"
+#include "core/records/store.h"
+#include "core/records/tsk_file.h"
 
 // How near a store waypoint must lie to stand for a file's waypoint.
 inline constexpr float SAME_WAYPOINT_DISTANCE_M = 10.0f;

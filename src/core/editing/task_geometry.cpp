@@ -1,4 +1,4 @@
-#include "editing/task_geometry.h"
+#include "core/editing/task_geometry.h"
 
 #include <algorithm>
 #include <cmath>

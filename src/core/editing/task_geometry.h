@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 // Earth's diameter in metres (radius 6 371 000 m).
 inline constexpr float EARTH_DIAMETER_M = 12742000.0f;

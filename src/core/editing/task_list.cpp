@@ -1,11 +1,11 @@
-#include "editing/task_list.h"
+#include "core/editing/task_list.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "editing/task_geometry.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/editing/task_geometry.h"
 
 namespace {
 

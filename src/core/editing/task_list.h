@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "records/declaration.h"
-#include "records/store.h"
+#include "core/records/declaration.h"
+#include "core/records/store.h"
 
 enum TaskColumn : int {
     TASK_COL_ID,

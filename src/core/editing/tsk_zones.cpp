@@ -1,10 +1,10 @@
-#include "editing/tsk_zones.h"
+#include "core/editing/tsk_zones.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/format_text.h"
-#include "editing/obs_zone_rules.h"
+#include "core/common/format_text.h"
+#include "core/editing/obs_zone_rules.h"
 
 namespace {
 

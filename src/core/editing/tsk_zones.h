@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "records/declaration.h"
-#include "records/tsk_file.h"
+#include "core/records/declaration.h"
+#include "core/records/tsk_file.h"
 
 // The radius an FAI sector is given: the recorder's sectors end, the file's do not.
 inline constexpr std::uint32_t FAI_SECTOR_RADIUS = 10000;  // metres

@@ -1,8 +1,8 @@
-#include "editing/waypoint_search.h"
+#include "core/editing/waypoint_search.h"
 
 #include <algorithm>
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 namespace {
 

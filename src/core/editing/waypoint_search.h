@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/store.h"
+#include "core/records/store.h"
 
 // The map service used when the profile names none.
 inline constexpr char DEFAULT_MAP_HOST[] = "https://www.google.com";

@@ -26,7 +26,7 @@ function(vtm_embed_data target header name)
 endfunction()
 
 set(VTM_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
-vtm_embed_data(vtmcore_flights flights/seal_data.h seal_data
+vtm_embed_data(vtmcore_flights core/flights/seal_data.h seal_data
   BuiltInKeyTableBytes=${VTM_DATA_DIR}/test-keys/keytable.bin
   BuiltInExponentBytes=${VTM_DATA_DIR}/test-keys/exponent.bin
   BuiltInModelTextBytes=${VTM_DATA_DIR}/seal/model-text.bin

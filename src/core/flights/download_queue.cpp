@@ -1,9 +1,9 @@
-#include "flights/download_queue.h"
+#include "core/flights/download_queue.h"
 
 #include <system_error>
 
-#include "common/field_text.h"
-#include "flights/flight_transfer.h"
+#include "core/common/field_text.h"
+#include "core/flights/flight_transfer.h"
 
 bool IsFlightDownloaded(const std::filesystem::path& folder, const sFileEntry& entry) {
     const std::string name = FieldText(entry.fileName, FILE_NAME_FIELD);

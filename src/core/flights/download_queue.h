@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/file_entry.h"
+#include "core/flights/file_entry.h"
 
 // A file of the entry's name and size is already in the folder. A name that is no plain file
 // name is never looked up.

@@ -1,12 +1,12 @@
-#include "flights/file_entry.h"
+#include "core/flights/file_entry.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "flights/flight_figures.h"
+#include "core/flights/flight_figures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "editing/task_geometry.h"
-#include "records/latin1.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/editing/task_geometry.h"
+#include "core/records/latin1.h"
 
 namespace {
 

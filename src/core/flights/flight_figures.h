@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/igc_flight.h"
+#include "core/flights/igc_flight.h"
 
 // Take-off and landing: the first and last moment the ground speed, averaged over 30 s, is above
 // 30 km/h. The same 30 s window gives the best climb and worst sink.

@@ -1,4 +1,4 @@
-#include "flights/flight_files.h"
+#include "core/flights/flight_files.h"
 
 #include <limits.h>
 #include <sys/stat.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "flights/seal.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "core/flights/seal.h"
 
 // The name a file that stayed incomplete is kept under, beside the flight's own name.
 inline constexpr std::string_view PARTIAL_SUFFIX = ".partial";

@@ -1,11 +1,11 @@
-#include "flights/flight_track.h"
+#include "core/flights/flight_track.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "common/format_text.h"
-#include "editing/task_geometry.h"
+#include "core/common/format_text.h"
+#include "core/editing/task_geometry.h"
 
 namespace {
 

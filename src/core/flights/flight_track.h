@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "flights/flight_figures.h"
+#include "core/flights/flight_figures.h"
 
 // The climb or sink over the 30 s after a point, in five bands.
 enum class ClimbClass : std::uint8_t { StrongSink, Sink, Level, Climb, StrongClimb };

@@ -1,13 +1,13 @@
-#include "flights/flight_transfer.h"
+#include "core/flights/flight_transfer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "common/format_text.h"
-#include "link/messages.h"
-#include "link/uart_connection.h"
+#include "core/common/format_text.h"
+#include "core/link/messages.h"
+#include "core/link/uart_connection.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/progress.h"
-#include "flights/file_entry.h"
-#include "flights/flight_files.h"
-#include "link/connection_controller.h"
+#include "core/common/progress.h"
+#include "core/flights/file_entry.h"
+#include "core/flights/flight_files.h"
+#include "core/link/connection_controller.h"
 
 class CUartConnection;
 

@@ -1,4 +1,4 @@
-#include "flights/igc_flight.h"
+#include "core/flights/igc_flight.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "records/regular_file.h"
+#include "core/files/regular_file.h"
 
 namespace {
 

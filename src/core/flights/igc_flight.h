@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flights/line_pieces.h"
-#include "flights/seal.h"
+#include "core/flights/line_pieces.h"
+#include "core/flights/seal.h"
 
 // The fixed part of a B record ends at this byte; extensions named by the I record follow.
 inline constexpr int IGC_B_RECORD_SIZE = 35;

@@ -1,4 +1,4 @@
-#include "flights/key_table.h"
+#include "core/flights/key_table.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "flights/seal_data.h"
-#include "link/frame.h"
-#include "records/regular_file.h"
+#include "core/files/regular_file.h"
+#include "core/flights/seal_data.h"
+#include "core/link/frame.h"
 
 namespace {
 

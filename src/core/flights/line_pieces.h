@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "records/line_cutter.h"
+#include "core/files/line_cutter.h"
 
 // The size of the pieces a file is read in.
 inline constexpr std::size_t IGC_READ_PIECE_SIZE = 64 * 1024;

@@ -1,7 +1,7 @@
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 
-#include "flights/line_pieces.h"
-#include "records/regular_file.h"
+#include "core/files/regular_file.h"
+#include "core/flights/line_pieces.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "flights/key_table.h"
-#include "records/line_cutter.h"
+#include "core/files/line_cutter.h"
+#include "core/flights/key_table.h"
 
 struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX, kept out of this header
 

@@ -1,6 +1,6 @@
-#include "flights/uploaded_files.h"
+#include "core/flights/uploaded_files.h"
 
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
 
 std::optional<UploadedFiles::Stamp> UploadedFiles::StampOf(const std::filesystem::path& path) {
     std::error_code error;

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "records/upload_record.h"
+#include "core/records/upload_record.h"
 
 class UploadedFiles {
 public:

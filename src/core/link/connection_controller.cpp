@@ -1,10 +1,10 @@
-#include "link/connection_controller.h"
+#include "core/link/connection_controller.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/progress.h"
-#include "link/messages.h"
-#include "link/recorder_events.h"
-#include "link/serial_port.h"
-#include "link/uart_connection.h"
+#include "core/common/progress.h"
+#include "core/link/messages.h"
+#include "core/link/recorder_events.h"
+#include "core/link/serial_port.h"
+#include "core/link/uart_connection.h"
 
 // The six rates offered; any other baud text leaves the port's settings as they are.
 inline constexpr std::array<std::string_view, 6> BAUD_RATE_TEXTS = {

@@ -1,8 +1,8 @@
-#include "link/device_info_text.h"
+#include "core/link/device_info_text.h"
 
 #include <cstdio>
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 namespace {
 

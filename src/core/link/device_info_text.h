@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/messages.h"
+#include "core/link/messages.h"
 
 inline constexpr std::size_t DEVICE_INFO_ROWS = 9;
 

@@ -1,4 +1,4 @@
-#include "link/messages.h"
+#include "core/link/messages.h"
 
 std::string SerialNumberText(std::uint32_t serial) {
     constexpr std::uint32_t LARGEST = 36 * 36 * 36 - 1;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "common/field_text.h"  // FieldText of the text fields
-#include "common/record_sizes.h"
+#include "core/common/field_text.h"  // FieldText of the text fields
+#include "core/common/record_sizes.h"
 
 enum MessageId : std::uint8_t {
     ACK = 100,

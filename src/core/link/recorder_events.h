@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "link/messages.h"
+#include "core/link/messages.h"
 
 enum class DisconnectCause {
     Requested,     // Disconnect, or the program closing

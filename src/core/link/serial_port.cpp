@@ -1,6 +1,6 @@
-#include "link/serial_port.h"
+#include "core/link/serial_port.h"
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 std::string PortOpenFailureText(PortOpenResult result, const std::string& name) {
     switch (result) {

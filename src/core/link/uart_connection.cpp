@@ -1,11 +1,11 @@
-#include "link/uart_connection.h"
+#include "core/link/uart_connection.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "link/messages.h"
+#include "core/link/messages.h"
 
 // A bare link has neither clock nor port, so a wait on it never times out; links that talk to a
 // recorder supply both.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "link/frame.h"
+#include "core/link/frame.h"
 
 inline constexpr std::uint32_t CLOCK_UNIT_MS = 2;           // one unit of Now()
 inline constexpr std::uint32_t REPLY_TIMEOUT = 3000;        // clock units: 6000 ms

@@ -1,14 +1,14 @@
-#include "records/cup_export.h"
+#include "core/records/cup_export.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "records/coordinates.h"
-#include "records/latin1.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/records/coordinates.h"
+#include "core/records/latin1.h"
 
 namespace {
 

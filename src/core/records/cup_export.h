@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/store.h"
+#include "core/records/store.h"
 
 // The file's text, UTF-8 with CR LF line ends: a header line, the waypoints in the given order,
 // then the tasks with the names of their points (take-off to landing). Coordinates carry one

@@ -1,4 +1,4 @@
-#include "records/cup_import.h"
+#include "core/records/cup_import.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "records/coordinates.h"
-#include "records/latin1.h"
-#include "records/line_cutter.h"
-#include "records/regular_file.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/files/line_cutter.h"
+#include "core/files/regular_file.h"
+#include "core/records/coordinates.h"
+#include "core/records/latin1.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/store.h"
+#include "core/records/store.h"
 
 // The longest CUP line read, its line end included. A waypoint line keeps at most a 128-byte
 // description and a few short fields, a task line names at most 16 points of 20 characters

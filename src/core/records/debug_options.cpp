@@ -1,7 +1,7 @@
-#include "records/debug_options.h"
+#include "core/records/debug_options.h"
 
-#include "common/field_text.h"
-#include "records/atomic_file.h"
+#include "core/common/field_text.h"
+#include "core/files/atomic_file.h"
 
 namespace {
 

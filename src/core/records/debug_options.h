@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_result.h"
+#include "core/common/file_result.h"
 
 inline constexpr const char* DEBUG_OPTIONS_FILE_NAME = "VtmDebug.txt";
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_result.h"
-#include "common/record_sizes.h"
-#include "records/value_range.h"
+#include "core/common/file_result.h"
+#include "core/common/record_sizes.h"
+#include "core/records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
               "sDecl is the wire payload itself: its fields are little-endian");

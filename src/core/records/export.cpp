@@ -1,8 +1,8 @@
-#include "records/export.h"
+#include "core/records/export.h"
 
-#include "records/atomic_file.h"
-#include "records/declaration.h"
-#include "records/vtm_config.h"
+#include "core/files/atomic_file.h"
+#include "core/records/declaration.h"
+#include "core/records/vtm_config.h"
 
 #include <sys/stat.h>
 

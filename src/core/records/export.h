@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "common/file_result.h"
-#include "records/data_folders.h"
-#include "records/debug_options.h"
+#include "core/common/file_result.h"
+#include "core/files/data_folders.h"
+#include "core/records/debug_options.h"
 
 struct ExportFlags {
     bool settings = false;

@@ -1,9 +1,9 @@
-#include "records/read_back.h"
+#include "core/records/read_back.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "records/declaration.h"
-#include "records/vtm_config.h"
+#include "core/records/declaration.h"
+#include "core/records/vtm_config.h"
 
 // The fields that differ, in record order: "pilot name", "date", "TP2 zone", "finish position".
 // Reserved bytes belong to the recorder and are not compared.

@@ -1,12 +1,12 @@
-#include "records/record_folders.h"
+#include "core/records/record_folders.h"
 
 #include <string>
 
-#include "records/atomic_file.h"
-#include "records/debug_options.h"
-#include "records/declaration.h"
-#include "records/store.h"
-#include "records/vtm_config.h"
+#include "core/files/atomic_file.h"
+#include "core/records/debug_options.h"
+#include "core/records/declaration.h"
+#include "core/records/store.h"
+#include "core/records/vtm_config.h"
 
 namespace {
 

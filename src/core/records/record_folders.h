@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "records/data_folders.h"
+#include "core/files/data_folders.h"
 
 // MakeDataFolders, then the temporary files of saves of the store, the settings, the debug
 // options and the declarations (with their header texts) that never finished are removed.

@@ -1,4 +1,4 @@
-#include "records/store.h"
+#include "core/records/store.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "records/atomic_file.h"
-#include "records/regular_file.h"
-#include "records/xml_document.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/files/atomic_file.h"
+#include "core/files/regular_file.h"
+#include "core/records/xml_document.h"
 
 #include <pugixml.hpp>
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/file_result.h"
-#include "records/declaration.h"
+#include "core/common/file_result.h"
+#include "core/records/declaration.h"
 
 inline constexpr const char* STORE_FILE_NAME = "tasks.xml";
 

@@ -1,4 +1,4 @@
-#include "records/tsk_file.h"
+#include "core/records/tsk_file.h"
 
 #include <pugixml.hpp>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/field_text.h"
-#include "common/format_text.h"
-#include "records/latin1.h"
-#include "records/xml_document.h"
+#include "core/common/field_text.h"
+#include "core/common/format_text.h"
+#include "core/records/latin1.h"
+#include "core/records/xml_document.h"
 
 namespace {
 

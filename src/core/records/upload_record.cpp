@@ -1,4 +1,4 @@
-#include "records/upload_record.h"
+#include "core/records/upload_record.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "records/atomic_file.h"
-#include "records/regular_file.h"
+#include "core/files/atomic_file.h"
+#include "core/files/regular_file.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_result.h"
-#include "records/file_lock.h"
-#include "records/synced_file.h"
+#include "core/common/file_result.h"
+#include "core/files/file_lock.h"
+#include "core/files/synced_file.h"
 
 inline constexpr const char* UPLOAD_RECORD_FILE_NAME = "uploads.txt";
 

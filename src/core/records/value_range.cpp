@@ -1,10 +1,10 @@
-#include "records/value_range.h"
+#include "core/records/value_range.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "records/vtm_config.h"
+#include "core/records/vtm_config.h"
 
-#include "common/field_text.h"
-#include "records/atomic_file.h"
-#include "records/xml_document.h"
+#include "core/common/field_text.h"
+#include "core/files/atomic_file.h"
+#include "core/records/xml_document.h"
 
 #include <cstring>
 #include <span>

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_result.h"
-#include "records/value_range.h"
+#include "core/common/file_result.h"
+#include "core/records/value_range.h"
 
 static_assert(std::endian::native == std::endian::little,
               "VtmConfig is the wire payload itself: its fields are little-endian");

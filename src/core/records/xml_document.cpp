@@ -1,4 +1,4 @@
-#include "records/xml_document.h"
+#include "core/records/xml_document.h"
 
 #include <pugixml.hpp>
 
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "records/latin1.h"
+#include "core/records/latin1.h"
 
 namespace {
 

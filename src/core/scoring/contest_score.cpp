@@ -1,4 +1,4 @@
-#include "scoring/contest_score.h"
+#include "core/scoring/contest_score.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <utility>
 
-#include "flights/flight_figures.h"
-#include "scoring/route_search.h"
+#include "core/flights/flight_figures.h"
+#include "core/scoring/route_search.h"
 
 namespace {
 

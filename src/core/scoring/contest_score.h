@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flights/igc_flight.h"
+#include "core/flights/igc_flight.h"
 
 enum class ContestRules { XContest, Olc, WeGlide };
 

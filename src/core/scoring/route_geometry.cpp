@@ -1,4 +1,4 @@
-#include "scoring/route_geometry.h"
+#include "core/scoring/route_geometry.h"
 
 #include <GeographicLib/Geodesic.hpp>
 

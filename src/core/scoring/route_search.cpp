@@ -1,4 +1,4 @@
-#include "scoring/route_search.h"
+#include "core/scoring/route_search.h"
 
 #include <algorithm>
 #include <array>

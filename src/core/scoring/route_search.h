@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "scoring/route_geometry.h"
+#include "core/scoring/route_geometry.h"
 
 // How close to the proven bound a route must come to count as the best: a hundredth of the
 // contests' 10 m rounding step. Searching closer only splits ties among equal routes.

@@ -1,11 +1,11 @@
-#include "app/about_dlg.h"
+#include "gui/app/about_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "base/vtm_connect_app.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

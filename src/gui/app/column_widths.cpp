@@ -1,4 +1,4 @@
-#include "app/column_widths.h"
+#include "gui/app/column_widths.h"
 
 #include <QByteArray>
 #include <QSettings>

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/page_host.h"
+#include "gui/base/page_host.h"
 
 class QSettings;
 

@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "gui/app/dialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/contest_upload_dlg.h"
-#include "app/dlg_export.h"
-#include "base/message_title.h"
-#include "editing/obs_zone_edit.h"
-#include "editing/waypoints_dlg.h"
+#include "gui/app/dlg_export.h"
+#include "gui/base/message_title.h"
+#include "gui/contest/contest_upload_dlg.h"
+#include "gui/editing/obs_zone_edit.h"
+#include "gui/editing/waypoints_dlg.h"
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, MessageTitle(), text, QMessageBox::Ok, parent);

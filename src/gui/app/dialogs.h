@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's own message boxes, pickers and dialogs behind the dialog interface.
 
-#include "base/dialog_interface.h"
+#include "gui/base/dialog_interface.h"
 
 // The real dialogs of the desktop.
 class QtDialogs : public DialogInterface {

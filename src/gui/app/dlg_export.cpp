@@ -1,8 +1,8 @@
-#include "app/dlg_export.h"
+#include "gui/app/dlg_export.h"
 
 #include <QCheckBox>
 
-#include "base/window_fit.h"
+#include "gui/base/window_fit.h"
 #include "ui_dlg_export.h"
 
 CDlgExport::CDlgExport(QWidget* parent, bool debugMode)

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "records/export.h"
+#include "core/records/export.h"
 
 class QCheckBox;
 

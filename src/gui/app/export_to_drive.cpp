@@ -1,14 +1,14 @@
-#include "app/export_to_drive.h"
+#include "gui/app/export_to_drive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
 #include <cerrno>
 
-#include "base/busy_cursor.h"
-#include "base/dialog_interface.h"
-#include "base/page_host.h"
-#include "base/vtm_connect_app.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/page_host.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace fs = std::filesystem;
 

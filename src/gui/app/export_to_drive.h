@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "records/export.h"
+#include "core/records/export.h"
 
 class PageHost;
 class QWidget;

@@ -1,11 +1,11 @@
-#include "app/igc_files.h"
+#include "gui/app/igc_files.h"
 
-#include "app/port_choice.h"
-#include "base/dialog_interface.h"
-#include "base/file_picks.h"
-#include "base/vtm_connect_app.h"
-#include "flights/seal.h"
-#include "flightview/flight_view.h"
+#include "core/flights/seal.h"
+#include "gui/app/port_choice.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/file_picks.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/flightview/flight_view.h"
 
 IgcFiles::IgcFiles(QWidget& window, CVtmConnectApp& app, DialogInterface& dialogs,
                    std::function<void(const QString&)> showFailure)

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 
 class CVtmConnectApp;
 class DialogInterface;

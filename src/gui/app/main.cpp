@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/dialogs.h"
-#include "app/main_dlg.h"
-#include "app/my_toolbar.h"
-#include "base/vtm_connect_app.h"
+#include "gui/app/dialogs.h"
+#include "gui/app/main_dlg.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/main_dlg.h"
+#include "gui/app/main_dlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -10,31 +10,31 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "app/about_dlg.h"
-#include "app/export_to_drive.h"
-#include "app/igc_files.h"
-#include "app/main_menu.h"
-#include "app/my_toolbar.h"
-#include "app/options_dlg.h"
-#include "app/port_choice.h"
-#include "app/recorder_view.h"
-#include "app/upload_progress.h"
-#include "base/busy_cursor.h"
-#include "base/dialog_interface.h"
-#include "base/file_picks.h"
-#include "base/flight_uploads.h"
-#include "base/open_or_tell.h"
-#include "base/owned_file_save.h"
-#include "base/vtm_connect_app.h"
-#include "base/window_fit.h"
-#include "editing/opt_page_task_a.h"
-#include "editing/tasks_list.h"
-#include "editing/waypoints_dlg.h"
-#include "flights/flight_transfer.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_settings.h"
-#include "flights/opt_page_utils.h"
-#include "records/debug_options.h"
+#include "core/flights/flight_transfer.h"
+#include "core/records/debug_options.h"
+#include "gui/app/about_dlg.h"
+#include "gui/app/export_to_drive.h"
+#include "gui/app/igc_files.h"
+#include "gui/app/main_menu.h"
+#include "gui/app/my_toolbar.h"
+#include "gui/app/options_dlg.h"
+#include "gui/app/port_choice.h"
+#include "gui/app/recorder_view.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/file_picks.h"
+#include "gui/base/flight_uploads.h"
+#include "gui/base/open_or_tell.h"
+#include "gui/base/owned_file_save.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/base/window_fit.h"
+#include "gui/contest/upload_progress.h"
+#include "gui/editing/opt_page_task_a.h"
+#include "gui/editing/tasks_list.h"
+#include "gui/editing/waypoints_dlg.h"
+#include "gui/pages/opt_page_debuging.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_settings.h"
 #include "serial/vtm_serial_connection.h"
 #include "upload/contest_uploader.h"
 #include "upload/secret_store.h"
@@ -51,7 +51,7 @@ constexpr int PORT_RELIST_MS = 2000;
 }  // namespace
 
 CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding,
-                   UploadRoomBinding room)
+                   UploadBinding uploadBinding)
     : app_(app),
       dialogs_(dialogs),
       port_(binding.port ? binding.port : &ownPort_),
@@ -106,7 +106,7 @@ CMainDlg::CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding bi
     controller_->SetTransferHandler(flightTransfer_.get());
     sheet_->FlightsPage()->Attach(flightTransfer_.get());
     connect(sheet_->FlightsPage(), &COptPage_FlightList::FlightOpened, this, &CMainDlg::OpenFlight);
-    BuildUploadRoom(room);
+    BuildUploader(uploadBinding);
     sheet_->SettingsPage()->ReadSettings(app_.Folders().settings / SETTINGS_FILE_NAME);
     if (COptPage_Utils* debugPage = sheet_->DebugPage())
         debugPage->ReadDebugOptions(app_.Folders().debug / DEBUG_OPTIONS_FILE_NAME);
@@ -129,17 +129,17 @@ CMainDlg::~CMainDlg() {
     link_.SetPort(nullptr);
 }
 
-void CMainDlg::BuildUploadRoom(UploadRoomBinding room) {
-    if (!room.clock) {
+void CMainDlg::BuildUploader(UploadBinding uploadBinding) {
+    if (!uploadBinding.clock) {
         ownUploadClock_ = MakeSystemUploadClock();
-        room.clock = ownUploadClock_.get();
+        uploadBinding.clock = ownUploadClock_.get();
     }
-    const UploadRoomFiles files = UploadRoomFilesIn(app_.Folders().data);
-    if (!room.secrets) {
+    const UploadFiles files = UploadFilesIn(app_.Folders().data);
+    if (!uploadBinding.secrets) {
         ownSecrets_ = MakeDesktopSecretStore(files.secrets);
-        room.secrets = ownSecrets_.get();
+        uploadBinding.secrets = ownSecrets_.get();
     }
-    uploader_ = std::make_unique<ContestUploader>(files, *room.secrets, *room.clock);
+    uploader_ = std::make_unique<ContestUploader>(files, *uploadBinding.secrets, *uploadBinding.clock);
     uploader_->SetWarningHandler(
         [this](const QString& text) { SetPaneText(StatusTopic::LastOperation, text); });
     uploads_ = new FlightUploads(

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/column_widths.h"
-#include "app/main_menu.h"
-#include "base/page_host.h"
-#include "base/sheet_page.h"
-#include "common/progress.h"
-#include "link/connection_controller.h"
+#include "core/common/progress.h"
+#include "core/link/connection_controller.h"
+#include "gui/app/column_widths.h"
+#include "gui/app/main_menu.h"
+#include "gui/base/page_host.h"
+#include "gui/base/sheet_page.h"
 #include "serial/qt_serial_port.h"
 
 class CExportToDrive;
@@ -51,7 +51,7 @@ struct LinkBinding {
 };
 
 // What the contest upload room runs on: null, the system clock and the desktop's secret store.
-struct UploadRoomBinding {
+struct UploadBinding {
     UploadClock* clock = nullptr;
     SecretStore* secrets = nullptr;
 };
@@ -60,7 +60,7 @@ class CMainDlg : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
     CMainDlg(CVtmConnectApp& app, DialogInterface& dialogs, LinkBinding binding = {},
-             UploadRoomBinding room = {});
+             UploadBinding uploadBinding = {});
     ~CMainDlg() override;
 
     CMyToolbar* Toolbar() const { return toolbar_; }
@@ -120,7 +120,7 @@ private:
     void OnConnect();
     void OnExit();
     // The contest upload room on the data folder's files.
-    void BuildUploadRoom(UploadRoomBinding room);
+    void BuildUploader(UploadBinding uploadBinding);
     // File > Upload to contest ...: the flights selected on the Flights page, else an IGC file
     // picked.
     void UploadToContest();

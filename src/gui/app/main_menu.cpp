@@ -1,11 +1,11 @@
-#include "app/main_menu.h"
+#include "gui/app/main_menu.h"
 
 #include <QAction>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <cstring>
 
-#include "app/my_toolbar.h"
+#include "gui/app/my_toolbar.h"
 
 MainMenu::MainMenu(QMenuBar& bar, QObject* parent) : QObject(parent) {
     struct Item {

@@ -1,10 +1,10 @@
-#include "app/my_toolbar.h"
+#include "gui/app/my_toolbar.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QIcon>
 
-#include "link/connection_controller.h"
+#include "core/link/connection_controller.h"
 
 namespace {
 

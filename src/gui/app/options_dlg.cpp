@@ -1,4 +1,4 @@
-#include "app/options_dlg.h"
+#include "gui/app/options_dlg.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <tuple>
 
-#include "base/sheet_page.h"
-#include "editing/opt_page_task_a.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_fr_status.h"
-#include "flights/opt_page_obs_zone.h"
-#include "flights/opt_page_settings.h"
-#include "flights/opt_page_utils.h"
+#include "gui/base/sheet_page.h"
+#include "gui/editing/opt_page_task_a.h"
+#include "gui/pages/opt_page_debuging.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_fr_status.h"
+#include "gui/pages/opt_page_settings.h"
+#include "gui/pages/opt_page_utilities.h"
 
 namespace {
 

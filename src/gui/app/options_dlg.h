@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 class CSheetPage;
 class COptPage_FRStatus;

@@ -1,11 +1,11 @@
-#include "app/port_choice.h"
+#include "gui/app/port_choice.h"
 
 #include <QComboBox>
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include "base/vtm_connect_app.h"
-#include "link/connection_controller.h"
+#include "core/link/connection_controller.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

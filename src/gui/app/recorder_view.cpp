@@ -1,19 +1,19 @@
-#include "app/recorder_view.h"
+#include "gui/app/recorder_view.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <cstring>
 
-#include "app/options_dlg.h"
-#include "base/dialog_interface.h"
-#include "base/vtm_connect_app.h"
-#include "editing/opt_page_task_a.h"
-#include "flights/opt_page_flight_list.h"
-#include "flights/opt_page_fr_status.h"
-#include "flights/opt_page_settings.h"
-#include "flights/opt_page_utils.h"
-#include "link/connection_controller.h"
+#include "core/link/connection_controller.h"
+#include "gui/app/options_dlg.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/vtm_connect_app.h"
+#include "gui/editing/opt_page_task_a.h"
+#include "gui/pages/opt_page_debuging.h"
+#include "gui/pages/opt_page_flight_list.h"
+#include "gui/pages/opt_page_fr_status.h"
+#include "gui/pages/opt_page_settings.h"
 
 namespace {
 

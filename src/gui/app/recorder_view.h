@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "common/progress.h"
-#include "flights/flight_transfer.h"
-#include "link/recorder_events.h"
+#include "core/common/progress.h"
+#include "core/flights/flight_transfer.h"
+#include "core/link/recorder_events.h"
 
 class ConnectionController;
 class COptionsDlg;

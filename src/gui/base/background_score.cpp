@@ -1,11 +1,11 @@
-#include "base/background_score.h"
+#include "gui/base/background_score.h"
 
 #include <QComboBox>
 #include <QSettings>
 #include <chrono>
 #include <limits>
 
-#include "base/vtm_connect_app.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "scoring/contest_score.h"
+#include "core/scoring/contest_score.h"
 
 class QComboBox;
 class QWidget;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editing/point_actions.h"
-#include "records/export.h"
-#include "records/synced_file.h"
+#include "core/editing/point_actions.h"
+#include "core/files/synced_file.h"
+#include "core/records/export.h"
 
 class ContestUploader;
 class QWidget;

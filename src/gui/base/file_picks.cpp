@@ -1,11 +1,11 @@
-#include "base/file_picks.h"
+#include "gui/base/file_picks.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
-#include "base/dialog_interface.h"
-#include "base/vtm_connect_app.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "base/flight_uploads.h"
+#include "gui/base/flight_uploads.h"
 
 #include <QWidget>
 
-#include "base/busy_cursor.h"
+#include "gui/base/busy_cursor.h"
 
 namespace {
 

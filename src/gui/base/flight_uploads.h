@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-#include "base/dialog_interface.h"
-#include "flights/seal.h"
-#include "flights/uploaded_files.h"
+#include "core/flights/seal.h"
+#include "core/flights/uploaded_files.h"
+#include "gui/base/dialog_interface.h"
 #include "upload/contest_uploader.h"
 
 class BusyCursor;

@@ -1,4 +1,4 @@
-#include "base/icon_button.h"
+#include "gui/base/icon_button.h"
 
 #include <QIcon>
 #include <QToolButton>

@@ -1,6 +1,6 @@
-#include "base/open_or_tell.h"
+#include "gui/base/open_or_tell.h"
 
-#include "base/dialog_interface.h"
+#include "gui/base/dialog_interface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/owned_file_save.h"
+#include "gui/base/owned_file_save.h"
 
 #include <QDateTime>
 #include <cerrno>
@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
-#include "base/busy_cursor.h"
-#include "base/dialog_interface.h"
-#include "records/atomic_file.h"
-#include "records/file_lock.h"
+#include "core/files/atomic_file.h"
+#include "core/files/file_lock.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "records/store.h"
-#include "records/synced_file.h"
+#include "core/files/synced_file.h"
+#include "core/records/store.h"
 
 class DialogInterface;
 class QWidget;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/progress.h"
+#include "core/common/progress.h"
 
 // The lists whose column widths are kept, in the order of the saved values.
 enum ColumnList : int {

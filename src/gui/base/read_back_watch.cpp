@@ -1,12 +1,12 @@
-#include "base/read_back_watch.h"
+#include "gui/base/read_back_watch.h"
 
 #include <optional>
 #include <utility>
 
-#include "base/page_host.h"
-#include "link/connection_controller.h"
-#include "link/uart_connection.h"
-#include "records/read_back.h"
+#include "core/link/connection_controller.h"
+#include "core/link/uart_connection.h"
+#include "core/records/read_back.h"
+#include "gui/base/page_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/record_table.h"
+#include "gui/base/record_table.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "base/text_table_model.h"
+#include "gui/base/text_table_model.h"
 
 TextTableModel::TextTableModel(std::span<const TextColumn> columns, HeaderAlignment headers,
                                QObject* parent)

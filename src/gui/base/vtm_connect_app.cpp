@@ -1,10 +1,10 @@
-#include "base/vtm_connect_app.h"
+#include "gui/base/vtm_connect_app.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <ctime>
 
-#include "base/owned_file_save.h"
+#include "gui/base/owned_file_save.h"
 
 CVtmConnectApp::CVtmConnectApp(const QStringList& arguments, const QString& dataLocation)
     : profile_(QSettings::NativeFormat, QSettings::UserScope, PROFILE_ORGANIZATION,

@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "records/declaration.h"
-#include "records/record_folders.h"
-#include "records/store.h"
-#include "records/synced_file.h"
+#include "core/files/synced_file.h"
+#include "core/records/declaration.h"
+#include "core/records/record_folders.h"
+#include "core/records/store.h"
 
 inline constexpr char PROFILE_ORGANIZATION[] = "Ventamira VTM Connect";
 inline constexpr char PROFILE_APPLICATION[] = "VtmConnect";

@@ -1,4 +1,4 @@
-#include "base/window_fit.h"
+#include "gui/base/window_fit.h"
 
 #include <QEvent>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "editing/obs_zone_edit.h"
+#include "gui/editing/obs_zone_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +10,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "editing/obs_zone_rules.h"
-#include "editing/obs_zone_viewer.h"
+#include "core/editing/obs_zone_rules.h"
+#include "gui/editing/obs_zone_viewer.h"
 
 namespace {
 

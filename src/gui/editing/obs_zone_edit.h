@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 class CObsZoneViewer;
 class QCheckBox;

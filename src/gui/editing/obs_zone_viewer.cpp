@@ -1,8 +1,8 @@
-#include "editing/obs_zone_viewer.h"
+#include "gui/editing/obs_zone_viewer.h"
 
 #include <QPainter>
 
-#include "editing/obs_zone_rules.h"
+#include "core/editing/obs_zone_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 inline constexpr QRgb ZONE_BACKGROUND = qRgb(45, 255, 130);
 inline constexpr QRgb ZONE_FILL = qRgb(55, 155, 255);

@@ -1,4 +1,4 @@
-#include "editing/opt_page_task_a.h"
+#include "gui/editing/opt_page_task_a.h"
 
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -11,18 +11,18 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "base/dialog_interface.h"
-#include "base/owned_file_save.h"
-#include "base/page_host.h"
-#include "base/vtm_connect_app.h"
-#include "common/field_text.h"
-#include "editing/compact_points.h"
-#include "link/connection_controller.h"
-#include "base/icon_button.h"
-#include "editing/point_list_widget.h"
-#include "editing/task_exchange.h"
-#include "editing/tasks_list.h"
-#include "records/read_back.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/owned_file_save.h"
+#include "gui/base/page_host.h"
+#include "gui/base/vtm_connect_app.h"
+#include "core/common/field_text.h"
+#include "core/editing/compact_points.h"
+#include "core/link/connection_controller.h"
+#include "gui/base/icon_button.h"
+#include "gui/editing/point_list_widget.h"
+#include "core/editing/task_exchange.h"
+#include "gui/editing/tasks_list.h"
+#include "core/records/read_back.h"
 
 namespace {
 

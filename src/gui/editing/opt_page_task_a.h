@@ -5,10 +5,10 @@
 
 #include <array>
 
-#include "base/read_back_watch.h"
-#include "base/sheet_page.h"
-#include "editing/declaration_edits.h"
-#include "records/declaration.h"
+#include "core/editing/declaration_edits.h"
+#include "core/records/declaration.h"
+#include "gui/base/read_back_watch.h"
+#include "gui/base/sheet_page.h"
 
 class CPointList;
 class QDateTimeEdit;

@@ -1,11 +1,11 @@
-#include "editing/point_list_widget.h"
+#include "gui/editing/point_list_widget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "base/dialog_interface.h"
-#include "base/message_title.h"
-#include "base/record_table.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/message_title.h"
+#include "gui/base/record_table.h"
 
 PointListModel::PointListModel(const PointColumnSpecs& columns, QObject* parent)
     : TextTableModel(columns, HeaderAlignment::LikeColumn, parent) {}

@@ -7,9 +7,9 @@
 #include <array>
 #include <vector>
 
-#include "base/text_table_model.h"
-#include "editing/point_actions.h"
-#include "editing/point_list.h"
+#include "core/editing/point_actions.h"
+#include "core/editing/point_list.h"
+#include "gui/base/text_table_model.h"
 
 class DialogInterface;
 

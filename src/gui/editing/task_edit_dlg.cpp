@@ -1,4 +1,4 @@
-#include "editing/task_edit_dlg.h"
+#include "gui/editing/task_edit_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/dialog_interface.h"
-#include "base/icon_button.h"
-#include "common/field_text.h"
-#include "editing/point_list_widget.h"
-#include "editing/task_list.h"
-#include "records/store.h"
+#include "core/common/field_text.h"
+#include "core/editing/task_list.h"
+#include "core/records/store.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/icon_button.h"
+#include "gui/editing/point_list_widget.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 class CPointList;
 class DialogInterface;

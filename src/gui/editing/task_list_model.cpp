@@ -1,4 +1,4 @@
-#include "editing/task_list_model.h"
+#include "gui/editing/task_list_model.h"
 
 TaskListModel::TaskListModel(const TaskList& tasks, QObject* parent)
     : TextTableModel(TASK_COLUMNS, HeaderAlignment::LikeColumn, parent), tasks_(tasks) {}

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/text_table_model.h"
-#include "editing/task_list.h"
+#include "core/editing/task_list.h"
+#include "gui/base/text_table_model.h"
 
 inline constexpr std::array<TextColumn, TASK_COLUMN_COUNT> TASK_COLUMNS = {{
     {"Id", Qt::AlignRight, 40},

@@ -1,4 +1,4 @@
-#include "editing/tasks_list.h"
+#include "gui/editing/tasks_list.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
@@ -14,16 +14,16 @@
 #include <cstring>
 #include <tuple>
 
-#include "base/record_table.h"
-#include "base/icon_button.h"
-#include "editing/task_edit_dlg.h"
-#include "editing/task_list_model.h"
-#include "base/dialog_interface.h"
-#include "common/field_text.h"
-#include "editing/task_exchange.h"
-#include "records/atomic_file.h"
-#include "records/latin1.h"
-#include "records/store.h"
+#include "gui/base/record_table.h"
+#include "gui/base/icon_button.h"
+#include "gui/editing/task_edit_dlg.h"
+#include "gui/editing/task_list_model.h"
+#include "gui/base/dialog_interface.h"
+#include "core/common/field_text.h"
+#include "core/editing/task_exchange.h"
+#include "core/files/atomic_file.h"
+#include "core/records/latin1.h"
+#include "core/records/store.h"
 
 void CTaskTable::mouseDoubleClickEvent(QMouseEvent* event) {
     const int row = rowAt(event->position().toPoint().y());

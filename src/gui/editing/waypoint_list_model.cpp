@@ -1,8 +1,8 @@
-#include "editing/waypoint_list_model.h"
+#include "gui/editing/waypoint_list_model.h"
 
-#include "common/field_text.h"
-#include "editing/waypoint_search.h"
-#include "records/coordinates.h"
+#include "core/common/field_text.h"
+#include "core/editing/waypoint_search.h"
+#include "core/records/coordinates.h"
 
 WaypointListModel::WaypointListModel(const WaypointList& waypoints, QObject* parent)
     : TextTableModel(WAYPOINT_COLUMNS, HeaderAlignment::LikeColumn, parent),

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text_table_model.h"
-#include "records/store.h"
+#include "core/records/store.h"
+#include "gui/base/text_table_model.h"
 
 enum WaypointColumn : int {
     WPT_COL_NAME,

@@ -1,4 +1,4 @@
-#include "editing/waypoints_dlg.h"
+#include "gui/editing/waypoints_dlg.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,17 +12,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/busy_cursor.h"
-#include "base/dialog_interface.h"
-#include "base/file_picks.h"
-#include "base/icon_button.h"
-#include "base/message_title.h"
-#include "base/owned_file_save.h"
-#include "base/record_table.h"
-#include "editing/waypoint_list_model.h"
-#include "editing/waypoint_search.h"
-#include "editing/wpt_editor.h"
-#include "records/cup_import.h"
+#include "core/editing/waypoint_search.h"
+#include "core/records/cup_import.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/file_picks.h"
+#include "gui/base/icon_button.h"
+#include "gui/base/message_title.h"
+#include "gui/base/owned_file_save.h"
+#include "gui/base/record_table.h"
+#include "gui/editing/waypoint_list_model.h"
+#include "gui/editing/wpt_editor.h"
 
 namespace {
 

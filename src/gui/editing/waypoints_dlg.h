@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <string>
 
-#include "editing/point_actions.h"
-#include "records/store.h"
-#include "records/synced_file.h"
+#include "core/editing/point_actions.h"
+#include "core/files/synced_file.h"
+#include "core/records/store.h"
 
 class DialogInterface;
 class QLineEdit;

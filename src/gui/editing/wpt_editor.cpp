@@ -1,4 +1,4 @@
-#include "editing/wpt_editor.h"
+#include "gui/editing/wpt_editor.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -12,12 +12,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "base/dialog_interface.h"
-#include "base/open_or_tell.h"
-#include "base/vtm_connect_app.h"
-#include "common/field_text.h"
-#include "editing/waypoint_search.h"
-#include "records/coordinates.h"
+#include "core/common/field_text.h"
+#include "core/editing/waypoint_search.h"
+#include "core/records/coordinates.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/open_or_tell.h"
+#include "gui/base/vtm_connect_app.h"
 
 namespace {
 

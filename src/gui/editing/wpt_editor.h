@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "records/coordinates.h"
-#include "records/store.h"
+#include "core/records/coordinates.h"
+#include "core/records/store.h"
 
 class DialogInterface;
 class QLineEdit;

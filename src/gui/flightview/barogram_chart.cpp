@@ -1,4 +1,4 @@
-#include "flightview/barogram_chart.h"
+#include "gui/flightview/barogram_chart.h"
 
 #include <QCategoryAxis>
 #include <QFontMetricsF>

@@ -5,7 +5,7 @@
 #include <QChart>
 #include <cstdint>
 
-#include "flights/flight_track.h"
+#include "core/flights/flight_track.h"
 
 class QCategoryAxis;
 class QLineSeries;

@@ -1,4 +1,4 @@
-#include "flightview/flight_picture.h"
+#include "gui/flightview/flight_picture.h"
 
 #include <QAbstractAxis>
 #include <QCoreApplication>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "flightview/barogram_chart.h"
-#include "flightview/track_painter.h"
+#include "gui/flightview/barogram_chart.h"
+#include "gui/flightview/track_painter.h"
 
 namespace {
 

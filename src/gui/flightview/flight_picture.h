@@ -8,8 +8,8 @@
 #include <QSize>
 #include <QString>
 
-#include "flights/flight_track.h"
-#include "flightview/track_painter.h"
+#include "core/flights/flight_track.h"
+#include "gui/flightview/track_painter.h"
 
 class QPainter;
 

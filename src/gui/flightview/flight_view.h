@@ -10,8 +10,8 @@
 
 #include <QString>
 
-#include "flightview/flight_picture.h"
-#include "flightview/track_route.h"
+#include "gui/flightview/flight_picture.h"
+#include "gui/flightview/track_route.h"
 
 class CFlightViewDlg;
 class DialogInterface;

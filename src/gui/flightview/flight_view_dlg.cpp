@@ -1,4 +1,4 @@
-#include "flightview/flight_view_dlg.h"
+#include "gui/flightview/flight_view_dlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,13 +16,13 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "base/background_score.h"
-#include "base/busy_cursor.h"
-#include "base/dialog_interface.h"
-#include "base/flight_uploads.h"
-#include "flightview/barogram_chart.h"
-#include "flightview/flight_picture.h"
-#include "flightview/track_widget.h"
+#include "gui/base/background_score.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/base/flight_uploads.h"
+#include "gui/flightview/barogram_chart.h"
+#include "gui/flightview/flight_picture.h"
+#include "gui/flightview/track_widget.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "flights/flight_track.h"
-#include "flights/seal.h"
-#include "flightview/flight_view.h"
-#include "scoring/contest_score.h"
+#include "core/flights/flight_track.h"
+#include "core/flights/seal.h"
+#include "core/scoring/contest_score.h"
+#include "gui/flightview/flight_view.h"
 
 class BackgroundScore;
 class BarogramChart;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "flights/key_table.h"
-#include "flightview/barogram_chart.h"
-#include "flightview/flight_picture.h"
+#include "core/flights/key_table.h"
+#include "gui/flightview/barogram_chart.h"
+#include "gui/flightview/flight_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "flightview/track_painter.h"
+#include "gui/flightview/track_painter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -8,8 +8,8 @@
 #include <QRectF>
 #include <optional>
 
-#include "flights/flight_track.h"
-#include "flightview/track_route.h"
+#include "core/flights/flight_track.h"
+#include "gui/flightview/track_route.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "flightview/track_route.h"
+#include "gui/flightview/track_route.h"
 
 #include <string>
 

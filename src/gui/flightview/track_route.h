@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "flights/flight_track.h"
-#include "scoring/contest_score.h"
+#include "core/flights/flight_track.h"
+#include "core/scoring/contest_score.h"
 
 // A contest route over the track: its points as ShapeScore::turnpoints, in the track's metres.
 struct TrackRoute {

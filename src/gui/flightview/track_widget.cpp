@@ -1,4 +1,4 @@
-#include "flightview/track_widget.h"
+#include "gui/flightview/track_widget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "flightview/track_painter.h"
+#include "gui/flightview/track_painter.h"
 
 class CTrackWidget : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "editing/compact_points.h"
+#include "core/editing/compact_points.h"
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 #include <gtest/gtest.h>
 

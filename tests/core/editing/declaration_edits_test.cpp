@@ -1,7 +1,7 @@
-#include "editing/declaration_edits.h"
+#include "core/editing/declaration_edits.h"
 
-#include "common/field_text.h"
-#include "editing/point_list.h"
+#include "core/common/field_text.h"
+#include "core/editing/point_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editing/obs_zone_rules.h"
+#include "core/editing/obs_zone_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "editing/point_actions.h"
+#include "core/editing/point_actions.h"
 
-#include "common/field_text.h"
-#include "editing/point_list.h"
+#include "core/common/field_text.h"
+#include "core/editing/point_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "editing/point_list.h"
+#include "core/editing/point_list.h"
 
-#include "common/field_text.h"
-#include "editing/compact_points.h"
-#include "editing/point_actions.h"
+#include "core/common/field_text.h"
+#include "core/editing/compact_points.h"
+#include "core/editing/point_actions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "editing/task_exchange.h"
+#include "core/editing/task_exchange.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 #include "core/editing/zone_maker.h"
-#include "core/records/temp_folder.h"
-#include "records/cup_export.h"
-#include "records/cup_import.h"
+#include "core/records/cup_export.h"
+#include "core/records/cup_import.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "editing/task_geometry.h"
+#include "core/editing/task_geometry.h"
 
-#include "common/format_text.h"
+#include "core/common/format_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "editing/task_list.h"
+#include "core/editing/task_list.h"
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editing/tsk_zones.h"
+#include "core/editing/tsk_zones.h"
 
 #include <gtest/gtest.h>
 

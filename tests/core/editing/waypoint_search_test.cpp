@@ -1,11 +1,11 @@
-#include "editing/waypoint_search.h"
+#include "core/editing/waypoint_search.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "common/field_text.h"
+#include "core/common/field_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A zone from its field values, for tests that build many.
 
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
 inline sObsZone Zone(std::uint32_t style, std::uint32_t r1, std::uint32_t a1, std::uint32_t r2 = 0,
                      std::uint32_t a2 = 0, bool line = false, std::uint32_t a12 = 0) {

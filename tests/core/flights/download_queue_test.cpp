@@ -1,4 +1,4 @@
-#include "flights/download_queue.h"
+#include "core/flights/download_queue.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

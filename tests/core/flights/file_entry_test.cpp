@@ -1,4 +1,4 @@
-#include "flights/file_entry.h"
+#include "core/flights/file_entry.h"
 
 #include <gtest/gtest.h>
 

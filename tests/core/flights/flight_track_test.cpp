@@ -1,4 +1,4 @@
-#include "flights/flight_track.h"
+#include "core/flights/flight_track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "flights/flight_transfer.h"
+#include "core/flights/flight_transfer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/link/fakes.h"
-#include "core/records/temp_folder.h"
 #include "support/ended_process.h"
 #include "support/folder_contents.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

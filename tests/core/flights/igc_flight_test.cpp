@@ -1,4 +1,4 @@
-#include "flights/igc_flight.h"
+#include "core/flights/igc_flight.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "flights/flight_figures.h"
+#include "core/flights/flight_figures.h"
 
 namespace fs = std::filesystem;
 

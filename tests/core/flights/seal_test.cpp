@@ -1,4 +1,4 @@
-#include "flights/seal.h"
+#include "core/flights/seal.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "flights/line_pieces.h"
-#include "link/frame.h"
+#include "core/flights/line_pieces.h"
+#include "core/link/frame.h"
 
 namespace fs = std::filesystem;
 

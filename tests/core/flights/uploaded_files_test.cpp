@@ -1,9 +1,9 @@
-#include "flights/uploaded_files.h"
+#include "core/flights/uploaded_files.h"
 
 #include <gtest/gtest.h>
 
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "link/connection_controller.h"
+#include "core/link/connection_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link/device_info_text.h"
+#include "core/link/device_info_text.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "common/progress.h"
-#include "flights/file_entry.h"
-#include "flights/flight_transfer.h"
-#include "link/frame.h"
-#include "link/recorder_events.h"
-#include "link/serial_port.h"
-#include "link/uart_connection.h"
+#include "core/common/progress.h"
+#include "core/flights/file_entry.h"
+#include "core/flights/flight_transfer.h"
+#include "core/link/frame.h"
+#include "core/link/recorder_events.h"
+#include "core/link/serial_port.h"
+#include "core/link/uart_connection.h"
 
 inline std::vector<std::uint8_t> FrameBytes(std::uint16_t sn, std::uint8_t id, std::uint32_t p1,
                                             std::uint32_t p2, std::uint32_t p3 = 0,

@@ -1,4 +1,4 @@
-#include "link/uart_connection.h"
+#include "core/link/uart_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/link/fakes.h"
-#include "link/messages.h"
+#include "core/link/messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "records/coordinates.h"
+#include "core/records/coordinates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/cup_import.h"
+#include "core/records/cup_import.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "common/field_text.h"
-#include "core/records/temp_folder.h"
-#include "records/xml_document.h"
+#include "core/common/field_text.h"
+#include "core/records/xml_document.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "records/debug_options.h"
+#include "core/records/debug_options.h"
 
-#include "core/records/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

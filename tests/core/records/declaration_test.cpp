@@ -1,8 +1,8 @@
-#include "records/declaration.h"
+#include "core/records/declaration.h"
 
-#include "common/field_text.h"
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
+#include "core/common/field_text.h"
+#include "core/files/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

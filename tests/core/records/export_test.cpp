@@ -1,10 +1,10 @@
-#include "records/export.h"
+#include "core/records/export.h"
 
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
-#include "records/declaration.h"
-#include "records/record_folders.h"
-#include "records/vtm_config.h"
+#include "core/files/atomic_file.h"
+#include "core/records/declaration.h"
+#include "core/records/record_folders.h"
+#include "core/records/vtm_config.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

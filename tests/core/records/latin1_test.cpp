@@ -1,4 +1,4 @@
-#include "records/latin1.h"
+#include "core/records/latin1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/read_back.h"
+#include "core/records/read_back.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

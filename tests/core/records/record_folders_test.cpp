@@ -1,4 +1,4 @@
-#include "records/record_folders.h"
+#include "core/records/record_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <set>
 #include <string>
 
-#include "core/records/temp_folder.h"
-#include "records/debug_options.h"
-#include "records/declaration.h"
-#include "records/store.h"
-#include "records/vtm_config.h"
+#include "core/records/debug_options.h"
+#include "core/records/declaration.h"
+#include "core/records/store.h"
+#include "core/records/vtm_config.h"
 #include "support/ended_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "records/store.h"
+#include "core/records/store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "common/field_text.h"
-#include "core/records/temp_folder.h"
+#include "core/common/field_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "records/upload_record.h"
+#include "core/records/upload_record.h"
 
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

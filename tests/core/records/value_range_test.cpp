@@ -1,4 +1,4 @@
-#include "records/value_range.h"
+#include "core/records/value_range.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "records/vtm_config.h"
+#include "core/records/vtm_config.h"
 
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
+#include "core/files/atomic_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/xml_document.h"
+#include "core/records/xml_document.h"
 
 #include <gtest/gtest.h>
 

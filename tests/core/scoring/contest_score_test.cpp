@@ -1,6 +1,6 @@
 // Contest scores of generated flights whose best route is known: the shapes, the limits of
 // closing and leg shares on either side, and the rules' rounding and altitude choices.
-#include "scoring/contest_score.h"
+#include "core/scoring/contest_score.h"
 
 #include <gtest/gtest.h>
 #include <GeographicLib/Geodesic.hpp>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scoring/route_geometry.h"
+#include "core/scoring/route_geometry.h"
 
 namespace {
 

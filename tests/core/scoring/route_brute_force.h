@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "scoring/route_search.h"
+#include "core/scoring/route_search.h"
 
 // Every pair of fixes for every leg: the longest route of `legs` legs ending at each fix.
 inline double BrutePath(const RouteGeometry& g, int legs) {

@@ -1,5 +1,5 @@
 // The route searches against every combination of fixes on small random tracks.
-#include "scoring/route_search.h"
+#include "core/scoring/route_search.h"
 
 #include <gtest/gtest.h>
 

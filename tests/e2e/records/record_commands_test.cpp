@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "common/field_text.h"
-#include "core/records/temp_folder.h"
-#include "records/atomic_file.h"
-#include "records/declaration.h"
-#include "records/store.h"
-#include "records/vtm_config.h"
+#include "core/common/field_text.h"
+#include "core/files/atomic_file.h"
+#include "core/records/declaration.h"
+#include "core/records/store.h"
+#include "core/records/vtm_config.h"
 #include "sim/pty_server.h"
 #include "sim/sim_recorder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 

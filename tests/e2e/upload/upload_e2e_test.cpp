@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/records/temp_folder.h"
-#include "process.h"
-#include "records/atomic_file.h"
-#include "records/upload_record.h"
+#include "core/files/atomic_file.h"
+#include "core/records/upload_record.h"
+#include "e2e/process.h"
 #include "support/mock_contest_server.h"
+#include "support/temp_folder.h"
 #include "upload/secret_store.h"
 
 #include <gtest/gtest.h>
