@@ -50,7 +50,7 @@ TEST(IgcInfoCommand, JsonHasOneObjectPerFileWithEveryKey) {
     EXPECT_EQ(Keys(second), keys) << second;
     for (const char* part :
          {"\"date\":\"2026-07-01\"", "\"pilot\":\"Anna Example\"", "\"fixes\":12",
-          "\"takeoff\":\"10:00:10\"", "\"landing\":\"10:01:30\"", "\"flight_time_s\":80",
+          "\"takeoff\":\"10:00:20\"", "\"landing\":\"10:01:50\"", "\"flight_time_s\":90",
           "\"max_pressure_alt_m\":620", "\"best_climb_30s\":2.00", "\"worst_sink_30s\":-3.33",
           "\"task\":[\"START HOME\",\"TURN NORTH\",\"FINISH HOME\"]", "\"seal\":\"other_maker\"",
           "\"skipped_lines\":0"}) {

@@ -7,6 +7,7 @@
 #include "core/common/field_text.h"
 #include "core/common/format_text.h"
 #include "core/editing/task_geometry.h"
+#include "core/flights/take_off_landing.h"
 #include "core/records/latin1.h"
 
 namespace {
@@ -38,11 +39,6 @@ std::vector<std::size_t> AllFixes(const IgcFlight& flight) {
     std::vector<std::size_t> indices(flight.fixes.size());
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
     return indices;
-}
-
-bool HasPressureAltitude(const IgcFlight& flight) {
-    return std::any_of(flight.fixes.begin(), flight.fixes.end(),
-                       [](const IgcFix& fix) { return fix.pressureAltitude != 0; });
 }
 
 // A declared point as the task pages hold it, so that the task measures as they show it.
@@ -111,20 +107,16 @@ FlightFigures ComputeFigures(const IgcFlight& flight) {
     }
     figures.validFixes = valid.size();
 
-    // Distance along the track up to each valid fix; positions of "V" fixes are not trusted.
-    std::vector<double> along(valid.size(), 0.0);
+    // Positions of "V" fixes are not trusted.
+    double trackMetres = 0;
     for (std::size_t k = 1; k < valid.size(); ++k) {
-        along[k] = along[k - 1] + FixDistanceMetres(fixes[valid[k - 1]], fixes[valid[k]]);
+        trackMetres += FixDistanceMetres(fixes[valid[k - 1]], fixes[valid[k]]);
     }
-    if (!along.empty()) figures.trackKm = along.back() / 1000.0;
+    figures.trackKm = trackMetres / 1000.0;
 
-    const double movingSpeed = MOVING_SPEED_KMH / 3.6;
-    ForEachWindow(flight, valid, [&](std::size_t i, std::size_t j) {
-        const double seconds = fixes[valid[j]].time - fixes[valid[i]].time;
-        if ((along[j] - along[i]) / seconds <= movingSpeed) return;
-        if (!figures.takeOff) figures.takeOff = fixes[valid[i]].time;
-        figures.landing = fixes[valid[j]].time;
-    });
+    const FlightTimes times = FindTakeOffAndLanding(flight);
+    figures.takeOff = times.takeOff;
+    figures.landing = times.landing;
     if (figures.takeOff) figures.flightTimeS = *figures.landing - *figures.takeOff;
 
     const std::vector<float> rates = ClimbRates(flight);

@@ -9,16 +9,15 @@
 
 #include "core/flights/igc_flight.h"
 
-// Take-off and landing: the first and last moment the ground speed, averaged over 30 s, is above
-// 30 km/h. The same 30 s window gives the best climb and worst sink.
+// The best climb and worst sink are over this window.
 inline constexpr std::int32_t FIGURES_WINDOW_S = 30;
-inline constexpr double MOVING_SPEED_KMH = 30.0;
 
 struct FlightFigures {
     std::size_t fixes = 0;
     std::size_t validFixes = 0;
     std::optional<std::int32_t> firstFix;  // seconds as in IgcFix::time
     std::optional<std::int32_t> lastFix;
+    // As FindTakeOffAndLanding (take_off_landing.h) finds them.
     std::optional<std::int32_t> takeOff;
     std::optional<std::int32_t> landing;
     std::int32_t flightTimeS = 0;

@@ -253,6 +253,11 @@ IgcFlight ReadIgcFlightText(std::string_view text) {
     return reader.Finish();
 }
 
+bool HasPressureAltitude(const IgcFlight& flight) {
+    return std::any_of(flight.fixes.begin(), flight.fixes.end(),
+                       [](const IgcFix& fix) { return fix.pressureAltitude != 0; });
+}
+
 IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys) {
     IgcFile file;
     std::FILE* stream = OpenRegularFileStream(path);

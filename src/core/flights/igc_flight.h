@@ -106,6 +106,9 @@ private:
 
 IgcFlight ReadIgcFlightText(std::string_view text);
 
+// Whether the recorder wrote pressure altitudes: a phone's file has zeros there.
+bool HasPressureAltitude(const IgcFlight& flight);
+
 struct IgcFile {
     IgcFlight flight;
     SealVerdict seal;  // its readError tells why a file could not be read

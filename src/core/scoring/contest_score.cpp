@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/flights/flight_figures.h"
+#include "core/flights/take_off_landing.h"
 #include "core/scoring/route_search.h"
 
 namespace {
@@ -281,9 +281,9 @@ std::int32_t ContestAltitude(const IgcFix& fix) {
 }
 
 std::vector<std::size_t> ScorableFixes(const IgcFlight& flight) {
-    const FlightFigures figures = ComputeFigures(flight);
-    const std::int32_t from = figures.takeOff.value_or(INT32_MIN);
-    const std::int32_t to = figures.landing.value_or(INT32_MAX);
+    const FlightTimes times = FindTakeOffAndLanding(flight);
+    const std::int32_t from = times.takeOff.value_or(INT32_MIN);
+    const std::int32_t to = times.landing.value_or(INT32_MAX);
     std::vector<std::size_t> fixes;
     for (std::size_t f = 0; f < flight.fixes.size(); ++f) {
         const IgcFix& fix = flight.fixes[f];

@@ -37,8 +37,8 @@ TEST(FlightTrack, ProjectsNorthUpWithTheClimbOfTheNext30Seconds) {
     EXPECT_NEAR(track.y[4] - track.y[3], 185.3, 0.5);
     EXPECT_NEAR(track.x[11] - track.x[0], 0.0, 0.01);
     ASSERT_TRUE(track.takeOff && track.landing);
-    EXPECT_EQ(track.takeOff->y, track.y[1]);  // 10:00:10
-    EXPECT_EQ(track.landing->y, track.y[9]);  // 10:01:30
+    EXPECT_EQ(track.takeOff->y, track.y[2]);   // 10:00:20
+    EXPECT_EQ(track.landing->y, track.y[11]);  // 10:01:50
     // The turn point 30' north lies 55.6 km on; the bounds take the course in.
     ASSERT_EQ(track.course.size(), 3u);
     EXPECT_EQ(track.course[1].name, "TURN NORTH");

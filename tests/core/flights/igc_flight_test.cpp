@@ -152,11 +152,11 @@ TEST(FlightFigures, OfAHandMadeFlight) {
     EXPECT_EQ(f.firstFix, 36000);
     EXPECT_EQ(f.lastFix, 36110);
     // From 10:00:10 two of the next three legs move: 370.6 m in 30 s, 44.5 km/h; the window
-    // from 10:00:00 holds one, 22.2 km/h. The last window with two moving legs, from 10:01:00,
-    // ends at 10:01:30.
-    EXPECT_EQ(f.takeOff, 36010);
-    EXPECT_EQ(f.landing, 36090);
-    EXPECT_EQ(f.flightTimeS, 80);
+    // from 10:00:00 holds one, 22.2 km/h. The movement starts at 10:00:20. The glider never
+    // rests a minute (it sinks 100 m in the last 30 s): the flight ends at the last fix.
+    EXPECT_EQ(f.takeOff, 36020);
+    EXPECT_EQ(f.landing, 36110);
+    EXPECT_EQ(f.flightTimeS, 90);
     EXPECT_EQ(f.maxPressureAltitude, 620);
     EXPECT_EQ(f.minPressureAltitude, 500);
     EXPECT_EQ(f.maxGnssAltitude, 650);
