@@ -90,7 +90,7 @@ int RunIgcInfo(const std::vector<std::string>& args) {
         }
         if (!file.seal.Valid()) exitCode = std::max(exitCode, EXIT_SEAL_FAILED);
         // Such a file has no figures to give.
-        if (file.seal.result == SealResult::NotIgc) {
+        if (!HoldsFlight(file)) {
             std::fprintf(stderr, "vtm %s: %s: %s\n", COMMAND, path.c_str(),
                          SealReasonText(file.seal).c_str());
             continue;

@@ -129,8 +129,9 @@ int RunScore(const std::vector<std::string>& args) {
     int exitCode = EXIT_ALL_VALID;
     for (const std::string& path : options.Positionals()) {
         const IgcFile file = ReadIgcFile(path);
-        if (file.seal.result == SealResult::Unreadable) {
-            std::fprintf(stderr, "vtm %s: %s cannot be read\n", COMMAND, path.c_str());
+        if (!HoldsFlight(file)) {
+            std::fprintf(stderr, "vtm %s: %s cannot be read: %s\n", COMMAND, path.c_str(),
+                         SealReasonText(file.seal).c_str());
             exitCode = EXIT_UNREADABLE;
             continue;
         }

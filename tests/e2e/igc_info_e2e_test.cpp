@@ -73,6 +73,12 @@ TEST(IgcInfoCommand, ExitStatusFollowsTheSeals) {
     for (const Case& c : cases) {
         EXPECT_EQ(RunProgram(VTM_CLI_PROGRAM, c.args).exitCode, c.exitCode) << c.args.size();
     }
+    // A phone tracker's file ("AXSR", no serial) is a flight whose seal fails.
+    const ProcessResult phone =
+        RunProgram(VTM_CLI_PROGRAM, {"igc-info", IGC_DIR + "short-a-record.igc"});
+    EXPECT_EQ(phone.exitCode, 1) << phone.err;
+    EXPECT_NE(phone.out.find("Fixes             3 (3 valid)"), std::string::npos) << phone.out;
+    EXPECT_NE(phone.out.find("maker XSR"), std::string::npos) << phone.out;
     const ProcessResult text = RunProgram(VTM_CLI_PROGRAM, {"igc-info", IGC_DIR + "no-fixes.igc"});
     EXPECT_NE(text.out.find("Fixes             0 (0 valid)"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Take-off (fixes)  -"), std::string::npos) << text.out;

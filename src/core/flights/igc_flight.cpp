@@ -120,7 +120,8 @@ void IgcFlightReader::TakeLine(std::string_view line) {
     bool readable = true;
     switch (line.empty() ? '\0' : line[0]) {
         case 'A':
-            readable = first && line.size() >= 7;
+            // "AXSR": a maker code without a serial is still the A record.
+            readable = first && line.size() >= 4;
             if (readable) {
                 flight_.manufacturerCode = line.substr(1, 3);
                 flight_.recorderId = line.substr(4, 3);
@@ -251,6 +252,11 @@ IgcFlight ReadIgcFlightText(std::string_view text) {
     IgcFlightReader reader;
     reader.Feed(text);
     return reader.Finish();
+}
+
+bool HoldsFlight(const IgcFile& file) {
+    return file.seal.result != SealResult::Unreadable &&
+           (!file.flight.fixes.empty() || file.seal.result != SealResult::NotIgc);
 }
 
 bool HasPressureAltitude(const IgcFlight& flight) {

@@ -117,6 +117,11 @@ struct IgcFile {
 // Reads the file once, in pieces, for both the flight and its electronic seal.
 IgcFile ReadIgcFile(const std::filesystem::path& path, const SealKeys& keys = BuiltInSealKeys());
 
+// Whether the file holds a flight to show and score: it was read, and it has B records or begins
+// with an A record. Whatever its A record, it is the seal that fails, not the reading; the seal's
+// reason tells why a file holds none.
+bool HoldsFlight(const IgcFile& file);
+
 // Parses "DDMMmmmN" (or "DDDMMmmmE" with three degree digits): degrees and thousandths of minutes,
 // as thousandths of minutes.
 std::optional<std::int32_t> ParseIgcMilliMinutes(std::string_view field, int degreeDigits);

@@ -124,9 +124,12 @@ void IgcSealReader::TakeLine(std::string_view raw, bool stable) {
 
     if (firstLine_) {
         firstLine_ = false;
-        if (line.size() > 6 && line[0] == 'A') {
-            aRecord_ = true;
-            maker_ = line.substr(1, SEAL_MANUFACTURER_CODE.size());
+        if (line[0] != 'A') return;
+        // A short A record (a phone tracker's "AXSR") still names its maker; only a line that
+        // can hold a serial is sealed.
+        aRecord_ = true;
+        maker_ = content.substr(1, SEAL_MANUFACTURER_CODE.size());
+        if (line.size() > 6) {
             serial_ = SerialFromARecord(line);
             Hash(line, stable);
         }

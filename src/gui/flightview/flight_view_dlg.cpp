@@ -230,7 +230,7 @@ CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealK
         BusyCursor busy;
         IgcFile file = ReadIgcFile(std::filesystem::path(path.toStdString()), keys);
         // Another kind of file has no flight to show.
-        if (file.seal.result != SealResult::Unreadable && file.seal.result != SealResult::NotIgc) {
+        if (HoldsFlight(file)) {
             data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
             flight = std::make_shared<IgcFlight>(std::move(file.flight));
         } else {

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return EXIT_FAILED;
     }
     const IgcFile file = ReadIgcFile(input, keys);
-    if (file.seal.result == SealResult::Unreadable) {
+    if (!HoldsFlight(file)) {
         std::fprintf(stderr, "vtm igc-plot: %s cannot be read: %s\n", input.c_str(),
                      SealReasonText(file.seal).c_str());
         return EXIT_FAILED;

@@ -192,6 +192,30 @@ TEST(IgcFile, ReadsFlightAndSealInOnePass) {
     EXPECT_EQ(ReadIgcFile(IGC_DIR / "absent.igc").seal.result, SealResult::Unreadable);
 }
 
+// A phone tracker's A record holds a maker code and no serial: the flight is read all the same,
+// and only its seal fails.
+TEST(IgcFile, AShortARecordIsAFlightWhoseSealFails) {
+    const IgcFile phone = ReadIgcFile(IGC_DIR / "short-a-record.igc");
+    EXPECT_TRUE(HoldsFlight(phone));
+    EXPECT_EQ(phone.flight.manufacturerCode, "XSR");
+    EXPECT_EQ(phone.flight.fixes.size(), 3u);
+    EXPECT_EQ(phone.flight.skippedLines, 0u);
+    EXPECT_EQ(phone.seal.result, SealResult::OtherMaker);
+    EXPECT_EQ(phone.seal.maker, "XSR");
+
+    EXPECT_TRUE(HoldsFlight(ReadIgcFile(IGC_DIR / "no-fixes.igc")));
+    EXPECT_FALSE(HoldsFlight(ReadIgcFile(IGC_DIR / "absent.igc")));
+    const fs::path dir = fs::temp_directory_path() / ("igc_flight_a_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "page.igc", std::ios::binary) << "<html>\r\n</html>\r\n";
+    EXPECT_FALSE(HoldsFlight(ReadIgcFile(dir / "page.igc")));
+    // B records make a flight of a file that does not begin with an A record.
+    std::ofstream(dir / "headless.igc", std::ios::binary)
+        << "B1000004700000N01300000EA0000000530\r\n";
+    EXPECT_TRUE(HoldsFlight(ReadIgcFile(dir / "headless.igc")));
+    fs::remove_all(dir);
+}
+
 // A line beyond the limit is skipped and counted, whatever comes around it; the seal fails.
 TEST(IgcFile, OverLongLinesAreSkippedAndCounted) {
     const std::string over(IGC_LINE_LIMIT + 1, 'B');
