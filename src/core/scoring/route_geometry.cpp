@@ -232,8 +232,8 @@ std::size_t RouteGeometry::TileRuns(std::size_t first, std::size_t last,
     return count;
 }
 
-RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first,
-                                             bool exact) const {
+RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first, bool exact,
+                                             SearchBudget* budget) const {
     Gap best{exact ? Geodesic(last, first) : Chord(last, first), last, first};
     if (first <= last) return {0, first, first};
     // Pairs of runs, one inside [0, last] and one inside [first, end), nearest first. The stack
@@ -274,6 +274,10 @@ RouteGeometry::Gap RouteGeometry::ClosingGap(std::size_t last, std::size_t first
     std::sort(stack.begin(), stack.end(),
               [](const Pair& x, const Pair& y) { return x.bound > y.bound; });
     while (!stack.empty()) {
+        if (budget && budget->Expired() && !exact) {
+            for (const Pair& left : stack) best.metres = std::min(best.metres, left.bound);
+            return best;
+        }
         const Pair pair = stack.back();
         stack.pop_back();
         if (pair.bound >= best.metres) continue;

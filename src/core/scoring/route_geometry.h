@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,31 @@ double SectionArcMetres(const GeoPoint& a, const GeoPoint& b);
 // Geodesic distance in metres on WGS84.
 double GeodesicMetres(double lat1, double lon1, double lat2, double lon2);
 
+// Tells the searches when to stop. Every step of work (a node of a route search, a run of fixes
+// opened, a pair of runs of a closing-gap search) is counted and the clock is looked at every
+// few hundred steps, so that a time limit holds wherever the search is. Sticky once spent.
+class SearchBudget {
+public:
+    explicit SearchBudget(std::function<bool()> expired) : expired_(std::move(expired)) {}
+    bool Expired(std::size_t steps = 1) {
+        if (spent_) return true;
+        steps_ += steps;
+        if (steps_ >= STEPS_PER_LOOK) {
+            steps_ = 0;
+            spent_ = expired_();
+        }
+        return spent_;
+    }
+    bool Spent() const { return spent_; }
+
+private:
+    // A few microseconds of the cheapest steps; the look itself costs tens of nanoseconds.
+    static constexpr std::size_t STEPS_PER_LOOK = 256;
+    std::function<bool()> expired_;
+    std::size_t steps_ = 0;
+    bool spent_ = false;
+};
+
 class RouteGeometry {
 public:
     // Latitudes and longitudes in degrees, one pair per usable fix, in time order.
@@ -66,12 +92,15 @@ public:
     std::size_t Blocks(int level) const { return boxes_[level].size(); }
 
     // The shortest geodesic from a fix at or before `last` to a fix at or after `first` (which is
-    // later), with the two fixes; `exact` false gives a lower bound from chords only.
+    // later), with the two fixes; `exact` false gives a lower bound from chords only. The pairs
+    // of runs looked at count against the budget; a lower bound stops when it is spent, giving
+    // the least the pairs left could hold.
     struct Gap {
         double metres = 0;
         std::size_t from = 0, to = 0;
     };
-    Gap ClosingGap(std::size_t last, std::size_t first, bool exact) const;
+    Gap ClosingGap(std::size_t last, std::size_t first, bool exact,
+                   SearchBudget* budget = nullptr) const;
 
 private:
     // Writes the runs that tile the fixes first..last, each the largest that fits, in time order

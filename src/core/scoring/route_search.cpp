@@ -41,7 +41,6 @@ namespace {
 
 constexpr double NO_ROUTE = -1e300;
 constexpr std::size_t NONE = std::size_t(-1);
-constexpr unsigned BUDGET_CHECK_EVERY = 256;
 // The legs that share ROUTE_TOLERANCE_M: the most a contest route has.
 constexpr int TOLERANCE_SHARES = 6;
 
@@ -136,11 +135,6 @@ private:
 
 }  // namespace
 
-bool SearchBudget::Expired() {
-    if (!spent_ && ++calls_ % BUDGET_CHECK_EVERY == 0) spent_ = expired_();
-    return spent_;
-}
-
 namespace {
 
 // The programme of LongestPaths, step by step.
@@ -190,6 +184,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<std::vector<std::uint32_t>> from_;
     std::vector<BoxRun> stack_;
+    std::size_t runsOpened_ = 0;  // since the budget was last told
     DistancesTo distances_;
 };
 
@@ -209,9 +204,10 @@ void LongestPathSearch::ExtendEveryLegTo(std::size_t j) {
 void LongestPathSearch::ExtendLegTo(int k, std::size_t j) {
     const Layer& prev = layers_[k];
     Layer& layer = layers_[k + 1];
-    const double tolerance = budget_.Expired()
+    const double tolerance = budget_.Expired(1 + runsOpened_)
                                  ? std::numeric_limits<double>::infinity()
                                  : ROUTE_TOLERANCE_M * (k + 1) / std::max(legs_, TOLERANCE_SHARES);
+    runsOpened_ = 0;
     Extension e{prev, layer, j, tolerance, prev.value[j], prev.upper[j], j};
     // The previous fix's choice is usually close to this one's.
     if (j > 0) TryFrom(e, from_[k][j - 1]);
@@ -253,6 +249,7 @@ void LongestPathSearch::SearchRunsAfter(Extension& e, std::size_t settled) {
     while (!stack_.empty()) {
         const BoxRun run = stack_.back();
         stack_.pop_back();
+        ++runsOpened_;
         const std::size_t lo = RunLow(run), hi = RunHigh(g_, run);
         if (lo > j || (settled != NONE && hi <= settled)) continue;
         if (hi <= j) {
@@ -371,6 +368,7 @@ private:
 
     const RouteGeometry& g_;
     const ClosedShape& shape_;
+    SearchBudget* budget_ = nullptr;  // of the search under way
     FoundRoute best_;
     double bestValue_ = 0;
     double upper_ = 0;  // the largest bound of a node dropped for its bound
@@ -401,7 +399,7 @@ double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
     const std::uint64_t key = (std::uint64_t(last) << 32) | first;
     if (const auto it = gapBounds_.find(key); it != gapBounds_.end()) return it->second;
     if (gapBounds_.size() >= MAX_CACHED) gapBounds_.clear();
-    const double metres = g_.ClosingGap(last, first, false).metres;
+    const double metres = g_.ClosingGap(last, first, false, budget_).metres;
     gapBounds_.emplace(key, metres);
     return metres;
 }
@@ -453,7 +451,7 @@ void ClosedSearch::Measure(const Node& node) {
     const int corners = shape_.corners;
     std::vector<std::size_t> points(corners);
     for (int c = 0; c < corners; ++c) points[c] = RunLow(node.runs[c]);
-    Offer(points, g_.ClosingGap(points.front(), points.back(), true));
+    Offer(points, g_.ClosingGap(points.front(), points.back(), true, budget_));
 }
 
 void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
@@ -518,6 +516,7 @@ bool ClosedSearch::OnlyPointRoutes() const {
 
 FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
+    budget_ = &budget;
     for (const FoundRoute& route : known) {
         if (route.found && int(route.points.size()) == shape_.corners) {
             Offer(route.points, route.gap);

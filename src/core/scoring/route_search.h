@@ -7,7 +7,6 @@
 // runs out they finish at once with the best route so far and a larger bound.
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "core/scoring/route_geometry.h"
@@ -15,19 +14,6 @@
 // How close to the proven bound a route must come to count as the best: a hundredth of the
 // contests' 10 m rounding step. Searching closer only splits ties among equal routes.
 inline constexpr double ROUTE_TOLERANCE_M = 0.1;
-
-// Tells the searches when to stop; asked now and then, sticky once true.
-class SearchBudget {
-public:
-    explicit SearchBudget(std::function<bool()> expired) : expired_(std::move(expired)) {}
-    bool Expired();
-    bool Spent() const { return spent_; }
-
-private:
-    std::function<bool()> expired_;
-    unsigned calls_ = 0;
-    bool spent_ = false;
-};
 
 struct FoundRoute {
     std::vector<std::size_t> points;  // fix positions in the geometry, in time order

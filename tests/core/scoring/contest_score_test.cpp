@@ -6,6 +6,7 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -326,6 +327,37 @@ TEST(ContestScore, TimeLimitGivesTheBestSoFar) {
     EXPECT_TRUE(score.best.flown);
     EXPECT_GE(score.bound, score.best.score);
     EXPECT_GT(score.best.score, 0);
+}
+
+// The clock is looked at every few hundred steps of any search, the closing gap's included:
+// fixes strewn over one disc make every gap search long, and the scorer still stops at the
+// limit, wherever it is. The fake clock moves a quarter second a look; the real time the scorer
+// takes shows how much it searched between looks.
+TEST(ContestScore, TimeLimitHoldsWhereverTheSearchIs) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> azimuth(0, 360), share(0, 1);
+    std::vector<Corner> strewn;
+    for (int i = 0; i < 3600; ++i) {
+        strewn.push_back(Toward(Corner{}, azimuth(random), std::sqrt(share(random))));
+    }
+    const Flown disc = Fly(strewn, 0, 1);
+    for (const ContestRules rules :
+         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
+        SCOPED_TRACE(ContestRulesName(rules));
+        double now = 0;
+        ScoreOptions options;
+        options.rules = rules;
+        options.maxSeconds = 50;
+        options.clock = [&] { return now += 0.25; };
+        const auto started = std::chrono::steady_clock::now();
+        const FlightScore score = ScoreFlight(disc.flight, options);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+        EXPECT_FALSE(score.optimal);
+        EXPECT_LE(score.seconds, 50.5);
+        // Two hundred looks of a few hundred steps each: milliseconds, where a search that
+        // looks too seldom takes seconds.
+        EXPECT_LT(taken.count(), 1.0);
+    }
 }
 
 // One scorer for the three rule sets shares its searches; each result is the one the rule set
