@@ -53,6 +53,7 @@ void PrintText(const std::string& path, const FlightScore& score) {
         std::printf("  Best    no route\n");
     } else {
         std::printf("  Best    %s, %.2f points\n", best.type.c_str(), best.score);
+        std::printf("  Score   %s\n", ScoreBreakdown(score).c_str());
     }
     if (score.optimal) {
         std::printf("  Proof   optimal (%.2f s)\n", score.seconds);

@@ -39,6 +39,10 @@ TEST(ScoreCommand, RulesAndIndexChangeTheScore) {
         RunProgram(VTM_CLI_PROGRAM, {"score", "--rules", "olc", "--index", "125", TRIANGLE});
     ASSERT_EQ(olc.exitCode, 0) << olc.err;
     EXPECT_NE(olc.out.find("Best    plus, 33.86 points"), std::string::npos) << olc.out;
+    EXPECT_NE(olc.out.find("Score   (classic 32.6 km + 0.3 \u00d7 FAI triangle 32.6 km) \u00d7 0.8 "
+                           "= 33.9 points\n"),
+              std::string::npos)
+        << olc.out;
     EXPECT_NE(olc.out.find("Proof   optimal"), std::string::npos) << olc.out;
     EXPECT_NE(olc.out.find("    plus                  33.86     42.33                    0.8\n"),
               std::string::npos)

@@ -216,7 +216,7 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     QSignalSpy scored(view, &CFlightViewDlg::Scored);
     ASSERT_TRUE(scored.wait());
     EXPECT_EQ(view->ScoreLabel()->text(),
-              QStringLiteral("closed_fai_triangle 52.10 points (xcontest)"));
+              QStringLiteral("closed FAI triangle 32.6 km \u00d7 1.6 = 52.1 points (xcontest)"));
     ASSERT_TRUE(view->Track()->Route());
     const TrackRoute& triangle = *view->Track()->Route();
     EXPECT_TRUE(triangle.closed);
@@ -226,7 +226,9 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     view->RulesBox()->setCurrentText(QStringLiteral("olc"));
     EXPECT_FALSE(view->Track()->Route());
     ASSERT_TRUE(scored.wait());
-    EXPECT_EQ(view->ScoreLabel()->text(), QStringLiteral("plus 42.33 points (olc)"));
+    EXPECT_EQ(
+        view->ScoreLabel()->text(),
+        QStringLiteral("classic 32.6 km + 0.3 \u00d7 FAI triangle 32.6 km = 42.3 points (olc)"));
     ASSERT_TRUE(view->Track()->Route());
     EXPECT_FALSE(view->Track()->Route()->closed);
     delete view;

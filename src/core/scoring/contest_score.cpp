@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/common/format_text.h"
 #include "core/flights/take_off_landing.h"
 #include "core/scoring/route_search.h"
 
@@ -345,6 +346,75 @@ FlightScore FlightScorer::Score(ContestRules rules) {
 
 FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options) {
     return FlightScorer(flight, options, {options.rules}).Score(options.rules);
+}
+
+namespace {
+
+// "closed_fai_triangle" as a pilot says it: "closed FAI triangle".
+std::string ShapeWords(const std::string& type) {
+    if (type == "out_and_return") return "out-and-return";
+    std::string words;
+    std::size_t from = 0;
+    while (from <= type.size()) {
+        const std::size_t to = std::min(type.find('_', from), type.size());
+        const std::string word = type.substr(from, to - from);
+        words += (words.empty() ? "" : " ") + (word == "fai" ? std::string("FAI") : word);
+        from = to + 1;
+    }
+    return words;
+}
+
+const ShapeScore* ShapeOfType(const FlightScore& score, const char* type) {
+    for (const ShapeScore& shape : score.types) {
+        if (shape.type == type) return &shape;
+    }
+    return nullptr;
+}
+
+// The sum of parts in kilometres, times the points per kilometre unless that is one.
+std::string Times(const std::string& sum, bool several, double perKm) {
+    if (perKm == 1) return sum;
+    return (several ? "(" + sum + ")" : sum) + FormatText(" \u00d7 %.4g", perKm);
+}
+
+}  // namespace
+
+std::string ScoreBreakdown(const FlightScore& score) {
+    const ShapeScore& best = score.best;
+    if (!best.flown) return "no route";
+    // olc's plus and weglide's free distance carry the points per kilometre of the index.
+    const double perKm = best.multiplier;
+    std::string sum;
+    bool several = false;
+    const ShapeScore* classic = ShapeOfType(score, "classic");
+    const ShapeScore* triangle = ShapeOfType(score, "fai_triangle");
+    const ShapeScore* back = ShapeOfType(score, "out_and_return");
+    if (score.rules == ContestRules::Olc && best.type == "plus" && classic && triangle) {
+        sum = FormatText("classic %.1f km", classic->distanceKm);
+        if (triangle->flown) {
+            sum += FormatText(" + 0.3 \u00d7 FAI triangle %.1f km", CountedKm(*triangle));
+            several = true;
+        }
+    } else if (score.rules == ContestRules::WeGlide && triangle && back) {
+        sum = FormatText("free %.1f km", best.distanceKm);
+        const double triangleBonus = triangle->flown ? 0.3 * CountedKm(*triangle) : 0;
+        const double backBonus = back->flown ? 0.2 * CountedKm(*back) : 0;
+        if (std::max(triangleBonus, backBonus) > 0) {
+            sum += triangleBonus >= backBonus
+                       ? FormatText(" + FAI triangle bonus %.1f", triangleBonus)
+                       : FormatText(" + out-and-return bonus %.1f", backBonus);
+            several = true;
+        }
+        if (best.score == 0) {
+            const double points = (best.distanceKm + std::max(triangleBonus, backBonus)) * perKm;
+            return Times(sum, several, perKm) +
+                   FormatText(" = %.1f, below %.0f: 0 points", points, WEGLIDE_MIN_POINTS);
+        }
+    } else {
+        sum = FormatText("%s %.1f km", ShapeWords(best.type).c_str(), CountedKm(best));
+        return sum + FormatText(" \u00d7 %.4g = %.1f points", best.multiplier, best.score);
+    }
+    return Times(sum, several, perKm) + FormatText(" = %.1f points", best.score);
 }
 
 std::vector<std::string> RoutePointNames(const ShapeScore& shape) {

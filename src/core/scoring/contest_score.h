@@ -89,6 +89,11 @@ std::vector<std::size_t> ScorableFixes(const IgcFlight& flight);
 // The altitude the olc start-to-finish rule compares: GNSS where the fix has one, else pressure.
 std::int32_t ContestAltitude(const IgcFix& fix);
 
+// What the best score is made of, so that a pilot can check it (UTF-8): "closed flat triangle
+// 154.0 km × 1.4 = 215.6 points"; olc's plus and weglide's free distance name their parts:
+// "free 161.7 km + out-and-return bonus 29.7 = 191.4 points". "no route" when none was flown.
+std::string ScoreBreakdown(const FlightScore& score);
+
 // What each of the shape's turn points is: "start", "TP1", ..., "finish"; a closed shape's are
 // "closing from", "TP1", ..., "closing to".
 std::vector<std::string> RoutePointNames(const ShapeScore& shape);

@@ -3,11 +3,9 @@
 #include <string>
 
 QString ScoreCaption(const FlightScore& score) {
-    const ShapeScore& best = score.best;
-    QString caption = QStringLiteral("%1 %2 points (%3)")
-                          .arg(QString::fromStdString(best.type))
-                          .arg(best.score, 0, 'f', 2)
-                          .arg(QString::fromLatin1(ContestRulesName(score.rules)));
+    QString caption =
+        QStringLiteral("%1 (%2)").arg(QString::fromStdString(ScoreBreakdown(score)),
+                                      QString::fromLatin1(ContestRulesName(score.rules)));
     if (!score.optimal) caption += QStringLiteral(", not proven");
     return caption;
 }

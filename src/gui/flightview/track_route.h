@@ -19,5 +19,5 @@ struct TrackRoute {
 
 // None when the shape was not flown.
 std::optional<TrackRoute> MakeTrackRoute(const FlightTrack& track, const FlightScore& score);
-// "closed_fai_triangle 52.10 points (xcontest)", and whether it is proven the best.
+// "closed FAI triangle 32.6 km × 1.6 = 52.1 points (xcontest)", and whether it is proven the best.
 QString ScoreCaption(const FlightScore& score);

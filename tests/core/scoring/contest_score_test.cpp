@@ -400,3 +400,53 @@ TEST(ContestScore, FlightsWithoutARouteScoreNothing) {
 }
 
 }  // namespace
+
+// The sum a pilot can redo from the shapes' own figures.
+TEST(ContestScore, BreakdownSpellsOutTheScore) {
+    const auto shape = [](const char* type, double km, double closingKm, double multiplier,
+                          double score) {
+        ShapeScore s;
+        s.type = type;
+        s.flown = km > 0;
+        s.closed = closingKm >= 0;
+        s.distanceKm = km;
+        s.closingKm = std::max(closingKm, 0.0);
+        s.multiplier = multiplier;
+        s.score = score;
+        return s;
+    };
+    const auto scored = [](ContestRules rules, std::vector<ShapeScore> types) {
+        FlightScore score;
+        score.rules = rules;
+        score.types = std::move(types);
+        score.best = score.types.front();
+        return score;
+    };
+    const ShapeScore weglideFree = shape("free", 161.7, -1, 1, 191.4);
+    const ShapeScore noTriangle = shape("fai_triangle", 0, 0, 0.3, 0);
+    struct Case {
+        FlightScore score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {scored(ContestRules::XContest, {shape("closed_flat_triangle", 156.2, 2.2, 1.4, 215.6)}),
+         "closed flat triangle 154.0 km \u00d7 1.4 = 215.6 points"},
+        {scored(ContestRules::XContest, {shape("free", 80.31, -1, 1, 80.31)}),
+         "free 80.3 km \u00d7 1 = 80.3 points"},
+        {scored(ContestRules::WeGlide, {weglideFree, shape("fai_triangle", 50, 0.5, 0.3, 14.85),
+                                        shape("out_and_return", 148.5, 0, 0.2, 29.7)}),
+         "free 161.7 km + out-and-return bonus 29.7 = 191.4 points"},
+        {scored(ContestRules::WeGlide, {shape("free", 161.7, -1, 100 / 110.0, 147.0), noTriangle,
+                                        shape("out_and_return", 0, 0, 0.2, 0)}),
+         "free 161.7 km \u00d7 0.9091 = 147.0 points"},
+        {scored(ContestRules::WeGlide,
+                {shape("free", 40, -1, 1, 0), noTriangle, shape("out_and_return", 20, 0, 0.2, 4)}),
+         "free 40.0 km + out-and-return bonus 4.0 = 44.0, below 50: 0 points"},
+        {scored(ContestRules::Olc,
+                {shape("plus", 329.88, -1, 1, 329.88), shape("classic", 300, -1, 1, 300),
+                 shape("fai_triangle", 100, 0.4, 1, 99.6)}),
+         "classic 300.0 km + 0.3 \u00d7 FAI triangle 99.6 km = 329.9 points"},
+        {scored(ContestRules::XContest, {shape("free", 0, -1, 1, 0)}), "no route"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScoreBreakdown(c.score), c.text);
+}
