@@ -1,6 +1,8 @@
 // Contest scoring of 10-hour flights at one fix a second (36,000 fixes) of three kinds, for each
 // rule set and for the three together. Goal: the three rule sets together within 1 s on one core
 // and 200 MB, every result proven optimal (the benchmark fails otherwise).
+// Shapes that are hard to prove, each to be proven within 5 s: 5 hours back and forth along a
+// 40 km ridge, circles around one disc of 10 km, and long straight glides with 20 m of noise.
 
 #include <benchmark/benchmark.h>
 
@@ -17,16 +19,23 @@ constexpr int FLIGHT_SECONDS = 10 * 3600;
 constexpr double GROUND_SPEED_MS = 25;
 constexpr double METRES_PER_DEGREE = 111195;
 
-enum class Kind { StraightGlide, Triangle, Wandering };
+enum class Kind { StraightGlide, Triangle, Wandering, RidgeRun, Disc, NoisyGlides };
+
+constexpr double HARD_SHAPE_SECONDS = 5;
+constexpr int RIDGE_SECONDS = 5 * 3600;
+constexpr double RIDGE_M = 40000;
+constexpr double DISC_RADIUS_M = 10000;
+constexpr int GLIDE_SECONDS = 8000;  // 200 km
 
 IgcFlight GeneratedFlight(Kind kind) {
     std::mt19937 random(11);
-    std::normal_distribution<double> noise(0, 3);
+    std::normal_distribution<double> noise(0, kind == Kind::NoisyGlides ? 20 : 3);
     IgcFlight flight;
     double north = 0, east = 0, heading = 0.3;
     // Triangle corners 100 km apart, flown in turn.
     const double corners[3][2] = {{0, 0}, {100000, 20000}, {30000, 95000}};
-    for (int t = 0; t < FLIGHT_SECONDS; ++t) {
+    const int seconds = kind == Kind::RidgeRun ? RIDGE_SECONDS : FLIGHT_SECONDS;
+    for (int t = 0; t < seconds; ++t) {
         if (kind == Kind::Wandering && t % 600 == 0) {
             heading += std::uniform_real_distribution<double>(-2, 2)(random);
         }
@@ -35,8 +44,20 @@ IgcFlight GeneratedFlight(Kind kind) {
             const double* to = corners[(leg + 1) % 3];
             heading = std::atan2(to[1] - east, to[0] - north);
         }
-        north += GROUND_SPEED_MS * std::cos(heading) + noise(random);
-        east += GROUND_SPEED_MS * std::sin(heading) + noise(random);
+        if (kind == Kind::RidgeRun) {
+            // Along the ridge and back, a little off it on each run.
+            const double run = std::fmod(t * GROUND_SPEED_MS, 2 * RIDGE_M);
+            north = (run < RIDGE_M ? run : 2 * RIDGE_M - run) + noise(random);
+            east = 200 * std::sin(t / 700.0) + noise(random);
+        } else if (kind == Kind::Disc) {
+            const double angle = t * GROUND_SPEED_MS / DISC_RADIUS_M;
+            north = DISC_RADIUS_M * std::cos(angle) + noise(random);
+            east = DISC_RADIUS_M * std::sin(angle) + noise(random);
+        } else {
+            if (kind == Kind::NoisyGlides && t % GLIDE_SECONDS == 0) heading += 2.5;
+            north += GROUND_SPEED_MS * std::cos(heading) + noise(random);
+            east += GROUND_SPEED_MS * std::sin(heading) + noise(random);
+        }
         IgcFix fix;
         fix.time = 36000 + t;
         const double lat = 46 + north / METRES_PER_DEGREE;
@@ -54,6 +75,7 @@ void BM_Score(benchmark::State& state) {
     const IgcFlight flight = GeneratedFlight(Kind(state.range(0)));
     ScoreOptions options;
     options.rules = ContestRules(state.range(1));
+    options.maxSeconds = HARD_SHAPE_SECONDS;
     for (auto _ : state) {
         const FlightScore score = ScoreFlight(flight, options);
         if (!score.optimal) state.SkipWithError("not proven optimal");
@@ -61,7 +83,8 @@ void BM_Score(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Score)
-    ->ArgsProduct({{int(Kind::StraightGlide), int(Kind::Triangle), int(Kind::Wandering)},
+    ->ArgsProduct({{int(Kind::StraightGlide), int(Kind::Triangle), int(Kind::Wandering),
+                    int(Kind::RidgeRun), int(Kind::Disc), int(Kind::NoisyGlides)},
                    {int(ContestRules::XContest), int(ContestRules::Olc),
                     int(ContestRules::WeGlide)}})
     ->ArgNames({"kind", "rules"})
@@ -72,8 +95,10 @@ void BM_ScoreAllRules(benchmark::State& state) {
     const IgcFlight flight = GeneratedFlight(Kind(state.range(0)));
     const std::vector<ContestRules> all{ContestRules::XContest, ContestRules::Olc,
                                         ContestRules::WeGlide};
+    ScoreOptions options;
+    options.maxSeconds = HARD_SHAPE_SECONDS;
     for (auto _ : state) {
-        FlightScorer scorer(flight, ScoreOptions{}, all);
+        FlightScorer scorer(flight, options, all);
         for (const ContestRules rules : all) {
             const FlightScore score = scorer.Score(rules);
             if (!score.optimal) state.SkipWithError("not proven optimal");
@@ -82,7 +107,7 @@ void BM_ScoreAllRules(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScoreAllRules)
-    ->DenseRange(int(Kind::StraightGlide), int(Kind::Wandering))
+    ->DenseRange(int(Kind::StraightGlide), int(Kind::NoisyGlides))
     ->ArgName("kind")
     ->Unit(benchmark::kMillisecond);
 
