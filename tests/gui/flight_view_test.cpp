@@ -268,6 +268,59 @@ TEST(TrackRouteTest, PointsOnOneFixShareOneName) {
     }
 }
 
+namespace {
+
+// The part of a widget that its parents leave in sight, in the view's coordinates.
+QRect InSight(const QWidget* widget, const QWidget* view) {
+    QRect rect(widget->mapTo(view, QPoint(0, 0)), widget->size());
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != view;
+         parent = parent->parentWidget()) {
+        rect &= QRect(parent->mapTo(view, QPoint(0, 0)), parent->size());
+    }
+    return rect & view->rect();
+}
+
+}  // namespace
+
+// On a 1024 x 600 screen with a large font the reason of a failed seal and the score stay in
+// sight, whole; the figures below them scroll.
+TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
+    dialogs.pickedFile = DataHome() + QStringLiteral("/figures.igc");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/figures.igc"), dialogs.pickedFile));
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    ASSERT_EQ(OpenViews(*window).size(), 1);
+    CFlightViewDlg* view = OpenViews(*window).front();
+    QFont large = view->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    view->setFont(large);
+    view->resize(1024, 600);
+    QCoreApplication::processEvents();
+    ASSERT_LE(view->height(), 600);
+    QLabel* badge = view->SealBadgeLabel();
+    EXPECT_GE(badge->height(), badge->heightForWidth(badge->width()));
+    const std::vector<const QWidget*> shown = {badge, view->RulesBox(), view->ScoreLabel()};
+    for (const QWidget* widget : shown) {
+        EXPECT_EQ(InSight(widget, view).size(), widget->size())
+            << widget->metaObject()->className();
+    }
+    delete view;
+}
+
+// A phone tracker's file, whose A record holds no serial, is a flight whose seal fails.
+TEST_F(FlightViewTest, AFileWithAShortARecordIsAFlight) {
+    QFile phone(QStringLiteral(VTM_TEST_DATA_DIR "/igc/short-a-record.igc"));
+    ASSERT_TRUE(phone.open(QIODevice::ReadOnly));
+    const QByteArray bytes = phone.readAll();
+    dialogs.pickedFile = WriteFlight(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    ASSERT_EQ(OpenViews(*window).size(), 1);
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+    EXPECT_TRUE(
+        OpenViews(*window).front()->SealBadgeLabel()->text().contains(QLatin1String("maker XSR")));
+    delete OpenViews(*window).front();
+}
+
 // Neither a missing file nor one of another kind opens an empty view.
 TEST_F(FlightViewTest, AFileThatCannotBeReadOrIsNoIgcFileIsAWarning) {
     const std::string html = "<html><body>flight</body></html>\n";

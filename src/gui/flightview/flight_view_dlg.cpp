@@ -47,19 +47,30 @@ QLabel* MakeBadge(const SealVerdict& seal, QWidget* parent) {
     return label;
 }
 
-// In a scroll area, so that a small screen or a large font still reaches every figure.
+// The seal and the score stay in sight; the figures below them scroll, so that a small screen or
+// a large font still reaches every figure.
 QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rules, QLabel* score,
                        QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFixedWidth(SIDE_PANEL_WIDTH);
+    auto* side = new QWidget(parent);
+    side->setFixedWidth(SIDE_PANEL_WIDTH);
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(badge);
+    auto* contest = new QFormLayout;
+    contest->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    contest->addRow(QStringLiteral("Contest rules"), rules);
+    score->setWordWrap(true);
+    score->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    contest->addRow(QStringLiteral("Contest score"), score);
+    layout->addLayout(contest);
+
+    auto* scroll = new QScrollArea(side);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* panel = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(badge);
-    auto* form = new QFormLayout;
+    auto* form = new QFormLayout(panel);
+    form->setContentsMargins(0, 0, 0, 0);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     for (const FigureRow& row : data.figures) {
         auto* value = new QLabel(QString::fromStdString(row.value), panel);
@@ -69,14 +80,9 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rul
         form->addRow(QString::fromStdString(row.label), value);
         form->labelForField(value)->setToolTip(value->toolTip());
     }
-    form->addRow(QStringLiteral("Contest rules"), rules);
-    score->setWordWrap(true);
-    score->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(QStringLiteral("Contest score"), score);
-    layout->addLayout(form);
-    layout->addStretch(1);
     scroll->setWidget(panel);
-    return scroll;
+    layout->addWidget(scroll, 1);
+    return side;
 }
 
 }  // namespace
