@@ -156,6 +156,16 @@ protected:
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
         return path;
     }
+
+    // Opens a file of tests/data/igc by File > Open IGC file ...: the one view, or none.
+    CFlightViewDlg* OpenDataFlight(const QString& name) {
+        dialogs.pickedFile = DataHome() + QLatin1Char('/') + name;
+        if (!QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/") + name, dialogs.pickedFile))
+            return nullptr;
+        window->MenuAction(ID_OPEN_IGC)->trigger();
+        const QList<CFlightViewDlg*> views = OpenViews(*window);
+        return views.size() == 1 ? views.front() : nullptr;
+    }
 };
 
 TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
@@ -207,12 +217,8 @@ TEST_F(FlightViewTest, OpenIgcFileShowsTheFlightWithItsSealState) {
 // The score comes from a thread of its own; the route is drawn when it arrives, and the rule set
 // chosen is the next view's too.
 TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
-    dialogs.pickedFile = DataHome() + QStringLiteral("/triangle.igc");
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/triangle.igc"), dialogs.pickedFile));
-    window->MenuAction(ID_OPEN_IGC)->trigger();
-    ASSERT_EQ(OpenViews(*window).size(), 1);
-    CFlightViewDlg* view = OpenViews(*window).front();
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
+    ASSERT_TRUE(view);
     QSignalSpy scored(view, &CFlightViewDlg::Scored);
     ASSERT_TRUE(scored.wait());
     EXPECT_EQ(view->ScoreLabel()->text(),
@@ -285,12 +291,8 @@ QRect InSight(const QWidget* widget, const QWidget* view) {
 // On a 1024 x 600 screen with a large font the reason of a failed seal and the score stay in
 // sight, whole; the figures below them scroll.
 TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
-    dialogs.pickedFile = DataHome() + QStringLiteral("/figures.igc");
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/figures.igc"), dialogs.pickedFile));
-    window->MenuAction(ID_OPEN_IGC)->trigger();
-    ASSERT_EQ(OpenViews(*window).size(), 1);
-    CFlightViewDlg* view = OpenViews(*window).front();
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("figures.igc"));
+    ASSERT_TRUE(view);
     QFont large = view->font();
     large.setPointSizeF(large.pointSizeF() * 2);
     view->setFont(large);
@@ -309,16 +311,11 @@ TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
 
 // A phone tracker's file, whose A record holds no serial, is a flight whose seal fails.
 TEST_F(FlightViewTest, AFileWithAShortARecordIsAFlight) {
-    QFile phone(QStringLiteral(VTM_TEST_DATA_DIR "/igc/short-a-record.igc"));
-    ASSERT_TRUE(phone.open(QIODevice::ReadOnly));
-    const QByteArray bytes = phone.readAll();
-    dialogs.pickedFile = WriteFlight(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    window->MenuAction(ID_OPEN_IGC)->trigger();
-    ASSERT_EQ(OpenViews(*window).size(), 1);
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("short-a-record.igc"));
+    ASSERT_TRUE(view);
     EXPECT_TRUE(dialogs.warnings.isEmpty());
-    EXPECT_TRUE(
-        OpenViews(*window).front()->SealBadgeLabel()->text().contains(QLatin1String("maker XSR")));
-    delete OpenViews(*window).front();
+    EXPECT_TRUE(view->SealBadgeLabel()->text().contains(QLatin1String("maker XSR")));
+    delete view;
 }
 
 // Neither a missing file nor one of another kind opens an empty view.
