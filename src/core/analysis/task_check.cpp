@@ -107,7 +107,7 @@ struct ZoneOnTrack {
     double RoughDistance(const TrackFix& f) const {
         const double dx = (f.longitude - zone.Longitude()) * cosLatitude;
         const double dy = f.latitude - zone.Latitude();
-        return std::hypot(dx, dy) * METRES_PER_DEGREE;
+        return std::sqrt(dx * dx + dy * dy) * METRES_PER_DEGREE;  // hypot's care costs here
     }
 };
 
@@ -133,9 +133,9 @@ std::vector<ReachedPoint> Passages(const ZoneOnTrack& placed, const std::vector<
         const TrackFix& a = track[i - 1];
         const TrackFix& b = track[i];
         const double rough = placed.RoughDistance(b);
-        const double step =
-            std::hypot((b.longitude - a.longitude) * placed.cosLatitude, b.latitude - a.latitude) *
-            METRES_PER_DEGREE;
+        const double east = (b.longitude - a.longitude) * placed.cosLatitude;
+        const double north = b.latitude - a.latitude;
+        const double step = std::sqrt(east * east + north * north) * METRES_PER_DEGREE;
         if (std::min(previousRough, rough) > placed.farM + step) {
             previousRough = rough;
             previous.reset();
