@@ -240,6 +240,7 @@ bool IgcFlightReader::TakeTask(std::string_view line) {
         return false;
     }
     taskHeaderSeen_ = true;
+    flight_.taskDeclared = std::string(line.substr(1, 12));
     flight_.taskName = Trimmed(line.substr(C_HEADER_SIZE));
     return true;
 }

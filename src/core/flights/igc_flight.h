@@ -74,6 +74,8 @@ struct IgcFlight {
     // extensions.size() values per fix, fix after fix
     std::vector<std::int32_t> extensionValues;
     std::string taskName;  // the text of the task's first C record
+    // "DDMMYYHHMMSS": when the first C record says the task was declared.
+    std::string taskDeclared;
     // Every point of the declaration in file order: take-off, start, turn points, finish, landing.
     std::vector<IgcTaskPoint> taskPoints;
     // Lines that could not be read, those longer than IGC_LINE_LIMIT included.

@@ -49,6 +49,7 @@ TEST(IgcFlightReader, ReadsTheHeaderAndTheDeclaredTask) {
     EXPECT_EQ(flight.competitionId, "K5");
     EXPECT_EQ(flight.competitionClass, "Club");
     EXPECT_EQ(flight.taskName, "Out and return");
+    EXPECT_EQ(flight.taskDeclared, "010726080000");  // a badge's declaration must precede take-off
     ASSERT_EQ(flight.taskPoints.size(), 5u);
     EXPECT_EQ(flight.taskPoints[2].name, "TURN NORTH");
     EXPECT_FLOAT_EQ(flight.taskPoints[2].latitude, 47.5f);
