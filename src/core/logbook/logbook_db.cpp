@@ -55,7 +55,7 @@ struct DbClose {
 };
 using Db = std::unique_ptr<sqlite3, DbClose>;
 
-// A prepared statement, reset for the next use when it goes out of scope.
+// A prepared statement, finalized when it goes out of scope.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }

@@ -261,6 +261,31 @@ TEST_F(LogbookTest, AFlightIsKnownByItsContent) {
     }
 }
 
+TEST_F(LogbookTest, AFullDiskKeepsWhatWasThereAndTheNextAddTakesTheRest) {
+    auto logbook = Open();
+    const auto first = WriteFlight("a.igc");
+    Shape other;
+    other.date = "160726";
+    const auto second = WriteFlight("b.igc", other);
+    ASSERT_EQ(logbook->Add({first}, QuickReading()).added, 1u);
+    AddSummary summary;
+    {
+        FileSizeLimit full(1);
+        summary = logbook->Add({second}, QuickReading());
+    }
+    EXPECT_EQ(summary.added, 0u);
+    EXPECT_EQ(summary.unreadable, 1u);
+    ASSERT_EQ(summary.problems.size(), 1u);
+    EXPECT_EQ(List(*logbook).size(), 1u);
+
+    logbook.reset();
+    LogbookRescue rescue;
+    logbook = Open(&rescue);
+    EXPECT_EQ(rescue.problem, "");
+    EXPECT_EQ(logbook->Add({first, second}, QuickReading()).added, 1u);
+    EXPECT_EQ(List(*logbook).size(), 2u);
+}
+
 TEST_F(LogbookTest, ReadsWhatTheLogbookShowsOfAFlight) {
     struct Case {
         Launch launch;
