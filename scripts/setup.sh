@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-svg-dev libqt6svg6
   qt6-charts-dev libqt6opengl6-dev
   libgl-dev
-  libssl-dev libpugixml-dev libgeographiclib-dev
+  libssl-dev libpugixml-dev libgeographiclib-dev libsqlite3-dev
   qtkeychain-qt6-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick xdotool

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/logbook/logbook.h"
 #include "gui/app/main_dlg.h"
 #include "gui/app/my_toolbar.h"
 #include "gui/app/options_dlg.h"
@@ -248,6 +249,14 @@ TEST_F(FlightsPageTest, OneSelectedFlightDownloadsAsBefore) {
     EXPECT_FALSE(Model().IsDownloaded(0));
     EXPECT_FALSE(Model().data(Model().index(1, COLUMN_FILE), Qt::DecorationRole).isNull());
     EXPECT_EQ(Model().Text(1, COLUMN_ID), QStringLiteral("2"));
+    // It joined the logbook at once.
+    LogbookRescue rescue;
+    std::string error;
+    const auto logbook = Logbook::Open(app->Folders().data / LOGBOOK_FILE_NAME, 0, rescue, error);
+    ASSERT_TRUE(logbook) << error;
+    const auto flights = logbook->Flights(error);
+    ASSERT_EQ(flights.size(), 1u) << error;
+    EXPECT_EQ(flights[0].path, (Igc() / Name(1)).string());
 
     QSignalSpy opened(&Page(), &COptPage_FlightList::FlightOpened);
     emit Page().List()->doubleClicked(Shown(0, COLUMN_FILE));  // not downloaded

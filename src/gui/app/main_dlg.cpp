@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -32,6 +33,7 @@
 #include "gui/editing/opt_page_task_a.h"
 #include "gui/editing/tasks_list.h"
 #include "gui/editing/waypoints_dlg.h"
+#include "gui/logbook/logbook_dlg.h"
 #include "gui/pages/opt_page_debuging.h"
 #include "gui/pages/opt_page_flight_list.h"
 #include "gui/pages/opt_page_settings.h"
@@ -284,6 +286,9 @@ void CMainDlg::OnCommand(int commandId) {
         case ID_WAYPOINTS:
             OnWaypoints();
             break;
+        case ID_LOGBOOK:
+            OnLogbook();
+            break;
         case ID_SHOW_CONFIG_DIR:
             ShowFolderOrTell(dialogs_, this, QStringLiteral("Config directory"),
                              app_.ConfigFolder());
@@ -384,6 +389,14 @@ void CMainDlg::OpenFlight(const QString& path) {
 void CMainDlg::OnTasks() {
     CTasksList tasks(this, app_.Store(), dialogs_);
     if (tasks.exec() == QDialog::Accepted) SaveEditedStore();
+}
+
+void CMainDlg::OnLogbook() {
+    const QDate today = QDate::currentDate();
+    LogbookDlg logbook(this, app_.Folders(), app_.Store().waypoints, dialogs_,
+                       IgcDate{today.year(), today.month(), today.day()});
+    connect(&logbook, &LogbookDlg::FlightOpened, this, &CMainDlg::OpenFlight);
+    logbook.exec();
 }
 
 void CMainDlg::OnWaypoints() {

@@ -127,6 +127,8 @@ private:
     // Edit > Tasks; the store is saved after OK.
     void OnTasks();
     void OnWaypoints();
+    // File > Logbook: the logbook's window, which needs no recorder.
+    void OnLogbook();
     // After OK in the waypoints or tasks dialog; a failure is shown with its reason.
     void SaveEditedStore();
     // The settings file and both declaration files, as the pages hold them now.

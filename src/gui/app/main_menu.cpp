@@ -24,6 +24,7 @@ MainMenu::MainMenu(QMenuBar& bar, QObject* parent) : QObject(parent) {
         {"&File", ID_OPEN_IGC, "&Open IGC file ...", QKeySequence(Qt::CTRL | Qt::Key_O)},
         {"&File", ID_UPLOAD_CONTEST, "Upload to con&test ...",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+        {"&File", ID_LOGBOOK, "&Logbook ...", QKeySequence(Qt::CTRL | Qt::Key_L)},
         {"&File", ID_EXIT, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"&Edit", ID_WAYPOINTS, "&Waypoints", {}},
         {"&Edit", ID_TASKS, "&Tasks", {}},

@@ -22,6 +22,7 @@ constexpr ButtonSpec BUTTONS[] = {
     {TB_DISCONNECT, ID_DISCONNECT, ":/icons/disconnect.svg", "Disconnect FR"},
     {TB_EXPORT, ID_EXPORT, ":/icons/export.svg",
      "Export declarations & settings to FR CFG drive or PenDrive"},
+    {TB_LOGBOOK, ID_LOGBOOK, ":/icons/logbook.svg", "Logbook"},
 };
 
 constexpr int BOX_LIST_HEIGHT = 150;

@@ -16,7 +16,8 @@ enum ToolbarPosition : int {
     TB_CONNECT = 6,
     TB_DISCONNECT = 7,
     TB_EXPORT = 10,
-    TB_POSITION_COUNT = 11,
+    TB_LOGBOOK = 12,
+    TB_POSITION_COUNT = 13,
 };
 
 // Command ids shared by the toolbar and the menu.
@@ -28,6 +29,7 @@ enum CommandId : int {
     ID_COM_BOX = 3302,
     ID_BAUD_BOX = 3303,
     ID_EXPORT = 4000,
+    ID_LOGBOOK = 4100,
 };
 
 inline constexpr int TOOLBAR_IMAGE_SIZE = 32;

@@ -10,6 +10,7 @@
 #include "gui/base/dialog_interface.h"
 #include "gui/base/vtm_connect_app.h"
 #include "gui/editing/opt_page_task_a.h"
+#include "gui/logbook/logbook_dlg.h"
 #include "gui/pages/opt_page_debuging.h"
 #include "gui/pages/opt_page_flight_list.h"
 #include "gui/pages/opt_page_fr_status.h"
@@ -154,10 +155,17 @@ void RecorderView::FlightListEntry(const sFileEntry& entry) {
     sheet_.FlightsPage()->AddEntry(entry);
 }
 
-void RecorderView::FileEnded(const std::string&, const std::string&, TransferOutcome outcome) {
+void RecorderView::FileEnded(const std::string&, const std::string& path,
+                             TransferOutcome outcome) {
     // The pilot hears each file that came to its end: checked, or kept short.
     if (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed ||
         outcome == TransferOutcome::Incomplete)
         dialogs_.Beep();
     sheet_.FlightsPage()->FileEnded(outcome);
+    // A kept flight joins the logbook at once, whatever its seal says.
+    if (!path.empty() &&
+        (outcome == TransferOutcome::Validated || outcome == TransferOutcome::SealFailed)) {
+        const QString why = AddFlightToLogbook(app_.Folders(), app_.Store().waypoints, path);
+        if (!why.isEmpty()) ShowFailure(why, {});
+    }
 }

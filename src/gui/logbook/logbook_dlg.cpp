@@ -1,0 +1,259 @@
+#include "gui/logbook/logbook_dlg.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <ctime>
+#include <set>
+
+#include "core/flights/flight_figures.h"
+#include "gui/base/busy_cursor.h"
+#include "gui/base/dialog_interface.h"
+#include "gui/logbook/logbook_model.h"
+
+namespace {
+
+const QString ALL = QStringLiteral("All");
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The rows of the chosen year, glider and pilot; "All" chooses every row.
+class LogbookFilter : public QSortFilterProxyModel {
+public:
+    LogbookFilter(QComboBox& year, QComboBox& glider, QComboBox& pilot, QObject* parent)
+        : QSortFilterProxyModel(parent), year_(year), glider_(glider), pilot_(pilot) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override {
+        const auto& model = static_cast<const LogbookModel&>(*sourceModel());
+        const LogbookFlight& f = model.Flight(row);
+        const auto chosen = [](const QComboBox& box, const QString& value) {
+            return box.currentIndex() <= 0 || box.currentText() == value;
+        };
+        return chosen(year_, f.date ? QString::number(f.date->year) : QString()) &&
+               chosen(glider_, Utf8(f.registration)) && chosen(pilot_, Utf8(f.pilot));
+    }
+
+private:
+    QComboBox& year_;
+    QComboBox& glider_;
+    QComboBox& pilot_;
+};
+
+QString Hours(std::int64_t seconds) {
+    return QStringLiteral("%1:%2 h")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Keeps the entry chosen when it is still offered.
+void Offer(QComboBox& box, const std::set<QString>& values) {
+    const QString chosen = box.currentText();
+    QSignalBlocker quiet(&box);
+    box.clear();
+    box.addItem(ALL);
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        if (!it->isEmpty()) box.addItem(*it);
+    box.setCurrentIndex(std::max(0, box.findText(chosen)));
+}
+
+}  // namespace
+
+std::filesystem::path LogbookPath(const DataFolders& folders) {
+    return folders.data / LOGBOOK_FILE_NAME;
+}
+
+QString AddFlightToLogbook(const DataFolders& folders, const WaypointList& waypoints,
+                           const std::filesystem::path& file) {
+    const std::filesystem::path path = LogbookPath(folders);
+    LogbookRescue rescue;
+    std::string error;
+    const auto logbook = Logbook::Open(path, std::time(nullptr), rescue, error);
+    if (!logbook) return Utf8(error);
+    FlightReadOptions reading;
+    reading.waypoints = &waypoints;
+    const AddSummary summary = logbook->Add({file}, reading);
+    QString why = Utf8(LogbookRescueMessage(path, rescue));
+    if (!summary.problems.empty()) {
+        why += (why.isEmpty() ? QString() : QStringLiteral(" ")) +
+               QStringLiteral("Not added to the logbook: ") + Utf8(summary.problems.front());
+    }
+    return why;
+}
+
+LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const WaypointList& waypoints,
+                       DialogInterface& dialogs, IgcDate today)
+    : QDialog(parent), folders_(folders), dialogs_(dialogs), today_(today) {
+    setWindowTitle(QStringLiteral("Logbook"));
+    reading_.waypoints = &waypoints;
+
+    auto* layout = new QVBoxLayout(this);
+    auto* filters = new QHBoxLayout;
+    const auto addBox = [&](const QString& label) {
+        auto* box = new QComboBox(this);
+        box->setAccessibleName(label);
+        box->addItem(ALL);
+        filters->addWidget(new QLabel(label + QLatin1Char(':'), this));
+        filters->addWidget(box);
+        connect(box, &QComboBox::currentIndexChanged, this, &LogbookDlg::Refilter);
+        return box;
+    };
+    yearBox_ = addBox(QStringLiteral("Year"));
+    gliderBox_ = addBox(QStringLiteral("Glider"));
+    pilotBox_ = addBox(QStringLiteral("Pilot"));
+    filters->addStretch();
+    addButton_ = new QPushButton(QStringLiteral("Add folder ..."), this);
+    filters->addWidget(addButton_);
+    layout->addLayout(filters);
+
+    model_ = new LogbookModel(
+        [this](const LogbookFlight& flight, const PilotNotes& notes, QString& why) {
+            std::string error;
+            if (!logbook_ || !logbook_->SetNotes(flight.hash, notes, error)) {
+                why = logbook_ ? Utf8(error) : QStringLiteral("the logbook is not open");
+                return false;
+            }
+            ShowSums();
+            return true;
+        },
+        this);
+    connect(model_, &LogbookModel::SaveFailed, this, [this](const QString& why) {
+        dialogs_.ShowWarning(this, QStringLiteral("The remarks could not be kept."), why);
+    });
+    shown_ = new LogbookFilter(*yearBox_, *gliderBox_, *pilotBox_, this);
+    shown_->setSourceModel(model_);
+    shown_->setSortRole(LogbookModel::SORT_ROLE);
+    view_ = new QTableView(this);
+    view_->setModel(shown_);
+    view_->setSortingEnabled(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QModelIndex row = shown_->mapToSource(index);
+        if (row.isValid() && row.column() != LogbookModel::COL_REMARKS)
+            emit FlightOpened(Utf8(model_->Flight(row.row()).path));
+    });
+    layout->addWidget(view_, 1);
+
+    status_ = new QLabel(this);
+    totals_ = new QLabel(this);
+    currency_ = new QLabel(this);
+    currency_->setTextFormat(Qt::RichText);
+    currency_->setWordWrap(true);
+    for (QLabel* line : {totals_, currency_, status_}) layout->addWidget(line);
+    connect(addButton_, &QPushButton::clicked, this, &LogbookDlg::AddFolder);
+    resize(960, 540);
+    Open();
+}
+
+LogbookDlg::~LogbookDlg() = default;
+
+void LogbookDlg::Open() {
+    const std::filesystem::path path = LogbookPath(folders_);
+    status_->setText(QStringLiteral("Reading the IGC folders ..."));
+    BusyCursor busy;
+    LogbookRescue rescue;
+    std::string error;
+    logbook_ = Logbook::Open(path, std::time(nullptr), rescue, error);
+    if (!rescue.problem.empty())
+        dialogs_.ShowWarning(this, Utf8(LogbookRescueMessage(path, rescue)));
+    if (!logbook_) {
+        dialogs_.ShowWarning(this, QStringLiteral("The logbook cannot be opened."), Utf8(error));
+        addButton_->setEnabled(false);
+        status_->clear();
+        return;
+    }
+    // Unchanged files are not read again, so the folders are looked through at each opening:
+    // flights downloaded or copied in meanwhile join the logbook.
+    std::vector<std::filesystem::path> sources = logbook_->Folders(error);
+    std::error_code missing;
+    if (std::filesystem::is_directory(folders_.igc, missing)) sources.push_back(folders_.igc);
+    const AddSummary summary = logbook_->Add(sources, reading_);
+    status_->setText(summary.added ? QStringLiteral("%1 flights added").arg(summary.added)
+                                   : QString());
+    Reload();
+}
+
+void LogbookDlg::Reload() {
+    std::string error;
+    std::vector<LogbookFlight> flights = logbook_->Flights(error);
+    if (!error.empty())
+        dialogs_.ShowWarning(this, QStringLiteral("The logbook cannot be read."), Utf8(error));
+    std::set<QString> years, gliders, pilots;
+    for (const LogbookFlight& f : flights) {
+        if (f.date) years.insert(QString::number(f.date->year));
+        gliders.insert(Utf8(f.registration));
+        pilots.insert(Utf8(f.pilot));
+    }
+    Offer(*yearBox_, years);
+    Offer(*gliderBox_, gliders);
+    Offer(*pilotBox_, pilots);
+    model_->SetFlights(std::move(flights));
+    Refilter();
+}
+
+void LogbookDlg::AddFolder() {
+    const QString folder = dialogs_.PickFolder(this, QStringLiteral("Add IGC folder"));
+    if (folder.isEmpty()) return;
+    status_->setText(QStringLiteral("Reading %1 ...").arg(folder));
+    AddSummary summary;
+    {
+        BusyCursor busy;
+        summary = logbook_->Add({folder.toStdString()}, reading_);
+    }
+    status_->setText(QStringLiteral("added %1, known %2, unreadable %3")
+                         .arg(summary.added)
+                         .arg(summary.known)
+                         .arg(summary.unreadable));
+    Reload();
+}
+
+void LogbookDlg::Refilter() {
+    shown_->invalidate();
+    ShowSums();
+}
+
+void LogbookDlg::ShowSums() {
+    std::vector<LogbookFlight> shown;
+    for (int row = 0; row < shown_->rowCount(); ++row)
+        shown.push_back(model_->Flight(shown_->mapToSource(shown_->index(row, 0)).row()));
+    const std::vector<LogbookTotal> totals = LogbookTotals(shown, TotalsBy::All);
+    const LogbookTotal total = totals.empty() ? LogbookTotal{} : totals.front();
+    QString launches;
+    for (const LaunchMethod method : LAUNCH_METHODS) {
+        if (const std::size_t n = total.launches[std::size_t(method)])
+            launches +=
+                QStringLiteral(", %1 %2").arg(n).arg(QString::fromLatin1(LaunchMethodName(method)));
+    }
+    totals_->setText(QStringLiteral("%1 flights, %2%3, %4 km")
+                         .arg(total.flights)
+                         .arg(Hours(total.seconds), launches)
+                         .arg(total.km, 0, 'f', 1));
+
+    // The currency is the pilot's: all their flights, whatever year or glider is shown.
+    std::vector<LogbookFlight> pilots;
+    for (const LogbookFlight& f : model_->Flights())
+        if (pilotBox_->currentIndex() <= 0 || Utf8(f.pilot) == pilotBox_->currentText())
+            pilots.push_back(f);
+    QStringList rules;
+    for (const CurrencyRule& rule : CheckCurrency(pilots, today_)) {
+        const QString until = rule.holdsUntil ? Utf8(IgcDateText(*rule.holdsUntil)) : QString();
+        const QString text =
+            rule.met ? QStringLiteral("%1 until %2").arg(Utf8(rule.name), until)
+                     : QStringLiteral("%1: missing %2").arg(Utf8(rule.name), Utf8(rule.missing));
+        rules << QStringLiteral("<span style=\"color:%1\" title=\"%2 %3\">%4</span>")
+                     .arg(rule.met ? QStringLiteral("#1a7f37") : QStringLiteral("#c62828"),
+                          Utf8(rule.rule), Utf8(rule.need).toHtmlEscaped(), text.toHtmlEscaped());
+    }
+    currency_->setText(QStringLiteral("Currency: ") + rules.join(QStringLiteral(" &middot; ")));
+}

@@ -1,0 +1,116 @@
+#include "gui/logbook/logbook_model.h"
+
+#include "core/flights/flight_figures.h"
+
+namespace {
+
+const char* const TITLES[LogbookModel::COL_COUNT] = {
+    "Date", "Take-off", "Time", "Glider", "Pilot", "Launch", "From", "To", "Score", "Remarks"};
+
+QString Utf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString Duration(std::int64_t seconds) {
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+LogbookModel::LogbookModel(SaveNotes saveNotes, QObject* parent)
+    : QAbstractTableModel(parent), saveNotes_(std::move(saveNotes)) {}
+
+void LogbookModel::SetFlights(std::vector<LogbookFlight> flights) {
+    beginResetModel();
+    flights_ = std::move(flights);
+    endResetModel();
+}
+
+int LogbookModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(flights_.size());
+}
+
+int LogbookModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COL_COUNT;
+}
+
+QVariant LogbookModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const LogbookFlight& f = Flight(index.row());
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = column == COL_DURATION || column == COL_SCORE;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role == SORT_ROLE) {
+        switch (column) {
+            case COL_TAKE_OFF:
+                return f.takeOff.value_or(-1);
+            case COL_DURATION:
+                return f.durationS;
+            case COL_SCORE:
+                return f.score;
+            default:
+                break;
+        }
+        role = Qt::DisplayRole;
+    }
+    if (role == Qt::ToolTipRole && column == COL_DATE) return Utf8(f.path);
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    switch (column) {
+        case COL_DATE:
+            return f.date ? Utf8(IgcDateText(*f.date)) : QString();
+        case COL_TAKE_OFF:
+            return f.takeOff ? Utf8(TimeOfDayText(*f.takeOff)).left(5) : QString();
+        case COL_DURATION:
+            return Duration(f.durationS);
+        case COL_GLIDER:
+            return Utf8(f.registration.empty() ? f.gliderType : f.registration);
+        case COL_PILOT:
+            return Utf8(f.pilot);
+        case COL_LAUNCH:
+            return QString::fromLatin1(LaunchMethodName(f.Launch()));
+        case COL_FROM:
+            return Utf8(f.takeOffPlace);
+        case COL_TO:
+            return Utf8(f.landingPlace);
+        case COL_SCORE:
+            return f.scoreRules.empty() ? QString() : QString::number(f.score, 'f', 2);
+        case COL_REMARKS:
+            return Utf8(f.notes.remarks);
+        default:
+            return {};
+    }
+}
+
+QVariant LogbookModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= COL_COUNT)
+        return {};
+    return QString::fromLatin1(TITLES[section]);
+}
+
+Qt::ItemFlags LogbookModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == COL_REMARKS) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool LogbookModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != COL_REMARKS || index.row() >= rowCount())
+        return false;
+    LogbookFlight& flight = flights_[std::size_t(index.row())];
+    PilotNotes notes = flight.notes;
+    notes.remarks = value.toString().toStdString();
+    if (notes == flight.notes) return true;
+    QString why;
+    if (!saveNotes_(flight, notes, why)) {
+        emit SaveFailed(why);
+        return false;
+    }
+    flight.notes = notes;
+    emit dataChanged(index, index);
+    return true;
+}

@@ -1,0 +1,121 @@
+// The Logbook window on a data folder of its own, with no recorder.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "core/files/atomic_file.h"
+#include "gui/app/main_menu.h"
+#include "gui/logbook/logbook_dlg.h"
+#include "gui/logbook/logbook_model.h"
+#include "gui_fakes.h"
+#include "support/folder_contents.h"
+#include "window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogbookWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders = MakeDataFolders(home.path().toStdString());
+        for (const char* name : {"figures.igc", "triangle.igc"})
+            fs::copy_file(fs::path(VTM_TEST_DATA_DIR) / "igc" / name, folders.igc / name);
+    }
+
+    std::unique_ptr<LogbookDlg> OpenLogbook() {
+        auto dlg = std::make_unique<LogbookDlg>(nullptr, folders, waypoints, dialogs,
+                                                IgcDate{2026, 7, 10});
+        dlg->show();
+        return dlg;
+    }
+
+    QTemporaryDir home;
+    DataFolders folders;
+    WaypointList waypoints;
+    FakeDialogs dialogs;
+};
+
+QString ShownText(LogbookDlg& dlg, int row, int column) {
+    return dlg.Shown().index(row, column).data().toString();
+}
+
+TEST_F(LogbookWindowTest, ShowsTheIgcFolderNewestFirstWithTotalsAndCurrency) {
+    auto dlg = OpenLogbook();
+    ASSERT_EQ(dlg->Shown().rowCount(), 2);
+    EXPECT_EQ(ShownText(*dlg, 0, LogbookModel::COL_DATE), "2026-07-02");
+    EXPECT_EQ(ShownText(*dlg, 1, LogbookModel::COL_DATE), "2026-07-01");
+    EXPECT_EQ(ShownText(*dlg, 1, LogbookModel::COL_GLIDER), "D-KX51");
+    EXPECT_TRUE(dlg->TotalsLine().text().startsWith("2 flights, 0:11 h, 2 aerotow"))
+        << dlg->TotalsLine().text().toStdString();
+    EXPECT_TRUE(dlg->CurrencyLine().text().contains("PIC: missing 4:48 h as PIC"))
+        << dlg->CurrencyLine().text().toStdString();
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+
+    // A filter on the glider: the rows and the totals follow.
+    dlg->GliderBox().setCurrentIndex(dlg->GliderBox().findText("D-KX51"));
+    ASSERT_EQ(dlg->Shown().rowCount(), 1);
+    EXPECT_TRUE(dlg->TotalsLine().text().startsWith("1 flights, 0:01 h"));
+    dlg->GliderBox().setCurrentIndex(0);
+
+    // Sorting by duration, shortest first.
+    dlg->View().sortByColumn(LogbookModel::COL_DURATION, Qt::AscendingOrder);
+    EXPECT_EQ(ShownText(*dlg, 0, LogbookModel::COL_DATE), "2026-07-01");
+
+    // Double-click opens the flight view of the flight's file.
+    QSignalSpy opened(dlg.get(), &LogbookDlg::FlightOpened);
+    emit dlg->View().doubleClicked(dlg->Shown().index(1, LogbookModel::COL_DATE));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0][0].toString().toStdString(), (folders.igc / "triangle.igc").string());
+}
+
+TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {
+    {
+        auto dlg = OpenLogbook();
+        const QModelIndex remarks = dlg->Shown().index(0, LogbookModel::COL_REMARKS);
+        EXPECT_TRUE(dlg->Shown().flags(remarks) & Qt::ItemIsEditable);
+        EXPECT_TRUE(dlg->Shown().setData(remarks, QStringLiteral("Wölfe über dem Grat")));
+    }
+    EXPECT_NE(ReadAll(LogbookNotesPath(LogbookPath(folders))).find("Wölfe über dem Grat"),
+              std::string::npos);
+    auto dlg = OpenLogbook();
+    EXPECT_EQ(ShownText(*dlg, 0, LogbookModel::COL_REMARKS), QStringLiteral("Wölfe über dem Grat"));
+
+    // A notes file that cannot be replaced (a folder in its place): the remarks are refused
+    // with the reason and stay as they were.
+    const fs::path notes = LogbookNotesPath(LogbookPath(folders));
+    fs::remove(notes);
+    fs::create_directory(notes);
+    const QModelIndex remarks = dlg->Shown().index(0, LogbookModel::COL_REMARKS);
+    EXPECT_FALSE(dlg->Shown().setData(remarks, QStringLiteral("ridge")));
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_EQ(dialogs.warnings[0], "The remarks could not be kept.");
+    EXPECT_EQ(remarks.data().toString(), QStringLiteral("Wölfe über dem Grat"));
+}
+
+TEST_F(LogbookWindowTest, ADamagedDatabaseIsMovedAsideWithAWarning) {
+    ASSERT_TRUE(WriteFileAtomically(LogbookPath(folders), "not a database at all"));
+    auto dlg = OpenLogbook();
+    ASSERT_EQ(dialogs.warnings.size(), 1);
+    EXPECT_TRUE(dialogs.warnings[0].contains("unreadable-")) << dialogs.warnings[0].toStdString();
+    EXPECT_EQ(dlg->Shown().rowCount(), 2);
+}
+
+class LogbookMainWindowTest : public WindowTest {};
+
+TEST_F(LogbookMainWindowTest, FileMenuAndToolbarOpenItWithoutARecorder) {
+    Open();
+    EXPECT_EQ(window->MenuAction(ID_LOGBOOK)->text(), "&Logbook ...");
+    QAction* button = window->Toolbar()->ButtonAt(TB_LOGBOOK);
+    EXPECT_EQ(button->toolTip(), "Logbook");
+    EXPECT_EQ(window->Toolbar()->widgetForAction(button)->accessibleName(), "Logbook");
+    EXPECT_TRUE(Enabled(TB_LOGBOOK));
+}
+
+}  // namespace
