@@ -213,7 +213,7 @@ int RunCheck(const std::vector<std::string>& args) {
         }
         if (read.refusedCount > 0) {
             std::fprintf(stderr,
-                         "vtm %s check: %s: %zu lines refused (vtm airspace list shows them)\n",
+                         "vtm %s check: %s: lines refused: %zu (vtm airspace list shows them)\n",
                          COMMAND, file.c_str(), read.refusedCount);
         }
         std::move(read.airspaces.begin(), read.airspaces.end(), std::back_inserter(airspaces));
@@ -263,9 +263,9 @@ int RunList(const std::vector<std::string>& args) {
         std::printf("refused line %zu: %s\n", refused.line, IgcTextUtf8(refused.reason).c_str());
     }
     if (file.refusedCount > file.refused.size()) {
-        std::printf("refused %zu lines more\n", file.refusedCount - file.refused.size());
+        std::printf("lines refused but not shown: %zu\n", file.refusedCount - file.refused.size());
     }
-    std::printf("%zu airspaces read, %zu lines refused\n", file.airspaces.size(),
+    std::printf("airspaces read: %zu, lines refused: %zu\n", file.airspaces.size(),
                 file.refusedCount);
     return file.refusedCount == 0 ? EXIT_NONE : EXIT_SOME;
 }

@@ -26,7 +26,7 @@ TEST(AirspaceCommand, JsonGivesTheEntryItsDeepestPointAndTheNearMiss) {
         VTM_CLI_PROGRAM, {"airspace", "check", "--json", "--airspace", AIRSPACE, TRIANGLE});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     // The refused line of the airspace file is counted, the rest used.
-    EXPECT_NE(result.err.find("1 lines refused"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("lines refused: 1 "), std::string::npos) << result.err;
     const std::string& out = result.out;
     EXPECT_EQ(out.find(R"({"file":")"), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1);
@@ -71,7 +71,7 @@ TEST(AirspaceCommand, ListShowsWhatWasReadAndRefused) {
                              "line 9: Q DANGER SOUTH, GND - FL100, 4 points\n",
                              "line 19: E LOW FLYING, GND - 1000ft AGL, ",
                              "refused line 26: unknown record \"XX\"\n",
-                             "3 airspaces read, 1 lines refused\n"});
+                             "airspaces read: 3, lines refused: 1\n"});
     EXPECT_EQ(RunProgram(VTM_CLI_PROGRAM, {"airspace", "list", FAR}).exitCode, 0);
 }
 

@@ -60,7 +60,7 @@ struct AirspaceChecker::Shape {
     std::vector<UnitVector> normals;  // of each edge's great circle; zero for a repeated point
     double radius = 0;                // metres
     // Where a fix can be inside or within the margin, in degrees.
-    double south = 0, north_ = 0, west = 0, east_ = 0;
+    double boxSouth = 0, boxNorth = 0, boxWest = 0, boxEast = 0;
 
     Shape(const Airspace& airspace, const AirspaceMargin& margin);
     bool Inside(const UnitVector& p) const;
@@ -106,18 +106,18 @@ AirspaceChecker::Shape::Shape(const Airspace& airspace, const AirspaceMargin& ma
     const double highest = std::min(std::max(std::abs(lowLat), std::abs(highLat)), 89.0);
     const double bend = longestEdge * longestEdge / 4 * (1 + std::tan(highest / DEGREES));
     const double pad = (margin.horizontalMetres / radius + bend) * DEGREES;
-    south = std::max(lowLat - pad, -90.0);
-    north_ = std::min(highLat + pad, 90.0);
+    boxSouth = std::max(lowLat - pad, -90.0);
+    boxNorth = std::min(highLat + pad, 90.0);
     const double widest =
-        std::cos(std::min(std::max(std::abs(south), std::abs(north_)), 89.0) / DEGREES);
+        std::cos(std::min(std::max(std::abs(boxSouth), std::abs(boxNorth)), 89.0) / DEGREES);
     const double lonPad = pad / widest;
     // Across the date line the box takes every longitude.
     if (highLon - lowLon > 180 || lonPad > 90) {
-        west = -180;
-        east_ = 180;
+        boxWest = -180;
+        boxEast = 180;
     } else {
-        west = lowLon - lonPad;
-        east_ = highLon + lonPad;
+        boxWest = lowLon - lonPad;
+        boxEast = highLon + lonPad;
     }
     usable = true;
 }
@@ -179,10 +179,10 @@ AirspaceChecker::AirspaceChecker(std::vector<Airspace> airspaces, AirspaceMargin
         shapes_.emplace_back(airspace, margin_);
         const Shape& s = shapes_.back();
         if (!s.usable) continue;
-        south = std::min(south, s.south);
-        north = std::max(north, s.north_);
-        west = std::min(west, s.west);
-        east = std::max(east, s.east_);
+        south = std::min(south, s.boxSouth);
+        north = std::max(north, s.boxNorth);
+        west = std::min(west, s.boxWest);
+        east = std::max(east, s.boxEast);
     }
     Grid& grid = *grid_;
     if (south > north) return;
@@ -200,7 +200,7 @@ AirspaceChecker::AirspaceChecker(std::vector<Airspace> airspaces, AirspaceMargin
         const auto col = [&](double lon) {
             return std::clamp(int(std::floor((lon - grid.west) / grid.cellLon)), 0, grid.cols - 1);
         };
-        return std::array<int, 4>{row(s.south), row(s.north_), col(s.west), col(s.east_)};
+        return std::array<int, 4>{row(s.boxSouth), row(s.boxNorth), col(s.boxWest), col(s.boxEast)};
     };
     std::size_t entries = 0;
     while (true) {
@@ -292,7 +292,8 @@ AirspaceReport AirspaceChecker::Check(const IgcFlight& flight) const {
         const double pressure = report.pressureFromGnss ? gnss : fix.pressureAltitude;
         for (const std::uint32_t a : candidates) {
             const Shape& shape = shapes_[a];
-            if (lat < shape.south || lat > shape.north_ || lon < shape.west || lon > shape.east_) {
+            if (lat < shape.boxSouth || lat > shape.boxNorth || lon < shape.boxWest ||
+                lon > shape.boxEast) {
                 continue;
             }
             const Airspace& airspace = airspaces_[a];
