@@ -26,6 +26,7 @@ seeds() {
     igc_flight_fuzz | scoring_fuzz) echo tests/data/igc/*.igc tests/data/flights/*.igc ;;
     cup_import_fuzz) echo tests/data/records/*.cup ;;
     xml_records_fuzz) echo tests/data/records/*.xml ;;
+    openair_fuzz) echo tests/data/airspace/*.txt ;;
   esac
 }
 
