@@ -15,8 +15,8 @@ namespace {
 
 enum class Launch { Winch, Tow, Engine };
 
-// A flight north from 47N 13E: two minutes on the ground, the launch, a straight glide, two
-// minutes on the ground again; a fix every 4 s.
+// A flight north from 47N 13E: two minutes on the ground, the launch, a straight glide down to
+// the take-off's height, two minutes on the ground again; a fix every 4 s.
 struct Shape {
     Launch launch = Launch::Tow;
     std::string date = "150726";
@@ -46,18 +46,20 @@ std::string IgcText(const Shape& shape) {
         "C4720000N01300000ENORTH\r\nC4720000N01300000ELANDING\r\n";
     const int ground = 30, launchFixes = shape.launch == Launch::Winch ? 10 : 90;
     const int flying = shape.flightMinutes * 15;
-    double lat = 47.0;
-    int altitude = 500;
+    const int climbPerFix = shape.launch == Launch::Winch ? 50 : 12;
+    const double sinkPerFix = double(launchFixes * climbPerFix) / (flying - launchFixes);
+    double lat = 47.0, altitude = 500;
     for (int i = 0; i < ground + flying + ground; ++i) {
         const int t = 10 * 3600 + i * 4;
         const bool moving = i >= ground && i < ground + flying;
         const bool launching = moving && i < ground + launchFixes;
         if (moving) lat += 0.001;  // 111 m in 4 s: 100 km/h
-        if (launching) altitude += shape.launch == Launch::Winch ? 50 : 12;
+        if (launching) altitude += climbPerFix;
+        else if (moving) altitude -= sinkPerFix;
         const int noise = launching && shape.launch == Launch::Engine ? 900 : 20;
         text += FormatText("B%02d%02d%02d%s%sA%05d%05d%03d\r\n", t / 3600, t / 60 % 60, t % 60,
                            Position(lat, 2, 'N', 'S').c_str(), Position(13.0, 3, 'E', 'W').c_str(),
-                           altitude, altitude + 30, noise);
+                           int(std::lround(altitude)), int(std::lround(altitude)) + 30, noise);
     }
     return text;
 }
