@@ -1,6 +1,7 @@
 // `vtm igc-info` of a 10 MB simulated flight as a whole process, against Debian's gpsbabel
-// reading the same file into nothing. Goal: at most a quarter of gpsbabel's time. Wall-clock
-// times, since both run as child processes.
+// reading the same file into nothing. Goal: at most a quarter of gpsbabel's time. `vtm validate`
+// of it against `sha256sum`, both whole processes too: at most 1.05 times as long, as the seal
+// is one pass of SHA-256 over the bytes. Wall-clock times, since all run as child processes.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -29,6 +30,17 @@ void BM_VtmIgcInfo(benchmark::State& state) {
                           "' > /dev/null");
 }
 BENCHMARK(BM_VtmIgcInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VtmValidate(benchmark::State& state) {
+    RunCommand(state, std::string(VTM_CLI_PROGRAM) + " validate '" + FlightFile().string() +
+                          "' > /dev/null");
+}
+BENCHMARK(BM_VtmValidate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Sha256sum(benchmark::State& state) {
+    RunCommand(state, "sha256sum '" + FlightFile().string() + "' > /dev/null");
+}
+BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Gpsbabel(benchmark::State& state) {
     if (std::system("command -v gpsbabel > /dev/null") != 0) {

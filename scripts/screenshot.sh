@@ -3,17 +3,24 @@
 # recorder: scripts/screenshot.sh [OUTPUT.png] (default docs/screenshot.png). With --uploads:
 # the Flights page with the recorder's flights downloaded and two of them marked as uploaded,
 # and the upload dialog over it for the third (default docs/uploads.png); nothing is sent, the
-# dialog is left with Escape. SCALE=2 draws it at Qt's scale factor 2 on a screen twice as large.
+# dialog is left with Escape. With --view: the flight view of the newest downloaded flight on a
+# 1024 x 600 screen, its score worked out (default docs/flightview.png). SCALE=2 draws either at
+# Qt's scale factor 2 on a screen twice as large.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 uploads=false
+view=false
 if [ "${1:-}" = --uploads ]; then
     uploads=true
+    shift
+elif [ "${1:-}" = --view ]; then
+    view=true
     shift
 fi
 build="${VTM_BUILD_DIR:-build}"
 default=docs/screenshot.png
 if $uploads; then default=docs/uploads.png; fi
+if $view; then default=docs/flightview.png; fi
 out="$(realpath -m "${1:-$default}")"
 scale="${SCALE:-1}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,7 +35,7 @@ for _ in $(seq 50); do [ -e "$tmp/kx5" ] && break; sleep 0.1; done
 
 # A private profile and data folder, so the user's own are neither read nor changed.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-if ! $uploads; then
+if ! $uploads && ! $view; then
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
       "$1" --port "$2" --connect &
       app=$!
@@ -43,6 +50,22 @@ fi
 
 data="$XDG_DATA_HOME/Ventamira/VtmConnect"
 "$build/src/cli/vtm" download --port "$tmp/kx5" --all >/dev/null
+
+if $view; then
+    flight="$data/IGC/$(ls "$data/IGC" | sort | tail -n 1)"
+    xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
+      QT_SCALE_FACTOR="$4" "$1" --flight "$2" &
+      app=$!
+      window=$(xdotool search --sync --name "^Flight ")
+      # No window manager runs: the window is placed by hand, and the score worked out.
+      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0
+      sleep 5
+      import -window root "$3.view.png"
+      kill $app' _ "$build/src/gui/vtmconnect" "$flight" "$tmp/shot" "$scale"
+    convert "$tmp/shot.view.png" -strip -colors 256 "$out"
+    echo "$out"
+    exit 0
+fi
 
 # The two older flights as the contest took them: the record's line form.
 id=4711

@@ -61,14 +61,19 @@ TEST(FlightPicture, DrawsTheTrackInItsClimbColourOnTheBackground) {
     file.flight = ReadIgcFlightText(CLIMB_EAST);
     file.seal.result = SealResult::Failed;
     const QSize size(600, 450);
-    const QImage picture = RenderFlightPicture(MakeFlightViewData(file, BAROGRAM_BUCKETS), size);
+    const FlightViewData data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
+    const QImage picture = RenderFlightPicture(data, size);
     ASSERT_EQ(picture.size(), size);
 
-    // The title takes the top 36 pixels, the track all above the barogram.
+    // The title takes the top 36 pixels, the track all above the barogram; the line goes across
+    // the middle of the room the legend and the scale bar leave it.
     const int top = 36;
     const QFont axisFont = BarogramChart({}).axes(Qt::Horizontal).front()->labelsFont();
     const int bottom = size.height() - PictureBarogramHeight(size, axisFont);
-    const int middle = (top + bottom) / 2;
+    const TrackLayout layout =
+        LayOutTrack(QFontMetricsF(QApplication::font()), QRectF(0, top, size.width(), bottom - top),
+                    data.track, nullptr);
+    const int middle = int(layout.fit.center().y());
     const auto rowHas = [&](int y, QColor colour) {
         for (int x = 0; x < size.width(); ++x)
             if (Near(picture.pixelColor(x, y), colour)) return true;
@@ -227,7 +232,8 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     const TrackRoute& triangle = *view->Track()->Route();
     EXPECT_TRUE(triangle.closed);
     ASSERT_EQ(triangle.points.size(), 5u);  // the closing gap's ends around three corners
-    EXPECT_EQ(triangle.names[1], QStringLiteral("TP1"));
+    EXPECT_EQ(triangle.names,
+              (std::vector<QString>{"closing from", "C1", "C2", "C3", "closing to"}));
 
     view->RulesBox()->setCurrentText(QStringLiteral("olc"));
     EXPECT_FALSE(view->Track()->Route());
@@ -246,31 +252,52 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     delete OpenViews(*window).front();
 }
 
-// Route points on one fix would have their names drawn over each other: the first marked one
-// names them all. A closed route's gap ends carry no mark, so a corner on one keeps its name.
-TEST(TrackRouteTest, PointsOnOneFixShareOneName) {
-    struct Case {
-        bool closed;
-        std::vector<std::size_t> fixes;
-        std::vector<QString> names;
-    };
-    const std::vector<Case> cases = {
-        {false, {0, 4, 7, 9, 9}, {"start", "TP1", "TP2", "TP3, finish", ""}},
-        {false, {0, 0, 0, 5, 9}, {"start, TP1, TP2", "", "", "TP3", "finish"}},
-        {true, {0, 0, 5, 9, 9}, {"closing from", "TP1", "TP2", "TP3", "closing to"}},
-        {true, {0, 2, 5, 5, 9}, {"closing from", "TP1", "TP2, TP3", "", "closing to"}},
-    };
-    for (const Case& c : cases) {
+// The route's points carry the route's own names beside a task's, and names that would fall on
+// one another make one label: no two labels overlap and each name is drawn once.
+TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
+    FlightTrack track;
+    track.x = {-2000, 2000};
+    track.y = {-2000, 2000};
+    track.bounds = {-2000, -2000, 2000, 2000};
+    track.takeOff = track.landing = TrackMark{0, 0};
+    track.course = {{0, 0, "START HOME"}, {1113, 1113, "TP1"}, {0, 0, "FINISH HOME"}};
+    const auto routeOf = [](bool closed, std::vector<std::size_t> fixes) {
         FlightScore score;
         score.best.flown = true;
-        score.best.closed = c.closed;
-        for (const std::size_t fix : c.fixes) {
-            score.best.turnpoints.push_back({fix, 0, 46 + fix * 0.01, 7});
-        }
-        const std::optional<TrackRoute> route = MakeTrackRoute(FlightTrack{}, score);
+        score.best.closed = closed;
+        // A fix's number is its place: 0.01° north and east of the take-off each.
+        for (const std::size_t fix : fixes)
+            score.best.turnpoints.push_back({fix, 0, fix * 0.01, fix * 0.01});
+        return score;
+    };
+    struct Case {
+        FlightScore score;
+        std::vector<QString> labels;
+    };
+    const std::vector<Case> cases = {
+        // Out along the task's TP1 and back: C2 is where the task's TP1 is, C5 at the landing.
+        {routeOf(false, {0, 1, 1, 0, 0}),
+         {"Take-off", "Landing / C1 / C4 / C5", "C2 / C3", "START HOME / FINISH HOME", "TP1"}},
+        // A closed route's gap ends carry no name; a corner on one keeps its own.
+        {routeOf(true, {0, 0, 1, 1, 1}),
+         {"Take-off", "Landing / C1", "C2 / C3", "START HOME / FINISH HOME", "TP1"}},
+    };
+    const QFontMetricsF metrics(QApplication::font());
+    const QRectF area(0, 0, 800, 600);
+    for (const Case& c : cases) {
+        const std::optional<TrackRoute> route = MakeTrackRoute(track, c.score);
         ASSERT_TRUE(route);
-        EXPECT_EQ(route->names, c.names);
-        EXPECT_EQ(route->points.size(), c.fixes.size());
+        const TrackMapping mapping(track, LayOutTrack(metrics, area, track, &*route).fit, {});
+        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, &*route);
+        std::vector<QString> texts;
+        for (const TrackLabel& label : labels) {
+            texts.push_back(label.Text());
+            EXPECT_NEAR(label.box.width(), metrics.horizontalAdvance(label.Text()), 0.5);
+            for (const TrackLabel& other : labels)
+                EXPECT_TRUE(&other == &label || !other.box.intersects(label.box))
+                    << label.Text().toStdString() << " on " << other.Text().toStdString();
+        }
+        EXPECT_EQ(texts, c.labels);
     }
 }
 
@@ -305,6 +332,30 @@ TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
     for (const QWidget* widget : shown) {
         EXPECT_EQ(InSight(widget, view).size(), widget->size())
             << widget->metaObject()->className();
+    }
+    delete view;
+}
+
+// The legend, the score and the scale bar keep clear of the whole track, in a small dialog too.
+TEST_F(FlightViewTest, BoxesOverTheTrackLeaveItInSight) {
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
+    ASSERT_TRUE(view);
+    QSignalSpy scored(view, &CFlightViewDlg::Scored);
+    ASSERT_TRUE(scored.wait());
+    const FlightTrack& track = view->Track()->Shown();
+    for (const QSize size : {QSize(800, 600), QSize(1200, 900)}) {
+        view->resize(size);
+        QCoreApplication::processEvents();
+        const TrackLayout layout = view->Track()->Layout();
+        ASSERT_TRUE(layout.legend);
+        ASSERT_TRUE(layout.caption);
+        const TrackMapping mapping(track, layout.fit, {});
+        for (std::size_t i = 0; i < track.Size(); ++i) {
+            const QPointF at = mapping.ToPixels(track.x[i], track.y[i]);
+            ASSERT_TRUE(view->Track()->rect().contains(at.toPoint()));
+            for (const QRectF& box : {*layout.legend, *layout.caption, layout.scaleBar})
+                ASSERT_FALSE(box.contains(at)) << size.width() << " point " << i;
+        }
     }
     delete view;
 }

@@ -32,13 +32,15 @@ bool AllDigits(std::string_view text) {
 // Digits too many for an int (an extension may be up to 63 wide) are no number either.
 std::optional<int> Number(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    int value = 0;
+    // Wide enough that one more digit cannot overflow it: no division per digit, which cost a
+    // sixth of reading a long flight.
+    std::int64_t value = 0;
     for (char c : text) {
         if (!IsDigit(c)) return std::nullopt;
-        if (value > (std::numeric_limits<int>::max() - (c - '0')) / 10) return std::nullopt;
         value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
     }
-    return value;
+    return int(value);
 }
 
 // A whole number with an optional leading minus sign, as altitudes and accelerations are written.

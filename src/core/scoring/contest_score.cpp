@@ -421,12 +421,12 @@ std::vector<std::string> RoutePointNames(const ShapeScore& shape) {
     std::vector<std::string> names;
     const std::size_t count = shape.turnpoints.size();
     for (std::size_t p = 0; p < count; ++p) {
-        if (p == 0) {
-            names.push_back(shape.closed ? "closing from" : "start");
-        } else if (p + 1 == count) {
-            names.push_back(shape.closed ? "closing to" : "finish");
+        if (shape.closed && p == 0) {
+            names.push_back("closing from");
+        } else if (shape.closed && p + 1 == count) {
+            names.push_back("closing to");
         } else {
-            names.push_back("TP" + std::to_string(p));
+            names.push_back("C" + std::to_string(shape.closed ? p : p + 1));
         }
     }
     return names;

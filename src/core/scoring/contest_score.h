@@ -94,6 +94,7 @@ std::int32_t ContestAltitude(const IgcFix& fix);
 // "free 161.7 km + out-and-return bonus 29.7 = 191.4 points". "no route" when none was flown.
 std::string ScoreBreakdown(const FlightScore& score);
 
-// What each of the shape's turn points is: "start", "TP1", ..., "finish"; a closed shape's are
-// "closing from", "TP1", ..., "closing to".
+// The shape's own names of its turn points, "C1" to "C5" along the route, never a task's "TP1"
+// that a declared course beside it may also carry; a closed shape's are "closing from", its
+// corners "C1", ..., and "closing to".
 std::vector<std::string> RoutePointNames(const ShapeScore& shape);

@@ -15,7 +15,6 @@ constexpr double MIN_STEP_PX = 0.75;
 constexpr double TRACK_WIDTH_PX = 1.6;
 constexpr double MARK_SIZE_PX = 7;
 constexpr double COURSE_POINT_PX = 5;
-constexpr double SAME_SPOT_PX = 4;
 constexpr double LEGEND_MARGIN_PX = 8;
 constexpr double LEGEND_PADDING_PX = 4;
 constexpr double SCALE_BAR_SHARE = 0.25;
@@ -28,45 +27,47 @@ const QColor CURSOR_COLOUR(0, 0, 0);
 const QColor ROUTE_COLOUR(0, 150, 150);
 constexpr double ROUTE_WIDTH_PX = 2.2;
 constexpr double ROUTE_POINT_PX = 4;
+const QColor LABEL_BACKGROUND(250, 250, 246, 190);
+const QString LABEL_SEPARATOR = QStringLiteral(" / ");
+// The scale bar's longest label, for the room kept for it.
+const QString SCALE_BAR_WIDEST = QStringLiteral("500 km");
 
-// The take-off's label goes left of its mark and the landing's right, as both are often at the
-// home field.
-void PaintMark(QPainter& painter, QPointF at, const QColor& colour, const QString& label,
-               bool labelLeft) {
+// A closed route's gap ends are drawn without a mark or a name.
+bool RoutePointMarked(const TrackRoute& route, std::size_t i) {
+    return !route.closed || (i != 0 && i + 1 != route.points.size());
+}
+
+void PaintMark(QPainter& painter, QPointF at, const QColor& colour) {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(colour);
     painter.drawRect(
         QRectF(at.x() - MARK_SIZE_PX / 2, at.y() - MARK_SIZE_PX / 2, MARK_SIZE_PX, MARK_SIZE_PX));
-    painter.setPen(colour.darker(130));
-    const double width = painter.fontMetrics().horizontalAdvance(label);
-    const double x = labelLeft ? at.x() - MARK_SIZE_PX - width : at.x() + MARK_SIZE_PX;
-    painter.drawText(QPointF(x, at.y() - MARK_SIZE_PX / 2), label);
 }
 
-void PaintLegend(QPainter& painter, const QRectF& area) {
-    static const std::array<std::pair<ClimbClass, const char*>, 5> ROWS = {{
-        {ClimbClass::StrongClimb, "climb 2.5 m/s or more"},
-        {ClimbClass::Climb, "climb"},
-        {ClimbClass::Level, "level within 0.5 m/s"},
-        {ClimbClass::Sink, "sink"},
-        {ClimbClass::StrongSink, "sink 2.5 m/s or more"},
-    }};
+const std::array<std::pair<ClimbClass, const char*>, 5> LEGEND_ROWS = {{
+    {ClimbClass::StrongClimb, "climb 2.5 m/s or more"},
+    {ClimbClass::Climb, "climb"},
+    {ClimbClass::Level, "level within 0.5 m/s"},
+    {ClimbClass::Sink, "sink"},
+    {ClimbClass::StrongSink, "sink 2.5 m/s or more"},
+}};
+
+double LegendTextWidth(const QFontMetricsF& metrics) {
+    double width = 0;
+    for (const auto& [climb, text] : LEGEND_ROWS)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    return width;
+}
+
+void PaintLegend(QPainter& painter, const QRectF& box) {
     const QFontMetricsF metrics(painter.font());
     const double row = metrics.height();
-    double width = 0;
-    for (const auto& [climb, text] : ROWS)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(text)));
-    // A pane too small to spare the room shows the track alone.
-    const double boxWidth = width + row + 3 * LEGEND_PADDING_PX;
-    const double boxHeight = ROWS.size() * row + 2 * LEGEND_PADDING_PX;
-    if (boxWidth * 3 > area.width() || boxHeight * 3 > area.height()) return;
-    const QRectF box(area.left() + LEGEND_MARGIN_PX, area.bottom() - LEGEND_MARGIN_PX - boxHeight,
-                     boxWidth, boxHeight);
+    const double width = LegendTextWidth(metrics);
     painter.setPen(QPen(QColor(200, 200, 200), 1));
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
     double y = box.top() + LEGEND_PADDING_PX;
-    for (const auto& [climb, text] : ROWS) {
+    for (const auto& [climb, text] : LEGEND_ROWS) {
         const double x = box.left() + LEGEND_PADDING_PX;
         painter.setPen(QPen(ClimbColour(climb), 3, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(x, y + row / 2), QPointF(x + row, y + row / 2));
@@ -113,22 +114,6 @@ void PaintCourse(QPainter& painter, const TrackMapping& mapping, const FlightTra
     painter.drawPolyline(legs);
     painter.setPen(QPen(COURSE_COLOUR, 1.5));
     for (const QPointF& at : legs) painter.drawEllipse(at, COURSE_POINT_PX, COURSE_POINT_PX);
-    // Points drawn on one spot (start and finish at home) share one label.
-    std::vector<bool> labelled(track.course.size(), false);
-    for (std::size_t i = 0; i < track.course.size(); ++i) {
-        if (labelled[i]) continue;
-        // Names are the file's bytes; recorders write Latin-1.
-        QString label = QString::fromStdString(IgcTextUtf8(track.course[i].name));
-        for (std::size_t j = i + 1; j < track.course.size(); ++j) {
-            const QPointF apart = legs[qsizetype(j)] - legs[qsizetype(i)];
-            if (labelled[j] || apart.manhattanLength() > SAME_SPOT_PX) continue;
-            labelled[j] = true;
-            label +=
-                QStringLiteral(" / ") + QString::fromStdString(IgcTextUtf8(track.course[j].name));
-        }
-        painter.drawText(legs[qsizetype(i)] + QPointF(COURSE_POINT_PX + 2, COURSE_POINT_PX + 12),
-                         label);
-    }
 }
 
 // Runs of points of one climb class as one polyline each: a pen change per segment would cost
@@ -164,10 +149,8 @@ void PaintLine(QPainter& painter, const TrackMapping& mapping, const FlightTrack
     flush();
 }
 
-// Over the track: the legs solid, a closed route's closing gap dashed, the turn points marked
-// and named, the score in the top right corner.
-void PaintRoute(QPainter& painter, const QRectF& area, const TrackMapping& mapping,
-                const TrackRoute& route) {
+// Over the track: the legs solid, a closed route's closing gap dashed, the turn points marked.
+void PaintRoute(QPainter& painter, const TrackMapping& mapping, const TrackRoute& route) {
     QPolygonF points;
     for (const TrackMark& p : route.points) points << mapping.ToPixels(p.x, p.y);
     if (points.size() < 2) return;
@@ -184,24 +167,45 @@ void PaintRoute(QPainter& painter, const QRectF& area, const TrackMapping& mappi
     painter.setPen(QPen(ROUTE_COLOUR.darker(150), 1));
     painter.setBrush(ROUTE_COLOUR);
     for (qsizetype i = 0; i <= last; ++i) {
-        const bool gapEnd = route.closed && (i == 0 || i == last);
-        if (gapEnd) continue;
+        if (!RoutePointMarked(route, std::size_t(i))) continue;
         painter.drawRect(QRectF(points[i].x() - ROUTE_POINT_PX, points[i].y() - ROUTE_POINT_PX,
                                 2 * ROUTE_POINT_PX, 2 * ROUTE_POINT_PX));
-        painter.drawText(points[i] + QPointF(ROUTE_POINT_PX + 2, -ROUTE_POINT_PX - 2),
-                         route.names[std::size_t(i)]);
     }
-    const QFontMetricsF metrics(painter.font());
-    const QRectF box(area.right() - LEGEND_MARGIN_PX - metrics.horizontalAdvance(route.caption) -
-                         2 * LEGEND_PADDING_PX,
-                     area.top() + LEGEND_MARGIN_PX,
-                     metrics.horizontalAdvance(route.caption) + 2 * LEGEND_PADDING_PX,
-                     metrics.height() + 2 * LEGEND_PADDING_PX);
+}
+
+void PaintCaption(QPainter& painter, const QRectF& box, const QString& caption) {
     painter.setPen(QPen(ROUTE_COLOUR, 1));
     painter.setBrush(QColor(255, 255, 255, 220));
     painter.drawRect(box);
     painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter, route.caption);
+    painter.drawText(box, Qt::AlignCenter, caption);
+}
+
+void PaintLabels(QPainter& painter, const std::vector<TrackLabel>& labels) {
+    const QFontMetricsF metrics(painter.font());
+    for (const TrackLabel& label : labels) {
+        // Over the lines a label stays legible.
+        painter.fillRect(label.box, LABEL_BACKGROUND);
+        QPointF at(label.box.left(), label.box.top() + metrics.ascent());
+        for (std::size_t i = 0; i < label.parts.size(); ++i) {
+            if (i > 0) {
+                painter.setPen(Qt::darkGray);
+                painter.drawText(at, LABEL_SEPARATOR);
+                at.rx() += metrics.horizontalAdvance(LABEL_SEPARATOR);
+            }
+            painter.setPen(label.parts[i].second);
+            painter.drawText(at, label.parts[i].first);
+            at.rx() += metrics.horizontalAdvance(label.parts[i].first);
+        }
+    }
+}
+
+// How far the whole flight can be drawn in `area` at zoom 1, pixels per metre.
+double FitScale(const TrackBounds& b, const QRectF& area) {
+    const double width = std::max(1.0, double(b.maxX) - b.minX);
+    const double height = std::max(1.0, double(b.maxY) - b.minY);
+    return std::min(std::max(1.0, area.width() - 2 * FIT_MARGIN_PX) / width,
+                    std::max(1.0, area.height() - 2 * FIT_MARGIN_PX) / height);
 }
 
 }  // namespace
@@ -222,11 +226,7 @@ TrackMapping::TrackMapping(const FlightTrack& track, const QRectF& area,
     const TrackBounds& b = track.bounds;
     centreX_ = (double(b.minX) + b.maxX) / 2;
     centreY_ = (double(b.minY) + b.maxY) / 2;
-    const double width = std::max(1.0, double(b.maxX) - b.minX);
-    const double height = std::max(1.0, double(b.maxY) - b.minY);
-    const double fit = std::min(std::max(1.0, area.width() - 2 * FIT_MARGIN_PX) / width,
-                                std::max(1.0, area.height() - 2 * FIT_MARGIN_PX) / height);
-    scale_ = fit * view.zoom;
+    scale_ = FitScale(b, area) * view.zoom;
     origin_ = area.center() + view.pan;
 }
 
@@ -240,6 +240,112 @@ TrackViewState TrackMapping::ZoomedAt(const TrackViewState& view, const QRectF& 
     return {view.zoom * factor, fromCentre - (fromCentre - view.pan) * factor};
 }
 
+TrackLayout LayOutTrack(const QFontMetricsF& metrics, const QRectF& area, const FlightTrack& track,
+                        const TrackRoute* route) {
+    TrackLayout layout;
+    const double row = metrics.height();
+    const double legendWidth = LegendTextWidth(metrics) + row + 3 * LEGEND_PADDING_PX;
+    const double legendHeight = LEGEND_ROWS.size() * row + 2 * LEGEND_PADDING_PX;
+    // A pane too small to spare the room shows the track alone.
+    if (legendWidth * 3 <= area.width() && legendHeight * 3 <= area.height())
+        layout.legend =
+            QRectF(area.left() + LEGEND_MARGIN_PX, area.bottom() - LEGEND_MARGIN_PX - legendHeight,
+                   legendWidth, legendHeight);
+    if (route) {
+        const double width = metrics.horizontalAdvance(route->caption) + 2 * LEGEND_PADDING_PX;
+        layout.caption = QRectF(area.right() - LEGEND_MARGIN_PX - width,
+                                area.top() + LEGEND_MARGIN_PX, width, row + 2 * LEGEND_PADDING_PX);
+    }
+    const double barWidth =
+        std::max(area.width() * SCALE_BAR_SHARE, metrics.horizontalAdvance(SCALE_BAR_WIDEST)) +
+        2 * LEGEND_PADDING_PX;
+    const double barHeight = row + SCALE_BAR_TICK_PX + 2 * LEGEND_PADDING_PX;
+    layout.scaleBar = QRectF(area.right() - LEGEND_MARGIN_PX - barWidth,
+                             area.bottom() - LEGEND_MARGIN_PX - barHeight, barWidth, barHeight);
+
+    // Each box is cleared by a band along the side it sits at, or one along its end; of all the
+    // choices the one that draws the flight largest wins.
+    std::vector<QRectF> boxes = {layout.scaleBar};
+    if (layout.legend) boxes.push_back(*layout.legend);
+    if (layout.caption) boxes.push_back(*layout.caption);
+    double bestScale = -1;
+    for (unsigned choice = 0; choice < (1u << boxes.size()); ++choice) {
+        QRectF fit = area;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const QRectF& box = boxes[i];
+            const bool byRow = (choice >> i) & 1u;
+            if (byRow && box.center().y() < area.center().y()) {
+                fit.setTop(std::max(fit.top(), box.bottom()));
+            } else if (byRow) {
+                fit.setBottom(std::min(fit.bottom(), box.top()));
+            } else if (box.center().x() < area.center().x()) {
+                fit.setLeft(std::max(fit.left(), box.right()));
+            } else {
+                fit.setRight(std::min(fit.right(), box.left()));
+            }
+        }
+        const double scale = FitScale(track.bounds, fit);
+        if (scale > bestScale) {
+            bestScale = scale;
+            layout.fit = fit;
+        }
+    }
+    return layout;
+}
+
+QString TrackLabel::Text() const {
+    QString text;
+    for (const auto& [part, colour] : parts) text += (text.isEmpty() ? "" : LABEL_SEPARATOR) + part;
+    return text;
+}
+
+std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMapping& mapping,
+                                    const FlightTrack& track, const TrackRoute* route) {
+    std::vector<TrackLabel> labels;
+    // `offset` is from the mark to the start of the text's baseline, or to its end growing left.
+    const auto add = [&](QPointF mark, QPointF offset, bool growsLeft, const QString& text,
+                         const QColor& colour) {
+        if (text.isEmpty()) return;
+        const double width = metrics.horizontalAdvance(text);
+        const QPointF at = mark + offset - QPointF(growsLeft ? width : 0, metrics.ascent());
+        const QRectF box(at, QSizeF(width, metrics.height()));
+        for (TrackLabel& label : labels) {
+            if (!label.box.intersects(box)) continue;
+            label.parts.emplace_back(text, colour);
+            const double grown = metrics.horizontalAdvance(label.Text()) - label.box.width();
+            if (label.growsLeft) {
+                label.box.setLeft(label.box.left() - grown);
+            } else {
+                label.box.setRight(label.box.right() + grown);
+            }
+            return;
+        }
+        labels.push_back({box, {{text, colour}}, growsLeft});
+    };
+    // The take-off's label goes left of its mark and the landing's right, as both are often at
+    // the home field.
+    if (track.takeOff)
+        add(mapping.ToPixels(track.takeOff->x, track.takeOff->y),
+            {-MARK_SIZE_PX, -MARK_SIZE_PX / 2}, true, QStringLiteral("Take-off"),
+            TAKE_OFF_COLOUR.darker(130));
+    if (track.landing)
+        add(mapping.ToPixels(track.landing->x, track.landing->y), {MARK_SIZE_PX, -MARK_SIZE_PX / 2},
+            false, QStringLiteral("Landing"), LANDING_COLOUR.darker(130));
+    if (route) {
+        for (std::size_t i = 0; i < route->points.size(); ++i) {
+            if (!RoutePointMarked(*route, i)) continue;
+            add(mapping.ToPixels(route->points[i].x, route->points[i].y),
+                {ROUTE_POINT_PX + 2, -ROUTE_POINT_PX - 2}, false, route->names[i],
+                ROUTE_COLOUR.darker(150));
+        }
+    }
+    // Names are the file's bytes; recorders write Latin-1.
+    for (const CoursePoint& point : track.course)
+        add(mapping.ToPixels(point.x, point.y), {COURSE_POINT_PX + 2, COURSE_POINT_PX + 12}, false,
+            QString::fromStdString(IgcTextUtf8(point.name)), COURSE_COLOUR);
+    return labels;
+}
+
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                 const TrackViewState& view, std::optional<std::size_t> cursor,
                 const TrackRoute* route) {
@@ -247,18 +353,20 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
     painter.fillRect(area, TRACK_BACKGROUND);
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TrackMapping mapping(track, area, view);
+    const QFontMetricsF metrics(painter.font());
+    const TrackLayout layout = LayOutTrack(metrics, area, track, route);
+    const TrackMapping mapping(track, layout.fit, view);
     PaintCourse(painter, mapping, track);
     PaintLine(painter, mapping, track);
     if (track.takeOff)
-        PaintMark(painter, mapping.ToPixels(track.takeOff->x, track.takeOff->y), TAKE_OFF_COLOUR,
-                  QStringLiteral("Take-off"), true);
+        PaintMark(painter, mapping.ToPixels(track.takeOff->x, track.takeOff->y), TAKE_OFF_COLOUR);
     if (track.landing)
-        PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR,
-                  QStringLiteral("Landing"), false);
-    if (route) PaintRoute(painter, area, mapping, *route);
-    PaintLegend(painter, area);
+        PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR);
+    if (route) PaintRoute(painter, mapping, *route);
+    PaintLabels(painter, TrackLabels(metrics, mapping, track, route));
+    if (layout.legend) PaintLegend(painter, *layout.legend);
     if (track.Size() > 0 || !track.course.empty()) PaintScaleBar(painter, area, mapping);
+    if (route && layout.caption) PaintCaption(painter, *layout.caption, route->caption);
     if (cursor && *cursor < track.Size()) {
         const QPointF at = mapping.ToPixels(track.x[*cursor], track.y[*cursor]);
         painter.setPen(QPen(CURSOR_COLOUR, 2));

@@ -12,9 +12,9 @@
 // A contest route over the track: its points as ShapeScore::turnpoints, in the track's metres.
 struct TrackRoute {
     std::vector<TrackMark> points;
-    std::vector<QString> names;
-    bool closed = false;  // the points are the closing gap's ends around the corners
-    QString caption;      // the shape and its points
+    std::vector<QString> names;  // "C1", ...: a declared task's names are its own
+    bool closed = false;         // the points are the closing gap's ends around the corners
+    QString caption;             // the shape and its points
 };
 
 // None when the shape was not flown.

@@ -1,5 +1,6 @@
 #include "gui/flightview/track_widget.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +35,10 @@ void CTrackWidget::SetCursorPoint(std::optional<std::size_t> point) {
     update();
 }
 
+TrackLayout CTrackWidget::Layout() const {
+    return LayOutTrack(QFontMetricsF(font()), rect(), track_, route_ ? &*route_ : nullptr);
+}
+
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
@@ -45,7 +50,7 @@ void CTrackWidget::paintEvent(QPaintEvent*) {
 
 void CTrackWidget::ZoomAt(QPointF pixel, double factor) {
     const double zoom = std::clamp(view_.zoom * factor, MIN_ZOOM, MAX_ZOOM);
-    view_ = TrackMapping::ZoomedAt(view_, rect(), pixel, zoom / view_.zoom);
+    view_ = TrackMapping::ZoomedAt(view_, Layout().fit, pixel, zoom / view_.zoom);
     update();
 }
 

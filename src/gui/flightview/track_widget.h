@@ -13,6 +13,7 @@ class CTrackWidget : public QWidget {
 public:
     CTrackWidget(const FlightTrack& track, QWidget* parent = nullptr);
 
+    const FlightTrack& Shown() const { return track_; }
     const TrackViewState& View() const { return view_; }
     // The point marked for the barogram's cursor; none hides the mark.
     void SetCursorPoint(std::optional<std::size_t> point);
@@ -20,6 +21,8 @@ public:
     // The contest route drawn over the track; none hides it.
     void SetRoute(std::optional<TrackRoute> route);
     const std::optional<TrackRoute>& Route() const { return route_; }
+    // Where the track and the boxes over it go at the pane's size.
+    TrackLayout Layout() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
