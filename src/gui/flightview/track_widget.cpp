@@ -34,9 +34,15 @@ void CTrackWidget::SetCursorPoint(std::optional<std::size_t> point) {
     update();
 }
 
+void CTrackWidget::SetTaskOverlay(TaskOverlay overlay) {
+    overlay_ = std::move(overlay);
+    update();
+}
+
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
+    PaintTaskOverlay(painter, TrackMapping(track_, rect(), view_), overlay_);
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));
