@@ -124,10 +124,14 @@ TEST_F(FlightDebriefTest, TaskTabChecksTheDeclaredTask) {
               QStringLiteral("Racing task OUT AND RETURN, 24.79 km\n"
                              "Completed: task time 0:19:09, 77.67 km/h"));
     EXPECT_EQ(pane->EngineLabel()->text(), QStringLiteral("Engine runs: none"));
+    // Each badge leg not achieved, then what the observer still checks.
+    const QStringList legs = Column(*pane->BadgesTable(), 0);
     const QStringList verdicts = Column(*pane->BadgesTable(), 1);
-    ASSERT_FALSE(verdicts.isEmpty());
-    EXPECT_EQ(Column(*pane->BadgesTable(), 0).front(), QStringLiteral("Silver duration"));
-    EXPECT_EQ(verdicts.count(QStringLiteral("not achieved")), verdicts.size());
+    ASSERT_GE(legs.size(), 2);
+    EXPECT_EQ(legs.front(), QStringLiteral("Silver duration"));
+    EXPECT_EQ(legs.back(), QStringLiteral("Official observer"));
+    EXPECT_EQ(verdicts.count(QStringLiteral("not achieved")), verdicts.size() - 1);
+    EXPECT_TRUE(Column(*pane->BadgesTable(), 3).back().contains(QStringLiteral("calibration")));
 
     // The zones and the route achieved through them are drawn over the track: the start and
     // finish lines, the turn point's sector, and the line from the start over TURN, 12.39 km

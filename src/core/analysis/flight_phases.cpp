@@ -80,9 +80,17 @@ FlightPhase MakePhase(const IgcFlight& flight, PhaseKind kind, std::size_t first
                       .lastFix = last,
                       .from = a.time,
                       .to = b.time,
-                      .heightChange = Height(b, pressure) - Height(a, pressure),
-                      .distanceM = EarthDistance(EarthModel::Wgs84, a.Latitude(), a.Longitude(),
-                                                 b.Latitude(), b.Longitude())};
+                      .heightChange = Height(b, pressure) - Height(a, pressure)};
+    // Along the track: a glide out and back again covers its distance twice.
+    for (std::size_t i = first; i < last;) {
+        const IgcFix& from = flight.fixes[i];
+        std::size_t next = i + 1;
+        while (next < last && !flight.fixes[next].valid) ++next;
+        const IgcFix& to = flight.fixes[next];
+        phase.distanceM += EarthDistance(EarthModel::Wgs84, from.Latitude(), from.Longitude(),
+                                         to.Latitude(), to.Longitude());
+        i = next;
+    }
     return phase;
 }
 

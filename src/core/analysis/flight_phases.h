@@ -28,7 +28,7 @@ struct FlightPhase {
     std::int32_t from = 0;  // seconds as in IgcFix::time
     std::int32_t to = 0;
     std::int32_t heightChange = 0;  // metres, gained > 0
-    double distanceM = 0;           // straight from the first fix to the last
+    double distanceM = 0;           // along the track from the first fix to the last
     TurnDirection direction = TurnDirection::None;
 };
 

@@ -25,13 +25,13 @@ QVariant DebriefRowsModel::CellData(int row, int column, int role) const {
 }
 
 QTableView* MakeDebriefTable(std::span<const TextColumn> columns, std::vector<QStringList> rows,
-                             QWidget* parent) {
+                             int stretched, QWidget* parent) {
     auto* table = new QTableView(parent);
     table->setModel(new DebriefRowsModel(columns, std::move(rows), table));
     SetUpRecordTable(*table, ROW_PADDING);
     for (int c = 0; c < int(columns.size()); ++c)
         table->setColumnWidth(c, columns[std::size_t(c)].width);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
     return table;
 }
 

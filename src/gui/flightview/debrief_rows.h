@@ -26,9 +26,9 @@ private:
     std::vector<QStringList> rows_;
 };
 
-// A list of the rows under the columns, read only, its last column stretched.
+// A list of the rows under the columns, read only, `stretched` taking the width left.
 QTableView* MakeDebriefTable(std::span<const TextColumn> columns, std::vector<QStringList> rows,
-                             QWidget* parent);
+                             int stretched, QWidget* parent);
 
 // Lays out a pane's content in a scroll area filling it, so that on a small screen or with a
 // large font the tabs take no more height than the track needs; the layout to fill.

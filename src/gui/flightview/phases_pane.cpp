@@ -100,7 +100,7 @@ CPhasesPane::CPhasesPane(const FlightPhases& phases, QWidget* parent) : QWidget(
         value->setObjectName(figures[i].first);
         form->addRow(figures[i].first, value);
     }
-    table_ = MakeDebriefTable(PHASE_COLUMNS, PhaseRows(phases), this);
+    table_ = MakeDebriefTable(PHASE_COLUMNS, PhaseRows(phases), 0, this);
     table_->setAccessibleName(QStringLiteral("Flight phases"));
     QVBoxLayout* layout = MakeScrolledLayout(this);
     layout->addWidget(figures_);

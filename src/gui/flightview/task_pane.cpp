@@ -1,7 +1,7 @@
 #include "gui/flightview/task_pane.h"
 
+#include <QHeaderView>
 #include <QLabel>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -79,8 +79,6 @@ QString SummaryText(const TaskDebrief& debrief) {
     } else {
         text +=
             QStringLiteral("\nNot completed: marking distance %1").arg(Km(result.markingDistanceM));
-        if (result.ended)
-            text += QStringLiteral(", the task ended at %1").arg(TimeOfDay(result.ended->time));
     }
     for (const std::string& reason : result.reasons)
         text += QLatin1Char('\n') + QString::fromStdString(reason);
@@ -109,13 +107,28 @@ std::vector<QStringList> BadgeRows(const BadgeReport& report) {
                         leg.achieved ? QStringLiteral("achieved") : QStringLiteral("not achieved"),
                         QString::fromStdString(leg.figure), reasons.join(QStringLiteral("; "))});
     }
+    // The program gives evidence, not the badge: the last row says what is left to the observer.
+    QStringList checks;
+    for (const std::string& check : report.observerChecks) checks << QString::fromStdString(check);
+    rows.push_back({QStringLiteral("Official observer"),
+                    QStringLiteral("still to check"),
+                    {},
+                    checks.join(QStringLiteral("; "))});
     return rows;
 }
 
-QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent) {
+// A task has a few points: the list shows them all, leaving the height to the badges.
+void FitRows(QTableView& table) {
+    table.setFixedHeight(table.horizontalHeader()->sizeHint().height() +
+                         table.verticalHeader()->length() + 2 * table.frameWidth());
+    table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// Lines as they come, unwrapped: a wrapping label would have the pane's scroll area give every
+// list its preferred height instead of the height left.
+QLabel* TextLabel(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -135,28 +148,24 @@ TaskDebrief MakeTaskDebrief(const IgcFlight& flight, bool sealValid) {
 }
 
 CTaskPane::CTaskPane(const TaskDebrief& debrief, QWidget* parent) : QWidget(parent) {
-    summary_ = WrappedLabel(SummaryText(debrief), "taskSummary", this);
+    summary_ = TextLabel(SummaryText(debrief), "taskSummary", this);
     points_ = MakeDebriefTable(
         POINT_COLUMNS,
-        debrief.task ? PointRows(*debrief.task, debrief.result) : std::vector<QStringList>{}, this);
+        debrief.task ? PointRows(*debrief.task, debrief.result) : std::vector<QStringList>{}, 1,
+        this);
+    FitRows(*points_);
     points_->setAccessibleName(QStringLiteral("Task points"));
-    engine_ = WrappedLabel(EngineText(debrief), "engineRuns", this);
-    badges_ = MakeDebriefTable(BADGE_COLUMNS, BadgeRows(debrief.badges), this);
+    engine_ = TextLabel(EngineText(debrief), "engineRuns", this);
+    badges_ = MakeDebriefTable(BADGE_COLUMNS, BadgeRows(debrief.badges), 3, this);
     badges_->setAccessibleName(QStringLiteral("Badge legs"));
-    QStringList checks;
-    for (const std::string& check : debrief.badges.observerChecks)
-        checks << QString::fromStdString(check);
-    auto* observer = WrappedLabel(
-        QStringLiteral("Evidence, not the badge: %1").arg(checks.join(QStringLiteral("; "))),
-        "observerChecks", this);
+    // Two rows in sight before the whole pane scrolls: a small screen keeps one scroll bar.
+    badges_->setMinimumHeight(badges_->horizontalHeader()->sizeHint().height() +
+                              2 * badges_->verticalHeader()->defaultSectionSize() +
+                              2 * badges_->frameWidth());
 
-    auto* lists = new QSplitter(Qt::Vertical, this);
-    lists->addWidget(points_);
-    lists->addWidget(badges_);
-    lists->setChildrenCollapsible(false);
     QVBoxLayout* layout = MakeScrolledLayout(this);
     layout->addWidget(summary_);
-    layout->addWidget(lists, 1);
     layout->addWidget(engine_);
-    layout->addWidget(observer);
+    layout->addWidget(points_);
+    layout->addWidget(badges_, 1);
 }

@@ -32,7 +32,8 @@ public:
     // A row per point of the task: its reached time and the leg that ends there.
     QTableView* PointsTable() const { return points_; }
     QLabel* EngineLabel() const { return engine_; }
-    // A row per badge leg: its verdict, what was flown and why.
+    // A row per badge leg: its verdict, what was flown and why; then what the official observer
+    // still checks.
     QTableView* BadgesTable() const { return badges_; }
 
 private:

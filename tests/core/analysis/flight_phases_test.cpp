@@ -123,8 +123,8 @@ TEST(FlightPhases, FindsCirclingAndCruiseWithTheirFigures) {
          0,
          std::nullopt,
          0,
-         std::nullopt,
-         0},
+         30.0,
+         108},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,12 +154,15 @@ TEST(FlightPhases, FindsCirclingAndCruiseWithTheirFigures) {
     }
 }
 
-// A noisy glide still has its glide ratio: the distance is measured from end to end.
-TEST(FlightPhases, NoisyGlideKeepsItsGlideRatio) {
-    const FlightPhases found = FindFlightPhases(MakeFlight({Glide(600, 1)}, 8));
+// A glide out and back again, turned at 15° a second for less than circling takes, is one
+// cruise whose distance is flown twice; fixes 8 m off their places add little to it.
+TEST(FlightPhases, CruiseDistanceFollowsTheTrack) {
+    const FlightPhases found =
+        FindFlightPhases(MakeFlight({Glide(300, 1), {12, 30, 15, -1}, Glide(300, 1)}, 8));
     ASSERT_EQ(found.phases.size(), 1u);
-    ASSERT_TRUE(found.figures.glideRatio);
-    EXPECT_NEAR(*found.figures.glideRatio, 30, 0.5);
     EXPECT_EQ(found.phases.front().firstFix, 0u);
-    EXPECT_EQ(found.phases.front().lastFix, 300u);
+    EXPECT_EQ(found.phases.front().lastFix, 306u);
+    EXPECT_NEAR(found.figures.cruiseDistanceM, 18360, 150);
+    ASSERT_TRUE(found.figures.glideRatio);
+    EXPECT_NEAR(*found.figures.glideRatio, 30, 0.3);
 }
