@@ -38,7 +38,8 @@ double Distance(EarthModel earth, const CheckPoint& from, const CheckPoint& to) 
     return EarthDistance(earth, from.latitude, from.longitude, to.latitude, to.longitude);
 }
 
-// The direction from the point in which its zone lies (for a line: in which it is crossed).
+}  // namespace
+
 double ZoneAxisOf(const CheckTask& task, std::size_t k, EarthModel earth) {
     const std::vector<CheckPoint>& points = task.points;
     const CheckPoint& point = points[k];
@@ -63,6 +64,8 @@ double ZoneAxisOf(const CheckTask& task, std::size_t k, EarthModel earth) {
     if (last) return away(k - 1);
     return Bisector(Course(earth, point, points[k - 1]), Course(earth, point, points[k + 1])) + 180;
 }
+
+namespace {
 
 struct TrackFix {
     double time;

@@ -81,6 +81,10 @@ struct TaskResult {
 
 TaskResult CheckTaskFlight(const IgcFlight& flight, const CheckTask& task, EarthModel earth);
 
+// The direction in degrees from the task's point `k` in which its zone lies (for a line: the
+// direction in which it is crossed).
+double ZoneAxisOf(const CheckTask& task, std::size_t k, EarthModel earth);
+
 // The legs' distance as scorers state it.
 double StatedDistance(const CheckTask& task, EarthModel earth);
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -22,6 +23,9 @@
 #include "gui/base/flight_uploads.h"
 #include "gui/flightview/barogram_chart.h"
 #include "gui/flightview/flight_picture.h"
+#include "gui/flightview/phases_pane.h"
+#include "gui/flightview/task_overlay.h"
+#include "gui/flightview/task_pane.h"
 #include "gui/flightview/track_widget.h"
 
 namespace {
@@ -145,7 +149,18 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
     barogramLayout->setContentsMargins(0, 0, 0, 0);
     barogramLayout->addWidget(barogram_, 1);
     barogramLayout->addWidget(readout_);
-    panes->addWidget(track_);
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(track_, QStringLiteral("&Route"));
+    if (flight_) {
+        // The check, the badges and the phases of eight hours at a fix a second take some 60 ms.
+        const TaskDebrief debrief = MakeTaskDebrief(*flight_, data_.seal.Valid());
+        taskPane_ = new CTaskPane(debrief, this);
+        track_->SetTaskOverlay(MakeTaskOverlay(data_.track, debrief));
+        phasesPane_ = new CPhasesPane(FindFlightPhases(*flight_), this);
+        tabs_->addTab(taskPane_, QStringLiteral("&Task"));
+        tabs_->addTab(phasesPane_, QStringLiteral("&Flight"));
+    }
+    panes->addWidget(tabs_);
     panes->addWidget(barogramPane);
     panes->setStretchFactor(0, TRACK_STRETCH);
     panes->setStretchFactor(1, BAROGRAM_STRETCH);

@@ -14,12 +14,15 @@
 
 class BackgroundScore;
 class BarogramChart;
+class CPhasesPane;
+class CTaskPane;
 class CTrackWidget;
 class DialogInterface;
 class FlightUploads;
 class QPushButton;
 class QComboBox;
 class QLabel;
+class QTabWidget;
 struct SealKeys;
 
 // The barogram pane: the pointer or the left and right keys move the cursor.
@@ -53,6 +56,10 @@ public:
                    FlightUploads* uploads = nullptr);
 
     CTrackWidget* Track() const { return track_; }
+    // The route's tab and, beside it, the Task and Flight tabs of the debrief.
+    QTabWidget* Tabs() const { return tabs_; }
+    CTaskPane* TaskPane() const { return taskPane_; }
+    CPhasesPane* PhasesPane() const { return phasesPane_; }
     CBarogramView* BarogramView() const { return barogram_; }
     QLabel* SealBadgeLabel() const { return badge_; }
     QComboBox* RulesBox() const { return rules_; }
@@ -74,6 +81,9 @@ private:
     FlightViewData data_;
     std::shared_ptr<const IgcFlight> flight_;
     CTrackWidget* track_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    CTaskPane* taskPane_ = nullptr;
+    CPhasesPane* phasesPane_ = nullptr;
     CBarogramView* barogram_ = nullptr;
     QLabel* badge_ = nullptr;
     QComboBox* rules_ = nullptr;

@@ -39,9 +39,15 @@ TrackLayout CTrackWidget::Layout() const {
     return LayOutTrack(QFontMetricsF(font()), rect(), track_, route_ ? &*route_ : nullptr);
 }
 
+void CTrackWidget::SetTaskOverlay(TaskOverlay overlay) {
+    overlay_ = std::move(overlay);
+    update();
+}
+
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
+    PaintTaskOverlay(painter, TrackMapping(track_, Layout().fit, view_), overlay_);
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "gui/flightview/task_overlay.h"
 #include "gui/flightview/track_painter.h"
 
 class CTrackWidget : public QWidget {
@@ -23,6 +24,9 @@ public:
     const std::optional<TrackRoute>& Route() const { return route_; }
     // Where the track and the boxes over it go at the pane's size.
     TrackLayout Layout() const;
+    // The task's zones and the route achieved through them, drawn over the track.
+    void SetTaskOverlay(TaskOverlay overlay);
+    const TaskOverlay& Overlay() const { return overlay_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,5 +47,6 @@ private:
     TrackViewState view_;
     std::optional<std::size_t> cursor_;
     std::optional<TrackRoute> route_;
+    TaskOverlay overlay_;
     std::optional<QPointF> dragFrom_;
 };
