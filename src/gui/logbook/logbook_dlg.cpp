@@ -38,7 +38,7 @@ protected:
             return box.currentIndex() <= 0 || box.currentText() == value;
         };
         return chosen(year_, f.date ? QString::number(f.date->year) : QString()) &&
-               chosen(glider_, Utf8(f.registration)) && chosen(pilot_, Utf8(f.pilot));
+               chosen(glider_, Utf8(f.registration)) && chosen(pilot_, Utf8(f.Pilot()));
     }
 
 private:
@@ -120,12 +120,13 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
                 why = logbook_ ? Utf8(error) : QStringLiteral("the logbook is not open");
                 return false;
             }
-            ShowSums();
             return true;
         },
         this);
+    // A corrected pilot changes whose currency is shown.
+    connect(model_, &LogbookModel::dataChanged, this, &LogbookDlg::ShowSums);
     connect(model_, &LogbookModel::SaveFailed, this, [this](const QString& why) {
-        dialogs_.ShowWarning(this, QStringLiteral("The remarks could not be kept."), why);
+        dialogs_.ShowWarning(this, QStringLiteral("The change could not be kept."), why);
     });
     shown_ = new LogbookFilter(*yearBox_, *gliderBox_, *pilotBox_, this);
     shown_->setSourceModel(model_);
@@ -140,7 +141,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex row = shown_->mapToSource(index);
-        if (row.isValid() && row.column() != LogbookModel::COL_REMARKS)
+        if (row.isValid() && !(model_->flags(row) & Qt::ItemIsEditable))
             emit FlightOpened(Utf8(model_->Flight(row.row()).path));
     });
     layout->addWidget(view_, 1);
@@ -193,7 +194,7 @@ void LogbookDlg::Reload() {
     for (const LogbookFlight& f : flights) {
         if (f.date) years.insert(QString::number(f.date->year));
         gliders.insert(Utf8(f.registration));
-        pilots.insert(Utf8(f.pilot));
+        pilots.insert(Utf8(f.Pilot()));
     }
     Offer(*yearBox_, years);
     Offer(*gliderBox_, gliders);
@@ -243,7 +244,7 @@ void LogbookDlg::ShowSums() {
     // The currency is the pilot's: all their flights, whatever year or glider is shown.
     std::vector<LogbookFlight> pilots;
     for (const LogbookFlight& f : model_->Flights())
-        if (pilotBox_->currentIndex() <= 0 || Utf8(f.pilot) == pilotBox_->currentText())
+        if (pilotBox_->currentIndex() <= 0 || Utf8(f.Pilot()) == pilotBox_->currentText())
             pilots.push_back(f);
     QStringList rules;
     for (const CurrencyRule& rule : CheckCurrency(pilots, today_)) {
