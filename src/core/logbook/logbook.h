@@ -79,7 +79,9 @@ struct LogbookFlight {
 // Take-off and landing places: the nearest waypoint within this distance, else the coordinates.
 inline constexpr double PLACE_RADIUS_M = 2000;
 // A score is a first figure for the list: a short search, its best so far when the time is up.
-inline constexpr double LOGBOOK_SCORE_SECONDS = 0.5;
+// A thousand long flights are added in seconds: the search takes about half of a file's share,
+// the reading the rest; the flight view scores a flight fully.
+inline constexpr double LOGBOOK_SCORE_SECONDS = 0.005;
 
 struct FlightReadOptions {
     const WaypointList* waypoints = nullptr;  // the store's, for place names
@@ -134,7 +136,8 @@ struct LogbookTotal {
 };
 
 // One connection to the database. Several may be open at once, in this process and others:
-// SQLite's write-ahead log and its locks keep them apart, each change being one transaction.
+// SQLite's write-ahead log and its locks keep them apart, each change being one transaction. One
+// Logbook is used by one thread at a time.
 class Logbook {
 public:
     ~Logbook();

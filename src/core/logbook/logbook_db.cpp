@@ -278,8 +278,10 @@ Check CheckOurs(sqlite3* db) {
 // anything is written: the log mode is written into the file's header.
 Check Connect(const std::filesystem::path& path, Db& db) {
     sqlite3* raw = nullptr;
+    // A connection is used by one thread at a time: no lock around each column read.
     const int opened =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) return {{}, raw ? ErrorOf(raw) : "out of memory"};
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
@@ -643,6 +645,9 @@ std::vector<LogbookFlight> Logbook::Flights(std::string& error) const {
         " WHERE NOT EXISTS (SELECT 1 FROM flights newer WHERE newer.replaces = f.hash)"
         " ORDER BY date DESC, take_off DESC, f.hash");
     std::vector<LogbookFlight> flights;
+    // Thousands of flights are not moved again and again while the list grows.
+    Statement count(db, "SELECT count(*) FROM flights");
+    if (count.Step() == SQLITE_ROW) flights.reserve(std::size_t(count.Int(0)));
     int step;
     while ((step = select.Step()) == SQLITE_ROW) {
         LogbookFlight& f = flights.emplace_back();

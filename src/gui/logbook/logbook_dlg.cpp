@@ -34,11 +34,13 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex&) const override {
         const auto& model = static_cast<const LogbookModel&>(*sourceModel());
         const LogbookFlight& f = model.Flight(row);
-        const auto chosen = [](const QComboBox& box, const QString& value) {
-            return box.currentIndex() <= 0 || box.currentText() == value;
+        // The row's text is made only for a box that chooses: "All" passes every row at once.
+        const auto chosen = [](const QComboBox& box, const auto& value) {
+            return box.currentIndex() <= 0 || box.currentText() == value();
         };
-        return chosen(year_, f.date ? QString::number(f.date->year) : QString()) &&
-               chosen(glider_, Utf8(f.registration)) && chosen(pilot_, Utf8(f.Pilot()));
+        return chosen(year_, [&] { return f.date ? QString::number(f.date->year) : QString(); }) &&
+               chosen(glider_, [&] { return Utf8(f.registration); }) &&
+               chosen(pilot_, [&] { return Utf8(f.Pilot()); });
     }
 
 private:
@@ -225,10 +227,13 @@ void LogbookDlg::Refilter() {
 }
 
 void LogbookDlg::ShowSums() {
-    std::vector<LogbookFlight> shown;
-    for (int row = 0; row < shown_->rowCount(); ++row)
-        shown.push_back(model_->Flight(shown_->mapToSource(shown_->index(row, 0)).row()));
-    const std::vector<LogbookTotal> totals = LogbookTotals(shown, TotalsBy::All);
+    // Copies only of the rows a filter chose: thousands of flights are summed where they lie.
+    const bool everyRow = shown_->rowCount() == model_->rowCount();
+    std::vector<LogbookFlight> chosen;
+    for (int row = 0; !everyRow && row < shown_->rowCount(); ++row)
+        chosen.push_back(model_->Flight(shown_->mapToSource(shown_->index(row, 0)).row()));
+    const std::vector<LogbookTotal> totals =
+        LogbookTotals(everyRow ? model_->Flights() : chosen, TotalsBy::All);
     const LogbookTotal total = totals.empty() ? LogbookTotal{} : totals.front();
     QString launches;
     for (const LaunchMethod method : LAUNCH_METHODS) {
@@ -242,12 +247,13 @@ void LogbookDlg::ShowSums() {
                          .arg(total.km, 0, 'f', 1));
 
     // The currency is the pilot's: all their flights, whatever year or glider is shown.
+    const bool everyPilot = pilotBox_->currentIndex() <= 0;
     std::vector<LogbookFlight> pilots;
     for (const LogbookFlight& f : model_->Flights())
-        if (pilotBox_->currentIndex() <= 0 || Utf8(f.Pilot()) == pilotBox_->currentText())
-            pilots.push_back(f);
+        if (!everyPilot && Utf8(f.Pilot()) == pilotBox_->currentText()) pilots.push_back(f);
     QStringList rules;
-    for (const CurrencyRule& rule : CheckCurrency(pilots, today_)) {
+    for (const CurrencyRule& rule :
+         CheckCurrency(everyPilot ? model_->Flights() : pilots, today_)) {
         const QString until = rule.holdsUntil ? Utf8(IgcDateText(*rule.holdsUntil)) : QString();
         const QString text =
             rule.met ? QStringLiteral("%1 until %2").arg(Utf8(rule.name), until)

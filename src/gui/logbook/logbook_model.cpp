@@ -60,6 +60,13 @@ QVariant LogbookModel::data(const QModelIndex& index, int role) const {
     }
     if (role == SORT_ROLE) {
         switch (column) {
+            case COL_DATE:
+                // A number: the list of thousands of flights is sorted by it at each opening.
+                return f.date
+                           ? (qlonglong(f.date->year * 10000 + f.date->month * 100 + f.date->day) *
+                                  100000 +
+                              f.takeOff.value_or(0))
+                           : qlonglong(-1);
             case COL_TAKE_OFF:
                 return f.takeOff.value_or(-1);
             case COL_DURATION:
