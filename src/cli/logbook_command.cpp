@@ -136,8 +136,8 @@ std::string FlightJson(const LogbookFlight& f) {
         "\"landing_place\":%s,\"duration_s\":%d,\"launch\":\"%s\",\"score\":%.2f,"
         "\"score_rules\":%s,\"distance_km\":%.2f,\"task\":%s,\"task_km\":%.1f,\"seal\":%s,"
         "\"training\":%s,\"passenger\":%s,\"remarks\":%s,\"file\":%s,\"sha256\":\"%s\"}",
-        f.date ? ("\"" + IgcDateText(*f.date) + "\"").c_str() : "null", text(f.pilot).c_str(),
-        text(f.copilot).c_str(), text(f.gliderType).c_str(), text(f.registration).c_str(),
+        f.date ? ("\"" + IgcDateText(*f.date) + "\"").c_str() : "null", text(f.Pilot()).c_str(),
+        text(f.Copilot()).c_str(), text(f.gliderType).c_str(), text(f.registration).c_str(),
         text(f.competitionId).c_str(), time(f.takeOff).c_str(), text(f.takeOffPlace).c_str(),
         time(f.landing).c_str(), text(f.landingPlace).c_str(), f.durationS,
         LaunchMethodName(f.Launch()), f.score, text(f.scoreRules).c_str(), f.scoreKm,
@@ -174,7 +174,7 @@ int RunList(const std::vector<std::string>& args) {
         }
         PrintRow({f.date ? IgcDateText(*f.date) : "-",
                   f.takeOff ? TimeOfDayText(*f.takeOff).substr(0, 5) : "-", Duration(f.durationS),
-                  f.registration, f.pilot, LaunchMethodName(f.Launch()), f.takeOffPlace,
+                  f.registration, f.Pilot(), LaunchMethodName(f.Launch()), f.takeOffPlace,
                   f.scoreRules.empty() ? "-" : FormatText("%.2f", f.score), f.notes.remarks},
                  widths);
     }

@@ -95,8 +95,30 @@ TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {
     const QModelIndex remarks = dlg->Shown().index(0, LogbookModel::COL_REMARKS);
     EXPECT_FALSE(dlg->Shown().setData(remarks, QStringLiteral("ridge")));
     ASSERT_EQ(dialogs.warnings.size(), 1);
-    EXPECT_EQ(dialogs.warnings[0], "The remarks could not be kept.");
+    EXPECT_EQ(dialogs.warnings[0], "The change could not be kept.");
     EXPECT_EQ(remarks.data().toString(), QStringLiteral("Wölfe über dem Grat"));
+}
+
+TEST_F(LogbookWindowTest, PilotAndSecondPilotCorrectedInPlaceSurviveARebuild) {
+    {
+        auto dlg = OpenLogbook();
+        const QModelIndex pilot = dlg->Shown().index(0, LogbookModel::COL_PILOT);
+        const QModelIndex copilot = dlg->Shown().index(0, LogbookModel::COL_COPILOT);
+        EXPECT_TRUE(dlg->Shown().flags(pilot) & Qt::ItemIsEditable);
+        EXPECT_TRUE(dlg->Shown().flags(copilot) & Qt::ItemIsEditable);
+        EXPECT_TRUE(dlg->Shown().setData(pilot, QStringLiteral("Jörg Beispiel")));
+        EXPECT_TRUE(dlg->Shown().setData(copilot, QStringLiteral("Eva Fluglehrerin")));
+        // Editing a name does not open the flight.
+        QSignalSpy opened(dlg.get(), &LogbookDlg::FlightOpened);
+        emit dlg->View().doubleClicked(pilot);
+        EXPECT_EQ(opened.size(), 0);
+    }
+    // The database lost: the rebuild takes the names back from the notes file.
+    fs::remove(LogbookPath(folders));
+    auto dlg = OpenLogbook();
+    EXPECT_EQ(ShownText(*dlg, 0, LogbookModel::COL_PILOT), QStringLiteral("Jörg Beispiel"));
+    EXPECT_EQ(ShownText(*dlg, 0, LogbookModel::COL_COPILOT), QStringLiteral("Eva Fluglehrerin"));
+    EXPECT_NE(dlg->PilotBox().findText(QStringLiteral("Jörg Beispiel")), -1);
 }
 
 TEST_F(LogbookWindowTest, ADamagedDatabaseIsMovedAsideWithAWarning) {

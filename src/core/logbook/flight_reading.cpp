@@ -24,6 +24,21 @@ constexpr std::int32_t ENGINE_WATCH_S = 180;
 // few metres a second, a ground run included.
 constexpr std::int32_t WINCH_WATCH_S = 60;
 constexpr std::int32_t WINCH_MIN_GAIN_M = 200;
+// The first score looks at no more fixes than this: the search's set-up grows with the fixes and
+// is not held by its time limit, and a long flight of a fix a second would take most of a second.
+constexpr std::size_t SCORE_FIXES = 1000;
+
+// Every n-th fix, the last one kept, so that the first score of a long flight is quick; the
+// extensions are left out, the score needs only the positions.
+IgcFlight ThinnedForScore(const IgcFlight& flight) {
+    IgcFlight thinned;
+    thinned.date = flight.date;
+    const std::size_t step = (flight.fixes.size() + SCORE_FIXES - 1) / SCORE_FIXES;
+    for (std::size_t i = 0; i < flight.fixes.size(); i += step)
+        thinned.fixes.push_back(flight.fixes[i]);
+    if ((flight.fixes.size() - 1) % step != 0) thinned.fixes.push_back(flight.fixes.back());
+    return thinned;
+}
 
 struct DigestFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
@@ -160,7 +175,9 @@ std::optional<LogbookFlight> ReadLogbookFlight(const std::filesystem::path& path
         flight.taskKm = figures.taskKm;
     }
     if (figures.takeOff) {
-        const FlightScore score = ScoreFlight(igc, options.scoring);
+        const FlightScore score = igc.fixes.size() > SCORE_FIXES
+                                      ? ScoreFlight(ThinnedForScore(igc), options.scoring)
+                                      : ScoreFlight(igc, options.scoring);
         flight.scoreRules = ContestRulesName(score.rules);
         flight.score = score.best.flown ? score.best.score : 0;
         flight.scoreKm = score.best.flown ? score.best.distanceKm : 0;

@@ -22,7 +22,7 @@
 inline constexpr const char* LOGBOOK_FILE_NAME = "logbook.sqlite";
 // The schema the database holds after the migrations of this program; a newer one is another
 // program's file for us.
-inline constexpr int LOGBOOK_SCHEMA_VERSION = 1;
+inline constexpr int LOGBOOK_SCHEMA_VERSION = 2;
 
 enum class LaunchMethod { Unknown, Aerotow, Winch, SelfLaunch, Bungee, Car };
 inline constexpr LaunchMethod LAUNCH_METHODS[] = {LaunchMethod::Aerotow, LaunchMethod::Winch,
@@ -39,6 +39,8 @@ struct PilotNotes {
     LaunchMethod launch = LaunchMethod::Unknown;  // Unknown: as the file shows
     bool training = false;                        // flown with an instructor
     std::string passenger;                        // UTF-8; empty when none was carried
+    // The pilot and second pilot as the pilot corrected them; none: as the file's H records.
+    std::optional<std::string> pilot, copilot;
 
     bool operator==(const PilotNotes&) const = default;
 };
@@ -48,7 +50,8 @@ struct LogbookFlight {
     std::string hash;  // SHA-256 of the file, hex: the flight's identity
     std::string path;  // where the file was last seen
     std::optional<IgcDate> date;
-    std::string pilot, copilot, gliderType, registration, competitionId;
+    std::string pilot, copilot;  // as the file's H records; Pilot() and Copilot() are the logbook's
+    std::string gliderType, registration, competitionId;
     std::optional<std::int32_t> takeOff, landing;  // seconds as in IgcFix::time
     std::string takeOffPlace, landingPlace;        // a waypoint's name, else the coordinates
     std::int32_t durationS = 0;
@@ -62,6 +65,8 @@ struct LogbookFlight {
     std::string seal;  // SealStateText
     PilotNotes notes;
 
+    const std::string& Pilot() const { return notes.pilot ? *notes.pilot : pilot; }
+    const std::string& Copilot() const { return notes.copilot ? *notes.copilot : copilot; }
     LaunchMethod Launch() const {
         return notes.launch != LaunchMethod::Unknown ? notes.launch : detectedLaunch;
     }
@@ -74,7 +79,9 @@ struct LogbookFlight {
 // Take-off and landing places: the nearest waypoint within this distance, else the coordinates.
 inline constexpr double PLACE_RADIUS_M = 2000;
 // A score is a first figure for the list: a short search, its best so far when the time is up.
-inline constexpr double LOGBOOK_SCORE_SECONDS = 0.5;
+// A thousand long flights are added in seconds: the search takes about half of a file's share,
+// the reading the rest; the flight view scores a flight fully.
+inline constexpr double LOGBOOK_SCORE_SECONDS = 0.005;
 
 struct FlightReadOptions {
     const WaypointList* waypoints = nullptr;  // the store's, for place names
@@ -129,7 +136,8 @@ struct LogbookTotal {
 };
 
 // One connection to the database. Several may be open at once, in this process and others:
-// SQLite's write-ahead log and its locks keep them apart, each change being one transaction.
+// SQLite's write-ahead log and its locks keep them apart, each change being one transaction. One
+// Logbook is used by one thread at a time.
 class Logbook {
 public:
     ~Logbook();

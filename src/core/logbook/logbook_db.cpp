@@ -46,6 +46,8 @@ constexpr Migration MIGRATIONS[] = {
      "CREATE TABLE notes(hash TEXT PRIMARY KEY, remarks TEXT NOT NULL, launch TEXT NOT NULL,"
      " training INTEGER NOT NULL, passenger TEXT NOT NULL);"
      "CREATE TABLE folders(path TEXT PRIMARY KEY);"},
+    // The pilot and second pilot as the pilot corrected them; NULL: as the file's H records.
+    {2, "ALTER TABLE notes ADD COLUMN pilot TEXT; ALTER TABLE notes ADD COLUMN copilot TEXT;"},
 };
 static_assert(std::size(MIGRATIONS) == LOGBOOK_SCHEMA_VERSION);
 static_assert(APPLICATION_ID == 1448365388);
@@ -81,6 +83,12 @@ public:
         sqlite3_bind_null(stmt_, i);
         return *this;
     }
+    // NULL when there is no text.
+    Statement& BindOptionalText(int i, const std::optional<std::string>& text) {
+        if (text) return Bind(i, std::string_view(*text));
+        sqlite3_bind_null(stmt_, i);
+        return *this;
+    }
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
     bool Run() { return Step() == SQLITE_DONE; }
@@ -97,6 +105,10 @@ public:
     std::optional<std::int32_t> OptionalInt(int column) const {
         if (IsNull(column)) return std::nullopt;
         return std::int32_t(Int(column));
+    }
+    std::optional<std::string> OptionalText(int column) const {
+        if (IsNull(column)) return std::nullopt;
+        return Text(column);
     }
 
 private:
@@ -181,6 +193,17 @@ std::string Unescaped(std::string_view text) {
     return out;
 }
 
+// A name the pilot may or may not have set: "" when not set, else "=" and the name, so that a
+// second pilot set to none differs from one as the file has it.
+std::string OptionalField(const std::optional<std::string>& text) {
+    return text ? "=" + Escaped(*text) : std::string();
+}
+
+std::optional<std::string> ParseOptionalField(std::string_view field) {
+    if (field.empty() || field[0] != '=') return std::nullopt;
+    return Unescaped(field.substr(1));
+}
+
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     for (std::size_t at = 0;;) {
@@ -255,8 +278,10 @@ Check CheckOurs(sqlite3* db) {
 // anything is written: the log mode is written into the file's header.
 Check Connect(const std::filesystem::path& path, Db& db) {
     sqlite3* raw = nullptr;
+    // A connection is used by one thread at a time: no lock around each column read.
     const int opened =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);
     if (opened != SQLITE_OK) return {{}, raw ? ErrorOf(raw) : "out of memory"};
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
@@ -375,16 +400,20 @@ bool Logbook::Impl::ImportNotes(std::string& error) {
                 error = ErrorOf(db.get());
                 return false;
             }
-        } else if (fields[0] == "notes" && fields.size() == 6) {
+        } else if (fields[0] == "notes" && (fields.size() == 6 || fields.size() == 8)) {
+            // Lines of six fields were written before the names could be corrected.
             Statement notes(db.get(),
                             "INSERT OR REPLACE INTO notes(hash, remarks, launch, training,"
-                            " passenger) VALUES(?1, ?2, ?3, ?4, ?5)");
+                            " passenger, pilot, copilot) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            const bool names = fields.size() == 8;
             const auto launch = ParseLaunchMethod(fields[3]).value_or(LaunchMethod::Unknown);
             if (!notes.Bind(1, fields[1])
                      .Bind(2, Unescaped(fields[2]))
                      .Bind(3, std::string_view(LaunchMethodName(launch)))
                      .Bind(4, std::int64_t(fields[4] == "1"))
                      .Bind(5, Unescaped(fields[5]))
+                     .BindOptionalText(6, names ? ParseOptionalField(fields[6]) : std::nullopt)
+                     .BindOptionalText(7, names ? ParseOptionalField(fields[7]) : std::nullopt)
                      .Run()) {
                 error = ErrorOf(db.get());
                 return false;
@@ -400,10 +429,13 @@ bool Logbook::Impl::WriteNotes(std::string& error) {
     Statement folders(db.get(), "SELECT path FROM folders ORDER BY path");
     while (folders.Step() == SQLITE_ROW) text += "folder\t" + Escaped(folders.Text(0)) + '\n';
     Statement notes(db.get(),
-                    "SELECT hash, remarks, launch, training, passenger FROM notes ORDER BY hash");
+                    "SELECT hash, remarks, launch, training, passenger, pilot, copilot FROM notes"
+                    " ORDER BY hash");
     while (notes.Step() == SQLITE_ROW) {
         text += "notes\t" + notes.Text(0) + '\t' + Escaped(notes.Text(1)) + '\t' + notes.Text(2) +
-                '\t' + (notes.Int(3) ? "1" : "0") + '\t' + Escaped(notes.Text(4)) + '\n';
+                '\t' + (notes.Int(3) ? "1" : "0") + '\t' + Escaped(notes.Text(4)) + '\t' +
+                OptionalField(notes.OptionalText(5)) + '\t' + OptionalField(notes.OptionalText(6)) +
+                '\n';
     }
     if (WriteFileAtomically(notesPath, text)) return true;
     error = "cannot write " + notesPath.string() + ": " + std::strerror(errno);
@@ -583,8 +615,8 @@ AddSummary Logbook::Add(const std::vector<std::filesystem::path>& paths,
             if (ok && previousHash) {
                 ok = Statement(db,
                                "INSERT OR IGNORE INTO notes(hash, remarks, launch, training,"
-                               " passenger) SELECT ?2, remarks, launch, training, passenger"
-                               " FROM notes WHERE hash = ?1")
+                               " passenger, pilot, copilot) SELECT ?2, remarks, launch,"
+                               " training, passenger, pilot, copilot FROM notes WHERE hash = ?1")
                          .Bind(1, *previousHash)
                          .Bind(2, flight->hash)
                          .Run();
@@ -605,13 +637,17 @@ std::vector<LogbookFlight> Logbook::Flights(std::string& error) const {
     sqlite3* db = impl_->db.get();
     Statement select(
         db,
-        "SELECT f.hash, path, date, pilot, copilot, glider_type, registration, competition_id,"
-        " take_off, landing, take_off_place, landing_place, duration_s, f.launch, score_rules,"
-        " score, score_km, score_optimal, task_name, task_km, seal, n.remarks, n.launch,"
-        " n.training, n.passenger FROM flights f LEFT JOIN notes n ON n.hash = f.hash"
+        "SELECT f.hash, path, date, f.pilot, f.copilot, glider_type, registration,"
+        " competition_id, take_off, landing, take_off_place, landing_place, duration_s, f.launch,"
+        " score_rules, score, score_km, score_optimal, task_name, task_km, seal, n.remarks,"
+        " n.launch, n.training, n.passenger, n.pilot, n.copilot"
+        " FROM flights f LEFT JOIN notes n ON n.hash = f.hash"
         " WHERE NOT EXISTS (SELECT 1 FROM flights newer WHERE newer.replaces = f.hash)"
         " ORDER BY date DESC, take_off DESC, f.hash");
     std::vector<LogbookFlight> flights;
+    // Thousands of flights are not moved again and again while the list grows.
+    Statement count(db, "SELECT count(*) FROM flights");
+    if (count.Step() == SQLITE_ROW) flights.reserve(std::size_t(count.Int(0)));
     int step;
     while ((step = select.Step()) == SQLITE_ROW) {
         LogbookFlight& f = flights.emplace_back();
@@ -640,6 +676,8 @@ std::vector<LogbookFlight> Logbook::Flights(std::string& error) const {
         f.notes.launch = ParseLaunchMethod(select.Text(22)).value_or(LaunchMethod::Unknown);
         f.notes.training = select.Int(23) != 0;
         f.notes.passenger = select.Text(24);
+        f.notes.pilot = select.OptionalText(25);
+        f.notes.copilot = select.OptionalText(26);
     }
     if (step != SQLITE_DONE) error = ErrorOf(db);
     return flights;
@@ -658,13 +696,15 @@ bool Logbook::SetNotes(std::string_view hash, const PilotNotes& notes, std::stri
         return false;
     }
     Statement set(db,
-                  "INSERT OR REPLACE INTO notes(hash, remarks, launch, training, passenger)"
-                  " VALUES(?1, ?2, ?3, ?4, ?5)");
+                  "INSERT OR REPLACE INTO notes(hash, remarks, launch, training, passenger,"
+                  " pilot, copilot) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     if (!set.Bind(1, hash)
              .Bind(2, notes.remarks)
              .Bind(3, std::string_view(LaunchMethodName(notes.launch)))
              .Bind(4, std::int64_t(notes.training))
              .Bind(5, notes.passenger)
+             .BindOptionalText(6, notes.pilot)
+             .BindOptionalText(7, notes.copilot)
              .Run()) {
         error = ErrorOf(db);
         return false;

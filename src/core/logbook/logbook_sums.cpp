@@ -175,7 +175,7 @@ std::vector<LogbookTotal> LogbookTotals(const std::vector<LogbookFlight>& flight
                 key = flight.registration;
                 break;
             case TotalsBy::Pilot:
-                key = flight.pilot;
+                key = flight.Pilot();
                 break;
         }
         LogbookTotal& total = totals[key];
@@ -261,8 +261,8 @@ std::string LogbookCsv(const std::vector<LogbookFlight>& flights) {
     for (const LogbookFlight& f : flights) {
         const std::string fields[] = {
             f.date ? IgcDateText(*f.date) : "",
-            f.pilot,
-            f.copilot,
+            f.Pilot(),
+            f.Copilot(),
             f.gliderType,
             f.registration,
             f.competitionId,

@@ -34,11 +34,13 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex&) const override {
         const auto& model = static_cast<const LogbookModel&>(*sourceModel());
         const LogbookFlight& f = model.Flight(row);
-        const auto chosen = [](const QComboBox& box, const QString& value) {
-            return box.currentIndex() <= 0 || box.currentText() == value;
+        // The row's text is made only for a box that chooses: "All" passes every row at once.
+        const auto chosen = [](const QComboBox& box, const auto& value) {
+            return box.currentIndex() <= 0 || box.currentText() == value();
         };
-        return chosen(year_, f.date ? QString::number(f.date->year) : QString()) &&
-               chosen(glider_, Utf8(f.registration)) && chosen(pilot_, Utf8(f.pilot));
+        return chosen(year_, [&] { return f.date ? QString::number(f.date->year) : QString(); }) &&
+               chosen(glider_, [&] { return Utf8(f.registration); }) &&
+               chosen(pilot_, [&] { return Utf8(f.Pilot()); });
     }
 
 private:
@@ -120,12 +122,13 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
                 why = logbook_ ? Utf8(error) : QStringLiteral("the logbook is not open");
                 return false;
             }
-            ShowSums();
             return true;
         },
         this);
+    // A corrected pilot changes whose currency is shown.
+    connect(model_, &LogbookModel::dataChanged, this, &LogbookDlg::ShowSums);
     connect(model_, &LogbookModel::SaveFailed, this, [this](const QString& why) {
-        dialogs_.ShowWarning(this, QStringLiteral("The remarks could not be kept."), why);
+        dialogs_.ShowWarning(this, QStringLiteral("The change could not be kept."), why);
     });
     shown_ = new LogbookFilter(*yearBox_, *gliderBox_, *pilotBox_, this);
     shown_->setSourceModel(model_);
@@ -140,7 +143,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex row = shown_->mapToSource(index);
-        if (row.isValid() && row.column() != LogbookModel::COL_REMARKS)
+        if (row.isValid() && !(model_->flags(row) & Qt::ItemIsEditable))
             emit FlightOpened(Utf8(model_->Flight(row.row()).path));
     });
     layout->addWidget(view_, 1);
@@ -193,7 +196,7 @@ void LogbookDlg::Reload() {
     for (const LogbookFlight& f : flights) {
         if (f.date) years.insert(QString::number(f.date->year));
         gliders.insert(Utf8(f.registration));
-        pilots.insert(Utf8(f.pilot));
+        pilots.insert(Utf8(f.Pilot()));
     }
     Offer(*yearBox_, years);
     Offer(*gliderBox_, gliders);
@@ -224,10 +227,13 @@ void LogbookDlg::Refilter() {
 }
 
 void LogbookDlg::ShowSums() {
-    std::vector<LogbookFlight> shown;
-    for (int row = 0; row < shown_->rowCount(); ++row)
-        shown.push_back(model_->Flight(shown_->mapToSource(shown_->index(row, 0)).row()));
-    const std::vector<LogbookTotal> totals = LogbookTotals(shown, TotalsBy::All);
+    // Copies only of the rows a filter chose: thousands of flights are summed where they lie.
+    const bool everyRow = shown_->rowCount() == model_->rowCount();
+    std::vector<LogbookFlight> chosen;
+    for (int row = 0; !everyRow && row < shown_->rowCount(); ++row)
+        chosen.push_back(model_->Flight(shown_->mapToSource(shown_->index(row, 0)).row()));
+    const std::vector<LogbookTotal> totals =
+        LogbookTotals(everyRow ? model_->Flights() : chosen, TotalsBy::All);
     const LogbookTotal total = totals.empty() ? LogbookTotal{} : totals.front();
     QString launches;
     for (const LaunchMethod method : LAUNCH_METHODS) {
@@ -241,12 +247,13 @@ void LogbookDlg::ShowSums() {
                          .arg(total.km, 0, 'f', 1));
 
     // The currency is the pilot's: all their flights, whatever year or glider is shown.
+    const bool everyPilot = pilotBox_->currentIndex() <= 0;
     std::vector<LogbookFlight> pilots;
     for (const LogbookFlight& f : model_->Flights())
-        if (pilotBox_->currentIndex() <= 0 || Utf8(f.pilot) == pilotBox_->currentText())
-            pilots.push_back(f);
+        if (!everyPilot && Utf8(f.Pilot()) == pilotBox_->currentText()) pilots.push_back(f);
     QStringList rules;
-    for (const CurrencyRule& rule : CheckCurrency(pilots, today_)) {
+    for (const CurrencyRule& rule :
+         CheckCurrency(everyPilot ? model_->Flights() : pilots, today_)) {
         const QString until = rule.holdsUntil ? Utf8(IgcDateText(*rule.holdsUntil)) : QString();
         const QString text =
             rule.met ? QStringLiteral("%1 until %2").arg(Utf8(rule.name), until)

@@ -1,7 +1,8 @@
 #pragma once
 // The Logbook window: the flights of the IGC folder and of the folders the pilot added, newest
-// first, sortable and filtered by year, glider and pilot, the remarks editable in place; below
-// them the totals of the flights shown and the licence currency. It needs no recorder.
+// first, sortable and filtered by year, glider and pilot, the pilot, second pilot and remarks
+// editable in place; below them the totals of the flights shown and the licence currency. It
+// needs no recorder.
 
 #include <QDialog>
 #include <filesystem>

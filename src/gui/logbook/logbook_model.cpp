@@ -4,8 +4,9 @@
 
 namespace {
 
-const char* const TITLES[LogbookModel::COL_COUNT] = {
-    "Date", "Take-off", "Time", "Glider", "Pilot", "Launch", "From", "To", "Score", "Remarks"};
+const char* const TITLES[LogbookModel::COL_COUNT] = {"Date",  "Take-off",     "Time",   "Glider",
+                                                     "Pilot", "Second pilot", "Launch", "From",
+                                                     "To",    "Score",        "Remarks"};
 
 QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -15,6 +16,19 @@ QString Duration(std::int64_t seconds) {
     return QStringLiteral("%1:%2")
         .arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool Editable(int column) {
+    return column == LogbookModel::COL_PILOT || column == LogbookModel::COL_COPILOT ||
+           column == LogbookModel::COL_REMARKS;
+}
+
+// A name typed as the file has it, or a pilot in command left empty, goes back to the file's.
+std::optional<std::string> CorrectedName(const QString& typed, const std::string& fromFile,
+                                         bool mayBeNone) {
+    const std::string name = typed.trimmed().toStdString();
+    if (name == fromFile || (name.empty() && !mayBeNone)) return std::nullopt;
+    return name;
 }
 
 }  // namespace
@@ -46,6 +60,13 @@ QVariant LogbookModel::data(const QModelIndex& index, int role) const {
     }
     if (role == SORT_ROLE) {
         switch (column) {
+            case COL_DATE:
+                // A number: the list of thousands of flights is sorted by it at each opening.
+                return f.date
+                           ? (qlonglong(f.date->year * 10000 + f.date->month * 100 + f.date->day) *
+                                  100000 +
+                              f.takeOff.value_or(0))
+                           : qlonglong(-1);
             case COL_TAKE_OFF:
                 return f.takeOff.value_or(-1);
             case COL_DURATION:
@@ -69,7 +90,9 @@ QVariant LogbookModel::data(const QModelIndex& index, int role) const {
         case COL_GLIDER:
             return Utf8(f.registration.empty() ? f.gliderType : f.registration);
         case COL_PILOT:
-            return Utf8(f.pilot);
+            return Utf8(f.Pilot());
+        case COL_COPILOT:
+            return Utf8(f.Copilot());
         case COL_LAUNCH:
             return QString::fromLatin1(LaunchMethodName(f.Launch()));
         case COL_FROM:
@@ -94,16 +117,21 @@ QVariant LogbookModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags LogbookModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.column() == COL_REMARKS) flags |= Qt::ItemIsEditable;
+    if (Editable(index.column())) flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool LogbookModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || index.column() != COL_REMARKS || index.row() >= rowCount())
+    if (role != Qt::EditRole || !Editable(index.column()) || index.row() >= rowCount())
         return false;
     LogbookFlight& flight = flights_[std::size_t(index.row())];
     PilotNotes notes = flight.notes;
-    notes.remarks = value.toString().toStdString();
+    if (index.column() == COL_PILOT)
+        notes.pilot = CorrectedName(value.toString(), flight.pilot, false);
+    else if (index.column() == COL_COPILOT)
+        notes.copilot = CorrectedName(value.toString(), flight.copilot, true);
+    else
+        notes.remarks = value.toString().toStdString();
     if (notes == flight.notes) return true;
     QString why;
     if (!saveNotes_(flight, notes, why)) {

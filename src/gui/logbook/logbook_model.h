@@ -1,5 +1,6 @@
 #pragma once
-// The logbook's flights as a list: one row a flight, the remarks editable in place.
+// The logbook's flights as a list: one row a flight, the pilot, second pilot and remarks editable
+// in place.
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -16,6 +17,7 @@ public:
         COL_DURATION,
         COL_GLIDER,
         COL_PILOT,
+        COL_COPILOT,
         COL_LAUNCH,
         COL_FROM,
         COL_TO,
@@ -44,7 +46,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
-    // The remarks could not be kept: the row shows them as they were.
+    // The pilot's change could not be kept: the row shows it as it was.
     void SaveFailed(const QString& why);
 
 private:

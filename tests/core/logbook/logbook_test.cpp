@@ -1,11 +1,16 @@
 #include "core/logbook/logbook.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "core/common/format_text.h"
 #include "core/flights/flight_figures.h"
@@ -123,7 +128,7 @@ TEST_F(LogbookTest, NewDatabaseIsWalWithItsMigrationsRecorded) {
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     EXPECT_EQ(sqlite3_column_int(stmt, 1), LOGBOOK_SCHEMA_VERSION);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "1");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "1,2");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
@@ -170,7 +175,9 @@ TEST_F(LogbookTest, UnusableDatabaseIsKeptAsideAndRebuiltWithThePilotsNotes) {
             logbook->Add({Flights()}, QuickReading());
             const auto flights = List(*logbook);
             ASSERT_EQ(flights.size(), 1u);
-            PilotNotes notes{"first solo, tab\there", LaunchMethod::Winch, true, "Ben"};
+            // The second pilot corrected to none differs from one as the file has it.
+            PilotNotes notes{
+                "first solo, tab\there", LaunchMethod::Winch, true, "Ben", "Jörg\tBeispiel", ""};
             ASSERT_TRUE(logbook->SetNotes(flights[0].hash, notes, error)) << error;
         }
         c.spoil();
@@ -191,9 +198,41 @@ TEST_F(LogbookTest, UnusableDatabaseIsKeptAsideAndRebuiltWithThePilotsNotes) {
         EXPECT_EQ(logbook->Add(folders, QuickReading()).added, 1u);
         const auto flights = List(*logbook);
         ASSERT_EQ(flights.size(), 1u);
-        EXPECT_EQ(flights[0].notes,
-                  (PilotNotes{"first solo, tab\there", LaunchMethod::Winch, true, "Ben"}));
+        EXPECT_EQ(flights[0].notes, (PilotNotes{"first solo, tab\there", LaunchMethod::Winch, true,
+                                                "Ben", "Jörg\tBeispiel", ""}));
     }
+}
+
+TEST_F(LogbookTest, CorrectedPilotsAreTheLogbooksAndAnOldNotesLineStillReads) {
+    Shape shape;
+    shape.copilot = "Eva Fluglehrerin";
+    WriteFlight("a.igc", shape);
+    std::string error;
+    {
+        auto logbook = Open();
+        logbook->Add({Flights()}, QuickReading());
+        const std::string hash = List(*logbook)[0].hash;
+        ASSERT_TRUE(logbook->SetNotes(hash, {"", {}, false, "", "Jörg Beispiel", ""}, error));
+        const auto flights = List(*logbook);
+        EXPECT_EQ(flights[0].pilot, "Anna Example");  // the file's, kept apart
+        EXPECT_EQ(flights[0].Pilot(), "Jörg Beispiel");
+        EXPECT_EQ(flights[0].Copilot(), "");
+        EXPECT_EQ(LogbookTotals(flights, TotalsBy::Pilot)[0].key, "Jörg Beispiel");
+        EXPECT_NE(LogbookCsv(flights).find("Jörg Beispiel,,"), std::string::npos);
+
+        // A notes line of the first form, without the names: the file's names are shown.
+        ASSERT_TRUE(
+            WriteFileAtomically(LogbookNotesPath(Db()),
+                                "VTMConnect logbook notes 1\nnotes\t" + hash + "\tridge\t\t0\t\n"));
+    }
+    std::filesystem::remove(Db());
+    auto logbook = Open();
+    logbook->Add({Flights()}, QuickReading());
+    const auto flights = List(*logbook);
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_EQ(flights[0].notes.remarks, "ridge");
+    EXPECT_EQ(flights[0].Pilot(), "Anna Example");
+    EXPECT_EQ(flights[0].Copilot(), "Eva Fluglehrerin");
 }
 
 TEST_F(LogbookTest, TwoConnectionsWriteAndSeeEachOther) {
@@ -207,7 +246,7 @@ TEST_F(LogbookTest, TwoConnectionsWriteAndSeeEachOther) {
     EXPECT_EQ(first->Add({a}, QuickReading()).added, 1u);
     EXPECT_EQ(second->Add({b}, QuickReading()).added, 1u);
     std::string error;
-    ASSERT_TRUE(second->SetNotes(List(*second)[1].hash, {"ridge", {}, false, ""}, error)) << error;
+    ASSERT_TRUE(second->SetNotes(List(*second)[1].hash, {"ridge", {}, false, "", {}, {}}, error)) << error;
     // The second's add of the first's file finds it known, without reading it.
     const AddSummary again = second->Add({a}, QuickReading());
     EXPECT_EQ(again.known, 1u);
@@ -227,7 +266,7 @@ TEST_F(LogbookTest, AFlightIsKnownByItsContent) {
     EXPECT_EQ(summary.read, 1u);
     std::string error;
     const std::string firstHash = List(*logbook)[0].hash;
-    ASSERT_TRUE(logbook->SetNotes(firstHash, {"wave", {}, false, ""}, error));
+    ASSERT_TRUE(logbook->SetNotes(firstHash, {"wave", {}, false, "", {}, {}}, error));
 
     // Unchanged: not read again. A copy and a rename: the same flight, where it now lies.
     summary = logbook->Add({original}, QuickReading());
@@ -286,6 +325,99 @@ TEST_F(LogbookTest, AFullDiskKeepsWhatWasThereAndTheNextAddTakesTheRest) {
     EXPECT_EQ(rescue.problem, "");
     EXPECT_EQ(logbook->Add({first, second}, QuickReading()).added, 1u);
     EXPECT_EQ(List(*logbook).size(), 2u);
+}
+
+// Adds of the folder in child processes, as `vtm` and the window do at once.
+class LogbookProcessTest : public LogbookTest {
+protected:
+    static constexpr int FLIGHTS = 12;
+
+    void SetUp() override {
+        LogbookTest::SetUp();
+        for (int i = 0; i < FLIGHTS; ++i) {
+            Shape shape;
+            shape.date = FormatText("%02d0726", i + 1);
+            shape.flightMinutes = 60;
+            WriteFlight(FormatText("%02d.igc", i), shape);
+        }
+    }
+
+    // A child that adds the folder; it exits 0 when every flight was added or known.
+    pid_t StartAdd() {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        LogbookRescue rescue;
+        std::string error;
+        auto logbook = Logbook::Open(Db(), 0, rescue, error);
+        if (!logbook) ::_exit(2);
+        const AddSummary summary = logbook->Add({Flights()}, QuickReading());
+        ::_exit(summary.added + summary.known == FLIGHTS && summary.unreadable == 0 ? 0 : 1);
+    }
+
+    std::int64_t Count(const char* sql) const {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        std::int64_t count = -1;
+        if (sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return count;
+    }
+
+    // Every flight once, and the file as SQLite wants it.
+    void ExpectEveryFlightOnce() {
+        EXPECT_EQ(Count("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"),
+                  1);
+        EXPECT_EQ(Count("SELECT count(*) FROM flights"), FLIGHTS);
+        EXPECT_EQ(Count("SELECT count(DISTINCT date) FROM flights"), FLIGHTS);
+        EXPECT_EQ(Count("SELECT count(*) FROM files WHERE hash IS NOT NULL"), FLIGHTS);
+    }
+};
+
+TEST_F(LogbookProcessTest, AnAddKilledMidwayLeavesAConsistentDatabaseTheNextAddCompletes) {
+    // The database made first, so that the child's time goes to the flights.
+    ASSERT_TRUE(Open());
+    const pid_t child = StartAdd();
+    ASSERT_GT(child, 0);
+    // Killed once some flights are in and before all are: in the middle of the add.
+    int status = 0;
+    std::int64_t kept = 0;
+    while ((kept = Count("SELECT count(*) FROM files")) < 2 &&
+           ::waitpid(child, &status, WNOHANG) == 0)
+        std::this_thread::yield();
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the add ended before it was killed";
+    kept = Count("SELECT count(*) FROM flights");
+    EXPECT_GE(kept, 2);
+    EXPECT_LT(kept, FLIGHTS);
+
+    LogbookRescue rescue;
+    auto logbook = Open(&rescue);
+    ASSERT_TRUE(logbook);
+    EXPECT_EQ(rescue.problem, "");
+    EXPECT_EQ(Count("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check = 'ok'"), 1);
+    const AddSummary summary = logbook->Add({Flights()}, QuickReading());
+    EXPECT_EQ(summary.unreadable, 0u);
+    EXPECT_EQ(summary.added, std::size_t(FLIGHTS - kept));
+    ExpectEveryFlightOnce();
+}
+
+TEST_F(LogbookProcessTest, TwoAddsAtOnceKeepEveryFlightOnce) {
+    const pid_t first = StartAdd();
+    const pid_t second = StartAdd();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ExpectEveryFlightOnce();
+    EXPECT_EQ(List(*Open()).size(), std::size_t(FLIGHTS));
 }
 
 TEST_F(LogbookTest, ReadsWhatTheLogbookShowsOfAFlight) {
