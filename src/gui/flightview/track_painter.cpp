@@ -242,12 +242,13 @@ TrackViewState TrackMapping::ZoomedAt(const TrackViewState& view, const QRectF& 
 
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                 const TrackViewState& view, std::optional<std::size_t> cursor,
-                const TrackRoute* route) {
+                const TrackRoute* route, const TrackUnderlay& underlay) {
     painter.save();
     painter.fillRect(area, TRACK_BACKGROUND);
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing);
     const TrackMapping mapping(track, area, view);
+    if (underlay) underlay(painter, mapping);
     PaintCourse(painter, mapping, track);
     PaintLine(painter, mapping, track);
     if (track.takeOff)

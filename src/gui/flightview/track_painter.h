@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <functional>
 #include <optional>
 
 #include "core/flights/flight_track.h"
@@ -39,7 +40,10 @@ private:
     double centreX_ = 0, centreY_ = 0, scale_ = 1;
 };
 
+// Drawn over the background and under the track (the airspaces).
+using TrackUnderlay = std::function<void(QPainter&, const TrackMapping&)>;
+
 // `cursor` marks one point of the track: the moment under the barogram's cursor.
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                 const TrackViewState& view, std::optional<std::size_t> cursor = std::nullopt,
-                const TrackRoute* route = nullptr);
+                const TrackRoute* route = nullptr, const TrackUnderlay& underlay = {});

@@ -36,7 +36,10 @@ void CTrackWidget::SetCursorPoint(std::optional<std::size_t> point) {
 
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
+    PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr,
+               [this](QPainter& under, const TrackMapping& mapping) {
+                   PaintAirspaces(under, mapping, airspaces_);
+               });
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 2));
         painter.drawRect(rect().adjusted(1, 1, -1, -1));
@@ -120,5 +123,10 @@ void CTrackWidget::keyPressEvent(QKeyEvent* event) {
 
 void CTrackWidget::SetRoute(std::optional<TrackRoute> route) {
     route_ = std::move(route);
+    update();
+}
+
+void CTrackWidget::SetAirspaces(TrackAirspaces airspaces) {
+    airspaces_ = std::move(airspaces);
     update();
 }

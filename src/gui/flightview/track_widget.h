@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "gui/flightview/airspace_layer.h"
 #include "gui/flightview/track_painter.h"
 
 class CTrackWidget : public QWidget {
@@ -20,6 +21,9 @@ public:
     // The contest route drawn over the track; none hides it.
     void SetRoute(std::optional<TrackRoute> route);
     const std::optional<TrackRoute>& Route() const { return route_; }
+    // The airspaces drawn under the track.
+    void SetAirspaces(TrackAirspaces airspaces);
+    const TrackAirspaces& Airspaces() const { return airspaces_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,5 +44,6 @@ private:
     TrackViewState view_;
     std::optional<std::size_t> cursor_;
     std::optional<TrackRoute> route_;
+    TrackAirspaces airspaces_;
     std::optional<QPointF> dragFrom_;
 };
