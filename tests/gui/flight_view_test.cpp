@@ -300,6 +300,9 @@ TEST_F(FlightViewTest, ListsTheAirspacesEnteredAndMovesTheCursorToAnEntry) {
 
     pane->List()->setCurrentIndex(rows.index(0, 0));
     EXPECT_TRUE(view->CursorReadoutLabel()->text().startsWith(QStringLiteral("10:01:20 UTC")));
+    EXPECT_TRUE(pane->DetailLabel()->text().startsWith(
+        QStringLiteral("TOWER CTR (D), from GND to 1500m MSL\ndeepest at ")))
+        << pane->DetailLabel()->text().toStdString();
     ASSERT_TRUE(view->Track()->CursorPoint());
     delete view;
 

@@ -85,7 +85,8 @@ std::vector<AirspaceRow> MakeRows(const FlightAirspaceCheck& check, const IgcFli
                 : QStringLiteral("near miss: %1 above or below").arg(Metres(miss.verticalMetres));
         AirspaceRow row;
         row.cells = {AirspaceCell(airspace), TimeText(flight, miss.fix), QString(), how};
-        row.tip = LimitsTip(airspace);
+        row.tip = QStringLiteral("%1\n%2 at %3")
+                      .arg(LimitsTip(airspace), how, TimeText(flight, miss.fix));
         row.time = flight.fixes[miss.fix].time;
         rows.push_back(std::move(row));
     }
@@ -105,6 +106,7 @@ public:
         endResetModel();
     }
     std::int32_t Time(int row) const { return rows_[std::size_t(row)].time; }
+    const QString& Tip(int row) const { return rows_[std::size_t(row)].tip; }
 
 protected:
     int RowCount() const override { return int(rows_.size()); }
@@ -138,18 +140,24 @@ CAirspacePane::CAirspacePane(std::shared_ptr<const IgcFlight> flight, const Flig
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("airspaceStatus"));
     status_->setWordWrap(true);
+    detail_ = new QLabel(this);
+    detail_->setObjectName(QStringLiteral("airspaceDetail"));
+    detail_->setWordWrap(true);
+    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_ = new QTableView(this);
     list_->setAccessibleName(QStringLiteral("Airspace infringements"));
     list_->setModel(rows_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setWordWrap(false);
     for (int column = 0; column < int(COLUMNS.size()); ++column)
         list_->setColumnWidth(column, COLUMNS[std::size_t(column)].width);
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
+                detail_->setText(current.isValid() ? rows_->Tip(current.row()) : QString());
                 if (current.isValid()) emit EntryChosen(rows_->Time(current.row()));
             });
 
@@ -160,6 +168,7 @@ CAirspacePane::CAirspacePane(std::shared_ptr<const IgcFlight> flight, const Flig
     layout->addLayout(folderRow);
     layout->addWidget(status_);
     layout->addWidget(list_, 1);
+    layout->addWidget(detail_);
 }
 
 void CAirspacePane::StartCheck() {
@@ -167,6 +176,7 @@ void CAirspacePane::StartCheck() {
     folder_->setText(folder.isEmpty() ? QStringLiteral("No airspace folder chosen")
                                       : QDir::toNativeSeparators(folder));
     rows_->SetRows({});
+    detail_->clear();
     emit Checked({});
     if (folder.isEmpty()) {
         status_->setText(

@@ -31,6 +31,8 @@ public:
     QPushButton* ChooseButton() const { return choose_; }
     QLabel* StatusLabel() const { return status_; }
     QTableView* List() const { return list_; }
+    // The chosen row in full: its limits and deepest point, which the narrow list cuts off.
+    QLabel* DetailLabel() const { return detail_; }
 
 signals:
     // The airspaces to draw under the track.
@@ -51,4 +53,5 @@ private:
     QPushButton* choose_ = nullptr;
     QLabel* status_ = nullptr;
     QTableView* list_ = nullptr;
+    QLabel* detail_ = nullptr;
 };
