@@ -53,16 +53,7 @@ std::optional<AirspaceMargin> ParseMargin(std::string_view text) {
 // The OpenAir files a path names: the file itself, or a folder's .txt files by name.
 bool AirspaceFiles(const std::filesystem::path& path, std::vector<std::filesystem::path>& files) {
     std::error_code error;
-    if (!std::filesystem::is_directory(path, error)) {
-        files.push_back(path);
-        return true;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (extension == ".txt" && entry.is_regular_file(error)) files.push_back(entry.path());
-    }
+    files = OpenAirFilesAt(path, error);
     if (error) {
         std::fprintf(stderr, "vtm %s: %s cannot be read: %s\n", COMMAND, path.c_str(),
                      error.message().c_str());
@@ -72,7 +63,6 @@ bool AirspaceFiles(const std::filesystem::path& path, std::vector<std::filesyste
         std::fprintf(stderr, "vtm %s: %s holds no .txt file\n", COMMAND, path.c_str());
         return false;
     }
-    std::sort(files.begin(), files.end());
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include "core/files/atomic_file.h"
 #include "gui/app/main_menu.h"
 #include "gui/app/options_dlg.h"
+#include "gui/base/flight_airspace.h"
 #include "gui/base/flight_uploads.h"
 #include "gui/contest/contest_upload_dlg.h"
 #include "gui/contest/qr_code.h"
@@ -271,6 +274,38 @@ TEST_F(ContestUploadTest, TheFileMenuUploadsTheSelectionOrElseAPickedFile) {
     EXPECT_EQ(dialogs.pickedFilters.size(), 1);
     EXPECT_EQ(dialogs.uploadDialogs.back(), std::vector<fs::path>{Stored(2)});
     EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 2u);
+}
+
+// A flight that entered an airspace of the pilot's folder goes only when the pilot says so; the
+// question names the airspace and the times.
+TEST_F(ContestUploadTest, AFlightThatInfringedAnAirspaceIsAskedAboutBeforeItGoes) {
+    OpenWithStoredFlights();
+    const QString folder = DataHome() + QStringLiteral("/airspace");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/airspace/triangle.txt"),
+                            folder + QStringLiteral("/triangle.txt")));
+    KeepAirspaceFolder(folder);
+    dialogs.pickedFile = DataHome() + QStringLiteral("/triangle.igc");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/igc/triangle.igc"), dialogs.pickedFile));
+    window->Sheet()->SetActivePage(PAGE_STATUS);
+
+    // Its seal fails (it has none): yes; the airspace: no.
+    dialogs.yesNoAnswers = {true, false};
+    window->MenuAction(ID_UPLOAD_CONTEST)->trigger();
+    ASSERT_TRUE(RunUntil([this] { return !window->Uploads().IsRunning(); }));
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(dialogs.questions[1],
+              QStringLiteral("Upload to contest|triangle.igc infringes airspace:\n"
+                             "TOWER CTR (D) 10:01:20 to 10:02:00\n\nUpload it all the same?"));
+    EXPECT_TRUE(dialogs.uploadDialogs.empty());
+    EXPECT_TRUE(server_.RequestsFor("/igcfile").empty());
+
+    server_.Queue("/igcfile", mock_answers::Flight(101));
+    window->MenuAction(ID_UPLOAD_CONTEST)->trigger();
+    ASSERT_TRUE(RunUntil([this] { return !window->Uploads().IsRunning(); }));
+    EXPECT_EQ(dialogs.questions.size(), 4);
+    EXPECT_EQ(server_.RequestsFor("/igcfile").size(), 1u);
 }
 
 // The dialog itself against the mocked contest.

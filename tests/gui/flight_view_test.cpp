@@ -13,13 +13,16 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <memory>
 
 #include "gui/app/main_dlg.h"
 #include "gui/base/vtm_connect_app.h"
+#include "gui/flightview/airspace_pane.h"
 #include "gui/flightview/barogram_chart.h"
 #include "gui/flightview/flight_picture.h"
 #include "gui/flightview/flight_view_dlg.h"
@@ -250,6 +253,74 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     EXPECT_EQ(OpenViews(*window).front()->RulesBox()->currentText(), QStringLiteral("olc"));
     // Closed while its search runs: the search ends with the view.
     delete OpenViews(*window).front();
+}
+
+// The airspace folder is chosen once in the Airspace tab and kept; the flight is checked against
+// it off the window's thread, the airspaces near the track drawn under it, the infringed one
+// marked, and choosing a row moves the cursor to its entry.
+TEST_F(FlightViewTest, ListsTheAirspacesEnteredAndMovesTheCursorToAnEntry) {
+    const QString folder = DataHome() + QStringLiteral("/airspace");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"triangle.txt", "far.txt"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VTM_TEST_DATA_DIR "/airspace/") + name,
+                                folder + QLatin1Char('/') + name));
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
+    ASSERT_TRUE(view);
+    CAirspacePane* pane = view->AirspacePane();
+    EXPECT_EQ(pane->FolderLabel()->text(), QStringLiteral("No airspace folder chosen"));
+    EXPECT_EQ(pane->List()->model()->rowCount(), 0);
+
+    dialogs.pickedFolder = folder;
+    QSignalSpy checked(pane, &CAirspacePane::Checked);
+    pane->ChooseButton()->click();
+    EXPECT_EQ(pane->StatusLabel()->text(), QStringLiteral("Checking the airspaces ..."));
+    ASSERT_TRUE(checked.wait());
+    EXPECT_EQ(pane->StatusLabel()->text(),
+              QStringLiteral("1 infringement, 1 near miss in 4 airspaces of 2 files; 1 line "
+                             "refused (vtm airspace list names them)"));
+    const QAbstractItemModel& rows = *pane->List()->model();
+    ASSERT_EQ(rows.rowCount(), 3);
+    const auto rowText = [&](int row) {
+        QStringList cells;
+        for (int column = 0; column < rows.columnCount(); ++column)
+            cells.append(rows.index(row, column).data().toString());
+        return cells.join(QLatin1Char('|'));
+    };
+    EXPECT_TRUE(rowText(0).startsWith(QStringLiteral("TOWER CTR (D)|10:01:20|10:02:00|")))
+        << rowText(0).toStdString();
+    EXPECT_EQ(rowText(1).section(QLatin1Char('|'), 3), QString::fromLatin1(AGL_NOT_CHECKED));
+    EXPECT_TRUE(rowText(2).startsWith(QStringLiteral("DANGER SOUTH (Q)|")));
+
+    // Drawn: the three along the leg, not the one far away; only the CTR marked.
+    const TrackAirspaces& drawn = view->Track()->Airspaces();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.back().name, QStringLiteral("TOWER CTR"));
+    EXPECT_TRUE(drawn.back().infringed);
+    EXPECT_FALSE(drawn.front().infringed);
+    const QImage track = view->Track()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < track.height(); ++y)
+        for (int x = 0; x < track.width(); ++x)
+            marked += Near(track.pixelColor(x, y), INFRINGED_AIRSPACE_COLOUR) ? 1 : 0;
+    EXPECT_GT(marked, 20);
+
+    pane->List()->setCurrentIndex(rows.index(0, 0));
+    EXPECT_TRUE(view->CursorReadoutLabel()->text().startsWith(QStringLiteral("10:01:20 UTC")));
+    EXPECT_TRUE(pane->DetailLabel()->text().startsWith(
+        QStringLiteral("TOWER CTR (D), from GND to 1500m MSL\ndeepest at ")))
+        << pane->DetailLabel()->text().toStdString();
+    ASSERT_TRUE(view->Track()->CursorPoint());
+    delete view;
+
+    // Kept for the next flight.
+    window->MenuAction(ID_OPEN_IGC)->trigger();
+    ASSERT_EQ(OpenViews(*window).size(), 1);
+    view = OpenViews(*window).front();
+    EXPECT_EQ(view->AirspacePane()->FolderLabel()->text(), QDir::toNativeSeparators(folder));
+    QSignalSpy again(view->AirspacePane(), &CAirspacePane::Checked);
+    ASSERT_TRUE(again.wait());
+    EXPECT_EQ(view->AirspacePane()->List()->model()->rowCount(), 3);
+    delete view;
 }
 
 // The route's points carry the route's own names beside a task's, and names that would fall on

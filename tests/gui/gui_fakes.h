@@ -27,7 +27,10 @@ public:
     }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         questions.append(caption + QLatin1Char('|') + text);
-        return answerYes;
+        if (yesNoAnswers.empty()) return answerYes;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
     }
     QString PickFileToOpen(QWidget*, const QString&, const QString& filter,
                            const QString& folder) override {
@@ -99,6 +102,7 @@ public:
     }
 
     bool answerYes = true;
+    std::deque<bool> yesNoAnswers;  // the next questions' answers, before answerYes
     QString pickedFile;
     QString savedFile;          // the answer of PickFileToSave
     QStringList pickedIn;       // the folder each file dialog opened in

@@ -507,3 +507,22 @@ OpenAirFile ReadOpenAirFile(const std::filesystem::path& path) {
     file.readError = readError;
     return file;
 }
+
+std::vector<std::filesystem::path> OpenAirFilesAt(const std::filesystem::path& path,
+                                                  std::error_code& error) {
+    error.clear();
+    if (!std::filesystem::is_directory(path, error)) {
+        error.clear();
+        return {path};
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        std::error_code kind;
+        if (extension == ".txt" && entry.is_regular_file(kind)) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}

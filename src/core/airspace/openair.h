@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/files/line_cutter.h"
@@ -131,3 +132,7 @@ private:
 
 OpenAirFile ReadOpenAirText(std::string_view text);
 OpenAirFile ReadOpenAirFile(const std::filesystem::path& path);
+// The OpenAir files a path names: the path itself when it is no folder, else the folder's .txt
+// files (any case) sorted by name; `error` is set when the folder cannot be read.
+std::vector<std::filesystem::path> OpenAirFilesAt(const std::filesystem::path& path,
+                                                  std::error_code& error);

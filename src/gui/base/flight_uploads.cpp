@@ -1,8 +1,10 @@
 #include "gui/base/flight_uploads.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include "gui/base/busy_cursor.h"
+#include "gui/base/flight_airspace.h"
 
 namespace {
 
@@ -16,6 +18,22 @@ QString NameOf(const std::filesystem::path& path) {
 // "Sent, the contest's id did not arrive"
 QString SentWithoutId(const ContestResult& result) {
     return QStringLiteral("Sent, %1").arg(result.reason);
+}
+
+// The question before a flight that infringed an airspace of the pilot's folder is sent; empty
+// when it infringed none, or no folder is chosen.
+QString AirspaceQuestion(const std::filesystem::path& path) {
+    const QString folder = AirspaceFolder();
+    if (folder.isEmpty()) return {};
+    BusyCursor busy;
+    const IgcFile file = ReadIgcFile(path);
+    const FlightAirspaceCheck check = CheckFlightAirspace(file.flight, folder);
+    QStringList entered;
+    for (const Infringement& entry : check.report.infringements)
+        if (entry.heightChecked) entered.append(InfringementText(check, file.flight, entry));
+    if (entered.isEmpty()) return {};
+    return QStringLiteral("%1 infringes airspace:\n%2\n\nUpload it all the same?")
+        .arg(NameOf(path), entered.join(QLatin1Char('\n')));
 }
 
 }  // namespace
@@ -62,6 +80,8 @@ std::vector<FlightUploads::Queued> FlightUploads::AskAboutEach(
                     .arg(NameOf(path), QString::fromStdString(SealReasonText(seal)));
             if (!dialogs_.AskYesNo(parent, text, caption)) continue;
         }
+        const QString airspace = AirspaceQuestion(path);
+        if (!airspace.isEmpty() && !dialogs_.AskYesNo(parent, airspace, caption)) continue;
         queue.push_back(std::move(queued));
     }
     return queue;

@@ -21,6 +21,7 @@
 #include "gui/base/busy_cursor.h"
 #include "gui/base/dialog_interface.h"
 #include "gui/base/flight_uploads.h"
+#include "gui/flightview/airspace_pane.h"
 #include "gui/flightview/barogram_chart.h"
 #include "gui/flightview/flight_picture.h"
 #include "gui/flightview/phases_pane.h"
@@ -54,7 +55,7 @@ QLabel* MakeBadge(const SealVerdict& seal, QWidget* parent) {
 // The seal and the score stay in sight; the figures below them scroll, so that a small screen or
 // a large font still reaches every figure.
 QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rules, QLabel* score,
-                       QWidget* parent) {
+                       QWidget* airspace, QWidget* parent) {
     auto* side = new QWidget(parent);
     side->setFixedWidth(SIDE_PANEL_WIDTH);
     auto* layout = new QVBoxLayout(side);
@@ -85,7 +86,10 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rul
         form->labelForField(value)->setToolTip(value->toolTip());
     }
     scroll->setWidget(panel);
-    layout->addWidget(scroll, 1);
+    auto* tabs = new QTabWidget(side);
+    tabs->addTab(scroll, QStringLiteral("Figures"));
+    tabs->addTab(airspace, QStringLiteral("Airspace"));
+    layout->addWidget(tabs, 1);
     return side;
 }
 
@@ -121,7 +125,8 @@ void CBarogramView::keyPressEvent(QKeyEvent* event) {
 }
 
 CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
-                               const QString& path, QWidget* parent, FlightUploads* uploads)
+                               const QString& path, QWidget* parent, FlightUploads* uploads,
+                               DialogInterface* dialogs)
     : QDialog(parent),
       data_(std::move(data)),
       flight_(std::move(flight)),
@@ -194,7 +199,10 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
     rules_ = MakeContestRulesBox(this);
     score_ = new QLabel(this);
     score_->setObjectName(QStringLiteral("contestScore"));
-    side->addWidget(MakeSidePanel(data_, badge_, rules_, score_, this), 1);
+    airspace_ = new CAirspacePane(flight_, data_.track, dialogs, this);
+    connect(airspace_, &CAirspacePane::Checked, track_, &CTrackWidget::SetAirspaces);
+    connect(airspace_, &CAirspacePane::EntryChosen, barogram_, &CBarogramView::MoveCursorTo);
+    side->addWidget(MakeSidePanel(data_, badge_, rules_, score_, airspace_, this), 1);
     side->addWidget(contestLink_);
     side->addWidget(buttons);
 
@@ -209,6 +217,7 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
 
     connect(rules_, &QComboBox::currentIndexChanged, this, [this] { StartScoring(); });
     StartScoring();
+    if (flight_) airspace_->StartCheck();
 }
 
 void CFlightViewDlg::StartScoring() {
@@ -264,7 +273,8 @@ CFlightViewDlg* OpenFlightView(QWidget* parent, const QString& path, const SealK
         return nullptr;
     }
     BusyCursor busy;
-    auto* dialog = new CFlightViewDlg(std::move(*data), std::move(flight), path, parent, uploads);
+    auto* dialog =
+        new CFlightViewDlg(std::move(*data), std::move(flight), path, parent, uploads, &dialogs);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

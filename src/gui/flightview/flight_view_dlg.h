@@ -13,6 +13,7 @@
 #include "gui/flightview/flight_view.h"
 
 class BackgroundScore;
+class CAirspacePane;
 class BarogramChart;
 class CPhasesPane;
 class CTaskPane;
@@ -50,10 +51,11 @@ private:
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
-    // `uploads` (null: none) offers Upload to contest.
+    // `uploads` (null: none) offers Upload to contest; `dialogs` (null: none) picks the
+    // airspace folder.
     CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFlight> flight,
-                   const QString& path, QWidget* parent = nullptr,
-                   FlightUploads* uploads = nullptr);
+                   const QString& path, QWidget* parent = nullptr, FlightUploads* uploads = nullptr,
+                   DialogInterface* dialogs = nullptr);
 
     CTrackWidget* Track() const { return track_; }
     // The route's tab and, beside it, the Task and Flight tabs of the debrief.
@@ -69,6 +71,7 @@ public:
     QPushButton* UploadButton() const { return upload_; }
     // The flight's page on the contest, when the record of uploads holds the file.
     QLabel* ContestLinkLabel() const { return contestLink_; }
+    CAirspacePane* AirspacePane() const { return airspace_; }
 
 signals:
     void Scored();
@@ -94,4 +97,5 @@ private:
     FlightUploads* uploads_ = nullptr;
     QPushButton* upload_ = nullptr;
     QLabel* contestLink_ = nullptr;
+    CAirspacePane* airspace_ = nullptr;
 };

@@ -348,7 +348,7 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
 
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                 const TrackViewState& view, std::optional<std::size_t> cursor,
-                const TrackRoute* route) {
+                const TrackRoute* route, const TrackUnderlay& underlay) {
     painter.save();
     painter.fillRect(area, TRACK_BACKGROUND);
     painter.setClipRect(area);
@@ -356,6 +356,7 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
     const QFontMetricsF metrics(painter.font());
     const TrackLayout layout = LayOutTrack(metrics, area, track, route);
     const TrackMapping mapping(track, layout.fit, view);
+    if (underlay) underlay(painter, mapping);
     PaintCourse(painter, mapping, track);
     PaintLine(painter, mapping, track);
     if (track.takeOff)

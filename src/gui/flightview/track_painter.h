@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,7 +70,10 @@ struct TrackLabel {
 std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMapping& mapping,
                                     const FlightTrack& track, const TrackRoute* route);
 
+// Drawn over the background and under the track (the airspaces).
+using TrackUnderlay = std::function<void(QPainter&, const TrackMapping&)>;
+
 // `cursor` marks one point of the track: the moment under the barogram's cursor.
 void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
                 const TrackViewState& view, std::optional<std::size_t> cursor = std::nullopt,
-                const TrackRoute* route = nullptr);
+                const TrackRoute* route = nullptr, const TrackUnderlay& underlay = {});

@@ -46,7 +46,10 @@ void CTrackWidget::SetTaskOverlay(TaskOverlay overlay) {
 
 void CTrackWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr);
+    PaintTrack(painter, rect(), track_, view_, cursor_, route_ ? &*route_ : nullptr,
+               [this](QPainter& under, const TrackMapping& mapping) {
+                   PaintAirspaces(under, mapping, airspaces_);
+               });
     PaintTaskOverlay(painter, TrackMapping(track_, Layout().fit, view_), overlay_);
     if (hasFocus()) {
         painter.setPen(QPen(palette().highlight().color(), 2));
@@ -131,5 +134,10 @@ void CTrackWidget::keyPressEvent(QKeyEvent* event) {
 
 void CTrackWidget::SetRoute(std::optional<TrackRoute> route) {
     route_ = std::move(route);
+    update();
+}
+
+void CTrackWidget::SetAirspaces(TrackAirspaces airspaces) {
+    airspaces_ = std::move(airspaces);
     update();
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "gui/flightview/airspace_layer.h"
 #include "gui/flightview/task_overlay.h"
 #include "gui/flightview/track_painter.h"
 
@@ -27,6 +28,9 @@ public:
     // The task's zones and the route achieved through them, drawn over the track.
     void SetTaskOverlay(TaskOverlay overlay);
     const TaskOverlay& Overlay() const { return overlay_; }
+    // The airspaces drawn under the track.
+    void SetAirspaces(TrackAirspaces airspaces);
+    const TrackAirspaces& Airspaces() const { return airspaces_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,5 +52,6 @@ private:
     std::optional<std::size_t> cursor_;
     std::optional<TrackRoute> route_;
     TaskOverlay overlay_;
+    TrackAirspaces airspaces_;
     std::optional<QPointF> dragFrom_;
 };
