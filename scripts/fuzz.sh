@@ -12,8 +12,8 @@ shift || true
 build="${VTM_FUZZ_BUILD_DIR:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(frame_stream_fuzz igc_seal_fuzz igc_flight_fuzz cup_import_fuzz xml_records_fuzz
-    key_table_fuzz scoring_fuzz)
+  # Every target in fuzz/, so that a new one cannot be left out of the smoke run.
+  for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
