@@ -18,9 +18,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
+#include <future>
 #include <memory>
+#include <utility>
 
 #include "gui/app/main_dlg.h"
+#include "gui/base/background_score.h"
 #include "gui/base/vtm_connect_app.h"
 #include "gui/flightview/airspace_pane.h"
 #include "gui/flightview/barogram_chart.h"
@@ -253,6 +257,47 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     EXPECT_EQ(OpenViews(*window).front()->RulesBox()->currentText(), QStringLiteral("olc"));
     // Closed while its search runs: the search ends with the view.
     delete OpenViews(*window).front();
+}
+
+// The best route found is drawn while the search goes on, "not proven" beside it, until the
+// proven one replaces it. The search is held after each better route until the test lets it go.
+TEST_F(FlightViewTest, DrawsTheBestRouteSoFarUntilTheProofComes) {
+    struct Hold {
+        std::promise<void> promise;
+        std::shared_future<void> released = promise.get_future().share();
+        bool done = false;
+        void Release() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Hold() { Release(); }  // before the window, and the view with its search, goes
+    } hold;
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
+    ASSERT_TRUE(view);
+    QSignalSpy scored(view, &CFlightViewDlg::Scored);
+    ASSERT_TRUE(scored.wait());
+    view->Scoring()->SetScorer(
+        [released = hold.released](const IgcFlight& flight, ScoreOptions options) {
+            options.improved = [released, shown = options.improved](const FlightScore& score) {
+                shown(score);
+                released.wait();
+            };
+            return ScoreFlight(flight, options);
+        });
+    view->RulesBox()->setCurrentText(QStringLiteral("olc"));
+    const QLabel* score = view->ScoreLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return score->text().contains(QLatin1String("classic")); }));
+    EXPECT_EQ(score->text(), QStringLiteral("classic 32.6 km \u00d7 1 = 32.6 points (olc), "
+                                            "not proven: still searching ..."));
+    ASSERT_TRUE(view->Track()->Route());
+    EXPECT_EQ(view->Track()->Route()->points.size(), 7u);  // six legs
+    EXPECT_EQ(scored.size(), 1);
+
+    hold.Release();
+    ASSERT_TRUE(scored.wait());
+    EXPECT_EQ(
+        score->text(),
+        QStringLiteral("classic 32.6 km + 0.3 \u00d7 FAI triangle 32.6 km = 42.3 points (olc)"));
+    ASSERT_TRUE(view->Track()->Route());
 }
 
 // The airspace folder is chosen once in the Airspace tab and kept; the flight is checked against
