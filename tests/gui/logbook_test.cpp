@@ -1,7 +1,9 @@
 // The Logbook window on a data folder of its own, with no recorder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -73,6 +75,27 @@ TEST_F(LogbookWindowTest, ShowsTheIgcFolderNewestFirstWithTotalsAndCurrency) {
     emit dlg->View().doubleClicked(dlg->Shown().index(1, LogbookModel::COL_DATE));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].toString().toStdString(), (folders.igc / "triangle.igc").string());
+}
+
+// On a 1024 x 600 screen with a doubled font every column is wide enough for its title and
+// cells, each on one line.
+TEST_F(LogbookWindowTest, ColumnsHoldTheirTextWholeInALargeFont) {
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2);
+    QApplication::setFont(large);
+    auto dlg = OpenLogbook();
+    dlg->resize(1024, 600);
+    QCoreApplication::processEvents();
+    const QTableView& view = dlg->View();
+    for (int c = 0; c + 1 < dlg->Shown().columnCount(); ++c) {
+        EXPECT_GE(view.columnWidth(c),
+                  static_cast<const QAbstractItemView&>(view).sizeHintForColumn(c))
+            << c;
+        EXPECT_GE(view.columnWidth(c), view.horizontalHeader()->sectionSizeHint(c)) << c;
+    }
+    EXPECT_FALSE(view.wordWrap());
+    QApplication::setFont(normal);
 }
 
 TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {

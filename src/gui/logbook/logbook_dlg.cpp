@@ -140,6 +140,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setStretchLastSection(true);
+    view_->setWordWrap(false);
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex row = shown_->mapToSource(index);
@@ -203,6 +204,8 @@ void LogbookDlg::Reload() {
     Offer(*pilotBox_, pilots);
     model_->SetFlights(std::move(flights));
     Refilter();
+    // Places and pilots whole on one line, in any font; the remarks take the width left.
+    view_->resizeColumnsToContents();
 }
 
 void LogbookDlg::AddFolder() {
