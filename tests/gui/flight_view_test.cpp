@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCategoryAxis>
@@ -17,9 +18,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <future>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -404,7 +407,7 @@ TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
         const std::optional<TrackRoute> route = MakeTrackRoute(track, c.score);
         ASSERT_TRUE(route);
         const TrackMapping mapping(track, LayOutTrack(metrics, area, track, &*route).fit, {});
-        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, &*route);
+        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, &*route, area);
         std::vector<QString> texts;
         for (const TrackLabel& label : labels) {
             texts.push_back(label.Text());
@@ -415,6 +418,24 @@ TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
         }
         EXPECT_EQ(texts, c.labels);
     }
+}
+
+// A mark at the pane's edge keeps its label whole inside the pane: the take-off's, left of a
+// mark at the left end, and the landing's, right of one at the right end.
+TEST(TrackLabelsTest, LabelsAtThePanesEdgeStayWhole) {
+    FlightTrack track;
+    track.x = {-2000, 2000};
+    track.y = {0, 0};
+    track.bounds = {-2000, 0, 2000, 0};
+    track.takeOff = TrackMark{-2000, 0};
+    track.landing = TrackMark{2000, 0};
+    const QFontMetricsF metrics(QApplication::font());
+    const QRectF area(0, 0, 400, 300);
+    const TrackMapping mapping(track, LayOutTrack(metrics, area, track, nullptr).fit, {});
+    const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, nullptr, area);
+    ASSERT_EQ(labels.size(), 2u);
+    for (const TrackLabel& label : labels)
+        EXPECT_TRUE(area.contains(label.box)) << label.Text().toStdString();
 }
 
 namespace {
@@ -448,6 +469,28 @@ TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
     for (const QWidget* widget : shown) {
         EXPECT_EQ(InSight(widget, view).size(), widget->size())
             << widget->metaObject()->className();
+    }
+    delete view;
+}
+
+// Every tab and button of the view is reached with its own Alt key: no two share one.
+TEST_F(FlightViewTest, EachTabAndButtonHasAnAltKeyOfItsOwn) {
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("task-flown.igc"));
+    ASSERT_TRUE(view);
+    QStringList texts;
+    for (const QTabBar* bar : view->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i);
+    // Escape closes the view.
+    for (const QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        if (!button->text().isEmpty() && button->text().remove(QLatin1Char('&')) != "Close")
+            texts << button->text();
+    std::map<QChar, QString> keys;
+    for (const QString& text : texts) {
+        const qsizetype at = QString(text).remove(QLatin1String("&&")).indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QChar key = QString(text).remove(QLatin1String("&&")).at(at + 1).toLower();
+        EXPECT_TRUE(keys.emplace(key, text).second)
+            << text.toStdString() << " and " << keys[key].toStdString();
     }
     delete view;
 }

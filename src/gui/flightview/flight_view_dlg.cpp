@@ -87,8 +87,8 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rul
     }
     scroll->setWidget(panel);
     auto* tabs = new QTabWidget(side);
-    tabs->addTab(scroll, QStringLiteral("Figures"));
-    tabs->addTab(airspace, QStringLiteral("Airspace"));
+    tabs->addTab(scroll, QStringLiteral("Fi&gures"));
+    tabs->addTab(airspace, QStringLiteral("&Airspace"));
     layout->addWidget(tabs, 1);
     return side;
 }

@@ -300,8 +300,11 @@ QString TrackLabel::Text() const {
 }
 
 std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMapping& mapping,
-                                    const FlightTrack& track, const TrackRoute* route) {
+                                    const FlightTrack& track, const TrackRoute* route,
+                                    const QRectF& area) {
     std::vector<TrackLabel> labels;
+    std::vector<bool> inArea;  // of each label's first mark: a mark zoomed out of sight keeps
+                               // its label beside it, out of sight too
     // `offset` is from the mark to the start of the text's baseline, or to its end growing left.
     const auto add = [&](QPointF mark, QPointF offset, bool growsLeft, const QString& text,
                          const QColor& colour) {
@@ -321,6 +324,7 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
             return;
         }
         labels.push_back({box, {{text, colour}}, growsLeft});
+        inArea.push_back(area.contains(mark));
     };
     // The take-off's label goes left of its mark and the landing's right, as both are often at
     // the home field.
@@ -343,6 +347,14 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
     for (const CoursePoint& point : track.course)
         add(mapping.ToPixels(point.x, point.y), {COURSE_POINT_PX + 2, COURSE_POINT_PX + 12}, false,
             QString::fromStdString(IgcTextUtf8(point.name)), COURSE_COLOUR);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!inArea[i]) continue;
+        QRectF& box = labels[i].box;
+        box.moveLeft(
+            std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
+        box.moveTop(
+            std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height())));
+    }
     return labels;
 }
 
@@ -364,7 +376,7 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
     if (track.landing)
         PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR);
     if (route) PaintRoute(painter, mapping, *route);
-    PaintLabels(painter, TrackLabels(metrics, mapping, track, route));
+    PaintLabels(painter, TrackLabels(metrics, mapping, track, route, area));
     if (layout.legend) PaintLegend(painter, *layout.legend);
     if (track.Size() > 0 || !track.course.empty()) PaintScaleBar(painter, area, mapping);
     if (route && layout.caption) PaintCaption(painter, *layout.caption, route->caption);
