@@ -420,22 +420,37 @@ TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
     }
 }
 
-// A mark at the pane's edge keeps its label whole inside the pane: the take-off's, left of a
-// mark at the left end, and the landing's, right of one at the right end.
+// A mark at the pane's edge keeps its label whole inside the pane, the take-off's left of a mark
+// at the left end too, and a label moved in onto another joins it.
 TEST(TrackLabelsTest, LabelsAtThePanesEdgeStayWhole) {
-    FlightTrack track;
-    track.x = {-2000, 2000};
-    track.y = {0, 0};
-    track.bounds = {-2000, 0, 2000, 0};
-    track.takeOff = TrackMark{-2000, 0};
-    track.landing = TrackMark{2000, 0};
+    struct Case {
+        float landingX;
+        std::vector<QString> labels;
+    };
+    const Case cases[] = {
+        {2000, {"Take-off", "Landing"}},
+        {-2000, {"Take-off / Landing"}},
+    };
     const QFontMetricsF metrics(QApplication::font());
     const QRectF area(0, 0, 400, 300);
-    const TrackMapping mapping(track, LayOutTrack(metrics, area, track, nullptr).fit, {});
-    const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, nullptr, area);
-    ASSERT_EQ(labels.size(), 2u);
-    for (const TrackLabel& label : labels)
-        EXPECT_TRUE(area.contains(label.box)) << label.Text().toStdString();
+    for (const Case& c : cases) {
+        FlightTrack track;
+        track.x = {-2000, 2000};
+        track.y = {0, 0};
+        track.bounds = {-2000, 0, 2000, 0};
+        track.takeOff = TrackMark{-2000, 0};
+        track.landing = TrackMark{c.landingX, 0};
+        const TrackMapping mapping(track, LayOutTrack(metrics, area, track, nullptr).fit, {});
+        std::vector<QString> texts;
+        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, nullptr, area);
+        for (const TrackLabel& label : labels) {
+            texts.push_back(label.Text());
+            EXPECT_TRUE(area.contains(label.box)) << label.Text().toStdString();
+            for (const TrackLabel& other : labels)
+                EXPECT_TRUE(&other == &label || !other.box.intersects(label.box));
+        }
+        EXPECT_EQ(texts, c.labels);
+    }
 }
 
 namespace {

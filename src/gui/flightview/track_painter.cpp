@@ -303,16 +303,26 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
                                     const FlightTrack& track, const TrackRoute* route,
                                     const QRectF& area) {
     std::vector<TrackLabel> labels;
-    std::vector<bool> inArea;  // of each label's first mark: a mark zoomed out of sight keeps
-                               // its label beside it, out of sight too
+    // Whether each label's first mark is in the area: a mark zoomed out of sight keeps its label
+    // beside it, out of sight too.
+    std::vector<bool> anchored;
+    const auto keepInArea = [&](QRectF& box) {
+        box.moveLeft(
+            std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
+        box.moveTop(
+            std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height())));
+    };
     // `offset` is from the mark to the start of the text's baseline, or to its end growing left.
     const auto add = [&](QPointF mark, QPointF offset, bool growsLeft, const QString& text,
                          const QColor& colour) {
         if (text.isEmpty()) return;
         const double width = metrics.horizontalAdvance(text);
         const QPointF at = mark + offset - QPointF(growsLeft ? width : 0, metrics.ascent());
-        const QRectF box(at, QSizeF(width, metrics.height()));
-        for (TrackLabel& label : labels) {
+        QRectF box(at, QSizeF(width, metrics.height()));
+        // Moved in before it meets the others, so that a label moved onto another joins it.
+        if (area.contains(mark)) keepInArea(box);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            TrackLabel& label = labels[i];
             if (!label.box.intersects(box)) continue;
             label.parts.emplace_back(text, colour);
             const double grown = metrics.horizontalAdvance(label.Text()) - label.box.width();
@@ -321,10 +331,11 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
             } else {
                 label.box.setRight(label.box.right() + grown);
             }
+            if (anchored[i]) keepInArea(label.box);
             return;
         }
         labels.push_back({box, {{text, colour}}, growsLeft});
-        inArea.push_back(area.contains(mark));
+        anchored.push_back(area.contains(mark));
     };
     // The take-off's label goes left of its mark and the landing's right, as both are often at
     // the home field.
@@ -347,14 +358,6 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
     for (const CoursePoint& point : track.course)
         add(mapping.ToPixels(point.x, point.y), {COURSE_POINT_PX + 2, COURSE_POINT_PX + 12}, false,
             QString::fromStdString(IgcTextUtf8(point.name)), COURSE_COLOUR);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (!inArea[i]) continue;
-        QRectF& box = labels[i].box;
-        box.moveLeft(
-            std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
-        box.moveTop(
-            std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height())));
-    }
     return labels;
 }
 
