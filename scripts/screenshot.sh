@@ -6,7 +6,7 @@
 # dialog is left with Escape. With --view: the flight view of the newest downloaded flight on a
 # 1024 x 600 screen, its score worked out (default docs/flightview.png). With --logbook: the
 # Logbook window over eight downloaded flights, no recorder connected (default docs/logbook.png).
-# With --task: the flight view's Task tab of tests/data/igc/task-flown.igc, a declared task flown
+# With --task: the Task tab of the view of tests/data/igc/task-flown.igc, a declared task flown
 # (default docs/flight-task.png). SCALE=2 draws any of them at Qt's scale factor 2 on a screen
 # twice as large.
 set -euo pipefail
@@ -45,24 +45,7 @@ for _ in $(seq 50); do [ -e "$tmp/kx5" ] && break; sleep 0.1; done
 
 # A private profile and data folder, so the user's own are neither read nor changed.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-if $task; then
-    xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
-      QT_SCALE_FACTOR="$4" "$1" --flight "$2" &
-      app=$!
-      window=$(xdotool search --sync --name "^Flight ")
-      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0 windowfocus --sync "$window"
-      sleep 5
-      xdotool key alt+t
-      sleep 1
-      import -window root "$3.task.png"
-      kill $app' _ "$build/src/gui/vtmconnect" "$PWD/tests/data/igc/task-flown.igc" "$tmp/shot" \
-        "$scale"
-    convert "$tmp/shot.task.png" -strip -colors 256 "$out"
-    echo "$out"
-    exit 0
-fi
-
-if ! $uploads && ! $view && ! $logbook; then
+if ! $uploads && ! $view && ! $logbook && ! $task; then
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
       "$1" --port "$2" --connect &
       app=$!
@@ -96,17 +79,25 @@ if $logbook; then
     exit 0
 fi
 
-if $view; then
+if $view || $task; then
     flight="$data/IGC/$(ls "$data/IGC" | sort | tail -n 1)"
+    tab=""
+    # The simulated flights pass their tasks' points outside the zones: a test flight completes
+    # its task.
+    if $task; then
+        flight="$PWD/tests/data/igc/task-flown.igc"
+        tab=alt+t
+    fi
     xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
       QT_SCALE_FACTOR="$4" "$1" --flight "$2" &
       app=$!
       window=$(xdotool search --sync --name "^Flight ")
       # No window manager runs: the window is placed by hand, and the score worked out.
-      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0
+      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0 windowfocus --sync "$window"
       sleep 5
+      if [ -n "$5" ]; then xdotool key "$5"; sleep 1; fi
       import -window root "$3.view.png"
-      kill $app' _ "$build/src/gui/vtmconnect" "$flight" "$tmp/shot" "$scale"
+      kill $app' _ "$build/src/gui/vtmconnect" "$flight" "$tmp/shot" "$scale" "$tab"
     convert "$tmp/shot.view.png" -strip -colors 256 "$out"
     echo "$out"
     exit 0
