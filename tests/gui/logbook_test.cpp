@@ -6,10 +6,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 
 #include "core/files/atomic_file.h"
 #include "gui/app/main_menu.h"
@@ -96,6 +99,30 @@ TEST_F(LogbookWindowTest, ColumnsHoldTheirTextWholeInALargeFont) {
     }
     EXPECT_FALSE(view.wordWrap());
     QApplication::setFont(normal);
+}
+
+// The filters and the button are reached by keyboard, each with an Alt key of its own.
+TEST_F(LogbookWindowTest, FiltersAndButtonHaveAltKeysOfTheirOwn) {
+    auto dlg = OpenLogbook();
+    std::map<QChar, QWidget*> keys;
+    const auto keyOf = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    for (QLabel* label : dlg->findChildren<QLabel*>())
+        if (label->buddy()) keys.emplace(keyOf(label->text()), label->buddy());
+    for (QPushButton* button : dlg->findChildren<QPushButton*>())
+        EXPECT_TRUE(keys.emplace(keyOf(button->text()), button).second)
+            << button->text().toStdString();
+    EXPECT_FALSE(keys.contains(QChar()));
+    for (QWidget* box :
+         {static_cast<QWidget*>(&dlg->YearBox()), static_cast<QWidget*>(&dlg->GliderBox()),
+          static_cast<QWidget*>(&dlg->PilotBox())}) {
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [box](const auto& key) {
+            return key.second == box;
+        })) << box->accessibleName().toStdString();
+    }
+    EXPECT_EQ(keys.size(), 4u);
 }
 
 TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {
