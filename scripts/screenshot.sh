@@ -4,23 +4,30 @@
 # the Flights page with the recorder's flights downloaded and two of them marked as uploaded,
 # and the upload dialog over it for the third (default docs/uploads.png); nothing is sent, the
 # dialog is left with Escape. With --view: the flight view of the newest downloaded flight on a
-# 1024 x 600 screen, its score worked out (default docs/flightview.png). SCALE=2 draws either at
-# Qt's scale factor 2 on a screen twice as large.
+# 1024 x 600 screen, its score worked out (default docs/flightview.png). With --logbook: the
+# Logbook window over eight downloaded flights, no recorder connected (default docs/logbook.png).
+# With --task: the Task tab of the view of tests/data/igc/task-flown.igc, a declared task flown
+# (default docs/flight-task.png). SCALE=2 draws any of them at Qt's scale factor 2 on a screen
+# twice as large.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 uploads=false
 view=false
-if [ "${1:-}" = --uploads ]; then
-    uploads=true
-    shift
-elif [ "${1:-}" = --view ]; then
-    view=true
-    shift
-fi
+logbook=false
+task=false
+case "${1:-}" in
+    --uploads) uploads=true ;;
+    --view) view=true ;;
+    --logbook) logbook=true ;;
+    --task) task=true ;;
+esac
+if $uploads || $view || $logbook || $task; then shift; fi
 build="${VTM_BUILD_DIR:-build}"
 default=docs/screenshot.png
 if $uploads; then default=docs/uploads.png; fi
 if $view; then default=docs/flightview.png; fi
+if $logbook; then default=docs/logbook.png; fi
+if $task; then default=docs/flight-task.png; fi
 out="$(realpath -m "${1:-$default}")"
 scale="${SCALE:-1}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -28,14 +35,17 @@ cmake --build "$build" --target vtmconnect vtm vtm-recorder-sim -j "$(nproc)" >/
 mkdir -p "$(dirname "$out")"
 
 tmp="$(mktemp -d)"
-"$build/src/sim/vtm-recorder-sim" --link "$tmp/kx5" >/dev/null &
+# The logbook lists more flights than the recorder's default three.
+flights=3
+if $logbook; then flights=8; fi
+"$build/src/sim/vtm-recorder-sim" --flights "$flights" --link "$tmp/kx5" >/dev/null &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; rm -rf "$tmp"' EXIT
 for _ in $(seq 50); do [ -e "$tmp/kx5" ] && break; sleep 0.1; done
 
 # A private profile and data folder, so the user's own are neither read nor changed.
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data"
-if ! $uploads && ! $view; then
+if ! $uploads && ! $view && ! $logbook && ! $task; then
     xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
       "$1" --port "$2" --connect &
       app=$!
@@ -51,17 +61,43 @@ fi
 data="$XDG_DATA_HOME/Ventamira/VtmConnect"
 "$build/src/cli/vtm" download --port "$tmp/kx5" --all >/dev/null
 
-if $view; then
+if $logbook; then
+    xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
+      QT_SCALE_FACTOR="$3" "$1" &
+      app=$!
+      window=$(xdotool search --sync --name "VTMConnect application")
+      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0 windowfocus --sync "$window"
+      sleep 1
+      xdotool key ctrl+l
+      logbook=$(xdotool search --sync --name "Logbook")
+      xdotool windowsize "$logbook" 100% 100% windowmove "$logbook" 0 0
+      sleep 2
+      import -window root "$2.logbook.png"
+      kill $app' _ "$build/src/gui/vtmconnect" "$tmp/shot" "$scale"
+    convert "$tmp/shot.logbook.png" -strip -colors 256 "$out"
+    echo "$out"
+    exit 0
+fi
+
+if $view || $task; then
     flight="$data/IGC/$(ls "$data/IGC" | sort | tail -n 1)"
+    tab=""
+    # The simulated flights pass their tasks' points outside the zones: a test flight completes
+    # its task.
+    if $task; then
+        flight="$PWD/tests/data/igc/task-flown.igc"
+        tab=alt+t
+    fi
     xvfb-run -a -s "-screen 0 $((1024 * scale))x$((600 * scale))x24" bash -c '
       QT_SCALE_FACTOR="$4" "$1" --flight "$2" &
       app=$!
       window=$(xdotool search --sync --name "^Flight ")
       # No window manager runs: the window is placed by hand, and the score worked out.
-      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0
+      xdotool windowsize "$window" 100% 100% windowmove "$window" 0 0 windowfocus --sync "$window"
       sleep 5
+      if [ -n "$5" ]; then xdotool key "$5"; sleep 1; fi
       import -window root "$3.view.png"
-      kill $app' _ "$build/src/gui/vtmconnect" "$flight" "$tmp/shot" "$scale"
+      kill $app' _ "$build/src/gui/vtmconnect" "$flight" "$tmp/shot" "$scale" "$tab"
     convert "$tmp/shot.view.png" -strip -colors 256 "$out"
     echo "$out"
     exit 0

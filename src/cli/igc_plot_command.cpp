@@ -18,6 +18,8 @@ namespace {
 constexpr const char* COMMAND = "igc-plot";
 constexpr const char* HELPER_NAME = "vtm-igc-plot";
 constexpr const char* DEFAULT_SIZE = "1200x900";
+// A picture waits no longer for the route's proof: it draws the best found by then.
+constexpr const char* DEFAULT_MAX_SECONDS = "5";
 constexpr std::uint32_t MIN_SIDE_PX = 200;
 constexpr std::uint32_t MAX_SIDE_PX = 10000;
 
@@ -37,7 +39,7 @@ int RunIgcPlot(const std::vector<std::string>& args) {
     CliOptions options;
     options.AllowPositionals();
     std::string error;
-    if (!options.Parse(args, {"--size", "--key-table", "--rules"}, {}, error)) {
+    if (!options.Parse(args, {"--size", "--key-table", "--rules", "--max-seconds"}, {}, error)) {
         std::fprintf(stderr, "vtm %s: %s\n", COMMAND, error.c_str());
         return EXIT_BAD_USE;
     }
@@ -58,6 +60,12 @@ int RunIgcPlot(const std::vector<std::string>& args) {
                      rules.c_str());
         return EXIT_UNREADABLE;
     }
+    const std::string maxSeconds = options.Value("--max-seconds").value_or(DEFAULT_MAX_SECONDS);
+    if (!ParsePositive(maxSeconds)) {
+        std::fprintf(stderr, "vtm %s: --max-seconds %s is not a number above 0\n", COMMAND,
+                     maxSeconds.c_str());
+        return EXIT_BAD_USE;
+    }
     SealKeys keys;
     if (!TakeSealKeys(COMMAND, options, keys)) return EXIT_UNREADABLE;
 
@@ -70,7 +78,8 @@ int RunIgcPlot(const std::vector<std::string>& args) {
                                      options.Positionals()[1].c_str(),
                                      widthText.c_str(),
                                      heightText.c_str(),
-                                     rules.c_str()};
+                                     rules.c_str(),
+                                     maxSeconds.c_str()};
     const auto table = options.Value("--key-table");
     if (table) argv.push_back(table->c_str());
     argv.push_back(nullptr);
@@ -86,15 +95,18 @@ int RunIgcPlot(const std::vector<std::string>& args) {
 extern const CliCommand IGC_PLOT_COMMAND = {
     "igc-plot",
     "a picture of an IGC file's track and barogram (PNG)",
-    "Usage: vtm igc-plot [--size WxH] [--rules R] [--key-table FILE] FILE OUT.png\n\n"
+    "Usage: vtm igc-plot [--size WxH] [--rules R] [--max-seconds S] [--key-table FILE] FILE "
+    "OUT.png\n\n"
     "Draws the flight of an IGC file as the window's flight view shows it: the track north up,\n"
     "coloured by the climb or sink over the next 30 s, take-off and landing marked, the\n"
-    "declared task and the best contest route (as vtm score finds it) over it; the barogram "
-    "(pressure and GNSS altitude against UTC) below; the\n"
-    "date, pilot, glider type, registration and competition id above, with the electronic\n"
-    "seal's state as a badge. No display is needed.\n\n"
+    "declared task and the best contest route (as vtm score finds it) over it; the barogram\n"
+    "(pressure and GNSS altitude against UTC) below; the date, pilot, glider type,\n"
+    "registration and competition id above, with the electronic seal's state as a badge. No\n"
+    "display is needed.\n\n"
     "  --size WxH        the picture's size in pixels (default 1200x900)\n"
     "  --rules R         the contest rules of the route: xcontest (default), olc or weglide\n"
+    "  --max-seconds S   the time the route's search may take (default 5); a search cut short\n"
+    "                    draws its best route so far, captioned and printed as not proven\n"
     "  --key-table FILE  the recorders' key table to check the seal with\n\n"
     "Exit status: 0 when the picture was written, 2 when the file could not be read, the\n"
     "picture not written or the command was used wrongly.\n",

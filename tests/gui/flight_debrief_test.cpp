@@ -5,9 +5,12 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <cmath>
@@ -142,6 +145,35 @@ TEST_F(FlightDebriefTest, TaskTabChecksTheDeclaredTask) {
     ASSERT_EQ(overlay.achieved.size(), 3);
     EXPECT_NEAR(overlay.achieved[1].x() - overlay.achieved[0].x(), 12390, 50);
     EXPECT_NEAR(overlay.achieved[2].x(), overlay.achieved[0].x(), 50);
+    delete view;
+}
+
+// On a 1024 x 600 screen with a doubled font the badge legs' reasons are wrapped whole in their
+// rows, not cut short.
+TEST_F(FlightDebriefTest, BadgeReasonsShowWholeOnASmallScreen) {
+    QFile data(QStringLiteral(VTM_TEST_DATA_DIR "/igc/task-flown.igc"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    CFlightViewDlg* view = OpenFlight(data.readAll());
+    ASSERT_TRUE(view);
+    QFont large = view->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    view->setFont(large);
+    view->resize(1024, 600);
+    view->Tabs()->setCurrentWidget(view->TaskPane());
+    QCoreApplication::processEvents();
+    const QTableView& badges = *view->TaskPane()->BadgesTable();
+    constexpr int REASONS = 3;
+    // The cell's margins aside, as the item view's delegate keeps them.
+    const int margin = badges.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &badges);
+    const int width = badges.columnWidth(REASONS) - 2 * (margin + 1);
+    const QFontMetrics metrics(badges.font());
+    for (int r = 0; r < badges.model()->rowCount(); ++r) {
+        const QString reasons = badges.model()->index(r, REASONS).data().toString();
+        EXPECT_GE(
+            badges.rowHeight(r),
+            metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, reasons).height())
+            << reasons.toStdString();
+    }
     delete view;
 }
 

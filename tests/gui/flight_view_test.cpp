@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCategoryAxis>
@@ -17,10 +18,16 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
+#include <future>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "gui/app/main_dlg.h"
+#include "gui/base/background_score.h"
 #include "gui/base/vtm_connect_app.h"
 #include "gui/flightview/airspace_pane.h"
 #include "gui/flightview/barogram_chart.h"
@@ -255,6 +262,47 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
     delete OpenViews(*window).front();
 }
 
+// The best route found is drawn while the search goes on, "not proven" beside it, until the
+// proven one replaces it. The search is held after each better route until the test lets it go.
+TEST_F(FlightViewTest, DrawsTheBestRouteSoFarUntilTheProofComes) {
+    struct Hold {
+        std::promise<void> promise;
+        std::shared_future<void> released = promise.get_future().share();
+        bool done = false;
+        void Release() {
+            if (!std::exchange(done, true)) promise.set_value();
+        }
+        ~Hold() { Release(); }  // before the window, and the view with its search, goes
+    } hold;
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
+    ASSERT_TRUE(view);
+    QSignalSpy scored(view, &CFlightViewDlg::Scored);
+    ASSERT_TRUE(scored.wait());
+    view->Scoring()->SetScorer(
+        [released = hold.released](const IgcFlight& flight, ScoreOptions options) {
+            options.improved = [released, shown = options.improved](const FlightScore& score) {
+                shown(score);
+                released.wait();
+            };
+            return ScoreFlight(flight, options);
+        });
+    view->RulesBox()->setCurrentText(QStringLiteral("olc"));
+    const QLabel* score = view->ScoreLabel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return score->text().contains(QLatin1String("classic")); }));
+    EXPECT_EQ(score->text(), QStringLiteral("classic 32.6 km \u00d7 1 = 32.6 points (olc), "
+                                            "not proven: still searching ..."));
+    ASSERT_TRUE(view->Track()->Route());
+    EXPECT_EQ(view->Track()->Route()->points.size(), 7u);  // six legs
+    EXPECT_EQ(scored.size(), 1);
+
+    hold.Release();
+    ASSERT_TRUE(scored.wait());
+    EXPECT_EQ(
+        score->text(),
+        QStringLiteral("classic 32.6 km + 0.3 \u00d7 FAI triangle 32.6 km = 42.3 points (olc)"));
+    ASSERT_TRUE(view->Track()->Route());
+}
+
 // The airspace folder is chosen once in the Airspace tab and kept; the flight is checked against
 // it off the window's thread, the airspaces near the track drawn under it, the infringed one
 // marked, and choosing a row moves the cursor to its entry.
@@ -359,7 +407,7 @@ TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
         const std::optional<TrackRoute> route = MakeTrackRoute(track, c.score);
         ASSERT_TRUE(route);
         const TrackMapping mapping(track, LayOutTrack(metrics, area, track, &*route).fit, {});
-        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, &*route);
+        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, &*route, area);
         std::vector<QString> texts;
         for (const TrackLabel& label : labels) {
             texts.push_back(label.Text());
@@ -367,6 +415,39 @@ TEST(TrackLabelsTest, NamesOnOneSpotShareOneLabel) {
             for (const TrackLabel& other : labels)
                 EXPECT_TRUE(&other == &label || !other.box.intersects(label.box))
                     << label.Text().toStdString() << " on " << other.Text().toStdString();
+        }
+        EXPECT_EQ(texts, c.labels);
+    }
+}
+
+// A mark at the pane's edge keeps its label whole inside the pane, the take-off's left of a mark
+// at the left end too, and a label moved in onto another joins it.
+TEST(TrackLabelsTest, LabelsAtThePanesEdgeStayWhole) {
+    struct Case {
+        float landingX;
+        std::vector<QString> labels;
+    };
+    const Case cases[] = {
+        {2000, {"Take-off", "Landing"}},
+        {-2000, {"Take-off / Landing"}},
+    };
+    const QFontMetricsF metrics(QApplication::font());
+    const QRectF area(0, 0, 400, 300);
+    for (const Case& c : cases) {
+        FlightTrack track;
+        track.x = {-2000, 2000};
+        track.y = {0, 0};
+        track.bounds = {-2000, 0, 2000, 0};
+        track.takeOff = TrackMark{-2000, 0};
+        track.landing = TrackMark{c.landingX, 0};
+        const TrackMapping mapping(track, LayOutTrack(metrics, area, track, nullptr).fit, {});
+        std::vector<QString> texts;
+        const std::vector<TrackLabel> labels = TrackLabels(metrics, mapping, track, nullptr, area);
+        for (const TrackLabel& label : labels) {
+            texts.push_back(label.Text());
+            EXPECT_TRUE(area.contains(label.box)) << label.Text().toStdString();
+            for (const TrackLabel& other : labels)
+                EXPECT_TRUE(&other == &label || !other.box.intersects(label.box));
         }
         EXPECT_EQ(texts, c.labels);
     }
@@ -403,6 +484,28 @@ TEST_F(FlightViewTest, SealAndScoreStayInSightOnASmallScreen) {
     for (const QWidget* widget : shown) {
         EXPECT_EQ(InSight(widget, view).size(), widget->size())
             << widget->metaObject()->className();
+    }
+    delete view;
+}
+
+// Every tab and button of the view is reached with its own Alt key: no two share one.
+TEST_F(FlightViewTest, EachTabAndButtonHasAnAltKeyOfItsOwn) {
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("task-flown.igc"));
+    ASSERT_TRUE(view);
+    QStringList texts;
+    for (const QTabBar* bar : view->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i);
+    // Escape closes the view.
+    for (const QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        if (!button->text().isEmpty() && button->text().remove(QLatin1Char('&')) != "Close")
+            texts << button->text();
+    std::map<QChar, QString> keys;
+    for (const QString& text : texts) {
+        const qsizetype at = QString(text).remove(QLatin1String("&&")).indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QChar key = QString(text).remove(QLatin1String("&&")).at(at + 1).toLower();
+        EXPECT_TRUE(keys.emplace(key, text).second)
+            << text.toStdString() << " and " << keys[key].toStdString();
     }
     delete view;
 }

@@ -1,13 +1,18 @@
 // The Logbook window on a data folder of its own, with no recorder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
 
 #include "core/files/atomic_file.h"
 #include "gui/app/main_menu.h"
@@ -73,6 +78,51 @@ TEST_F(LogbookWindowTest, ShowsTheIgcFolderNewestFirstWithTotalsAndCurrency) {
     emit dlg->View().doubleClicked(dlg->Shown().index(1, LogbookModel::COL_DATE));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].toString().toStdString(), (folders.igc / "triangle.igc").string());
+}
+
+// On a 1024 x 600 screen with a doubled font every column is wide enough for its title and
+// cells, each on one line.
+TEST_F(LogbookWindowTest, ColumnsHoldTheirTextWholeInALargeFont) {
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2);
+    QApplication::setFont(large);
+    auto dlg = OpenLogbook();
+    dlg->resize(1024, 600);
+    QCoreApplication::processEvents();
+    const QTableView& view = dlg->View();
+    for (int c = 0; c + 1 < dlg->Shown().columnCount(); ++c) {
+        EXPECT_GE(view.columnWidth(c),
+                  static_cast<const QAbstractItemView&>(view).sizeHintForColumn(c))
+            << c;
+        EXPECT_GE(view.columnWidth(c), view.horizontalHeader()->sectionSizeHint(c)) << c;
+    }
+    EXPECT_FALSE(view.wordWrap());
+    QApplication::setFont(normal);
+}
+
+// The filters and the button are reached by keyboard, each with an Alt key of its own.
+TEST_F(LogbookWindowTest, FiltersAndButtonHaveAltKeysOfTheirOwn) {
+    auto dlg = OpenLogbook();
+    std::map<QChar, QWidget*> keys;
+    const auto keyOf = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    for (QLabel* label : dlg->findChildren<QLabel*>())
+        if (label->buddy()) keys.emplace(keyOf(label->text()), label->buddy());
+    for (QPushButton* button : dlg->findChildren<QPushButton*>())
+        EXPECT_TRUE(keys.emplace(keyOf(button->text()), button).second)
+            << button->text().toStdString();
+    EXPECT_FALSE(keys.contains(QChar()));
+    for (QWidget* box :
+         {static_cast<QWidget*>(&dlg->YearBox()), static_cast<QWidget*>(&dlg->GliderBox()),
+          static_cast<QWidget*>(&dlg->PilotBox())}) {
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [box](const auto& key) {
+            return key.second == box;
+        })) << box->accessibleName().toStdString();
+    }
+    EXPECT_EQ(keys.size(), 4u);
 }
 
 TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {

@@ -85,7 +85,7 @@ inline constexpr double LOGBOOK_SCORE_SECONDS = 0.005;
 
 struct FlightReadOptions {
     const WaypointList* waypoints = nullptr;  // the store's, for place names
-    ScoreOptions scoring{ContestRules::XContest, 100, LOGBOOK_SCORE_SECONDS, {}};
+    ScoreOptions scoring{ContestRules::XContest, 100, LOGBOOK_SCORE_SECONDS, {}, {}};
 };
 
 // The file's flight as the logbook keeps it, read once for the flight, its seal and its hash;

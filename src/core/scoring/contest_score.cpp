@@ -56,6 +56,9 @@ struct ScorerWork {
     double started = 0;
     int freeLegs = XCONTEST_LEGS;  // the most legs a free route of the planned rule sets has
     bool optimal = true;           // of the rule set being scored
+    ContestRules rules = ContestRules::XContest;  // being scored
+    std::function<void(const FlightScore&)> improved;
+    double improvedScore = 0;  // the best score handed to `improved` for these rules
     // Searches that several rule sets need, done once.
     std::vector<FoundRoute> freeRoutes;  // element k - 1: the longest route of k legs
     std::vector<ClosedShape> closedShapes;
@@ -84,6 +87,20 @@ struct ScorerWork {
         return {fixes[position], fix.time, fix.Latitude(), fix.Longitude()};
     }
 
+    // Hands a better route than any before to `improved`; weglide's closed shapes only add a
+    // bonus to its free distance, so they are no route of their own.
+    void Improved(const ShapeScore& shape) {
+        if (!improved || !shape.flown || shape.score <= improvedScore) return;
+        if (rules == ContestRules::WeGlide && shape.type != "free") return;
+        improvedScore = shape.score;
+        FlightScore interim;
+        interim.rules = rules;
+        interim.best = shape;
+        interim.types = {shape};
+        interim.optimal = false;
+        improved(interim);
+    }
+
     // The shape's score before its route is laid out; notes whether the route is proven best.
     ShapeScore Begin(const char* type, const FoundRoute& route, double multiplier) {
         optimal = optimal && route.bound - route.metres <= ROUTE_TOLERANCE_M + 1e-6;
@@ -108,6 +125,7 @@ struct ScorerWork {
         }
         shape.distanceKm = RoundHundredths(shape.distanceKm);
         shape.score = RoundHundredths(shape.distanceKm * multiplier);
+        Improved(shape);
         return shape;
     }
 
@@ -127,6 +145,7 @@ struct ScorerWork {
         shape.distanceKm = RoundHundredths(shape.distanceKm);
         shape.closingKm = LegKm(route.gap.metres);
         shape.score = RoundHundredths((shape.distanceKm - shape.closingKm) * multiplier);
+        Improved(shape);
         return shape;
     }
 };
@@ -309,6 +328,7 @@ FlightScorer::FlightScorer(const IgcFlight& flight, const ScoreOptions& options,
     for (const ContestRules rules : planned) {
         if (rules != ContestRules::XContest) work_->freeLegs = OLC_LEGS;
     }
+    work_->improved = options.improved;
 }
 
 FlightScorer::~FlightScorer() = default;
@@ -316,6 +336,8 @@ FlightScorer::~FlightScorer() = default;
 FlightScore FlightScorer::Score(ContestRules rules) {
     Work& s = *work_;
     s.optimal = true;
+    s.rules = rules;
+    s.improvedScore = 0;
     FlightScore out;
     out.rules = rules;
     const double perKm = 100 / s.index;

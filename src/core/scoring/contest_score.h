@@ -57,6 +57,9 @@ struct ScoreOptions {
     double maxSeconds = 30;  // after this the searches report their best so far
     // Seconds on a monotonic clock; the steady clock when empty.
     std::function<double()> clock;
+    // Called on the scorer's thread with the best route so far, not yet proven, each time a
+    // shape's search ends with a better one, so that a picture need not wait for the proof.
+    std::function<void(const FlightScore&)> improved;
 };
 
 FlightScore ScoreFlight(const IgcFlight& flight, const ScoreOptions& options);

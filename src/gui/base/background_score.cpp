@@ -24,7 +24,8 @@ void BackgroundScore::Stop() {
 }
 
 void BackgroundScore::Start(std::shared_ptr<const IgcFlight> flight, ContestRules rules,
-                            std::function<void(const FlightScore&)> done) {
+                            std::function<void(const FlightScore&)> done,
+                            std::function<void(const FlightScore&)> improved) {
     Stop();
     ScoreOptions options;
     options.rules = rules;
@@ -36,19 +37,27 @@ void BackgroundScore::Start(std::shared_ptr<const IgcFlight> flight, ContestRule
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
-    thread_ =
-        std::thread([this, flight = std::move(flight), options, cancelled, done = std::move(done)] {
-            FlightScore score = ScoreFlight(*flight, options);
-            if (*cancelled) return;
-            // Queued to this object's thread; dropped with the object if it goes first (Stop, in
-            // the destructor, waits for this thread before the object is gone).
-            QMetaObject::invokeMethod(
-                this,
-                [score = std::move(score), cancelled, done] {
-                    if (!*cancelled) done(score);
-                },
-                Qt::QueuedConnection);
-        });
+    // Queued to this object's thread; dropped with the object if it goes first (Stop, in the
+    // destructor, waits for the search's thread before the object is gone).
+    const auto post = [this, cancelled](std::function<void(const FlightScore&)> to,
+                                        FlightScore score) {
+        QMetaObject::invokeMethod(
+            this,
+            [score = std::move(score), cancelled, to = std::move(to)] {
+                if (!*cancelled) to(score);
+            },
+            Qt::QueuedConnection);
+    };
+    if (improved) {
+        options.improved = [post, improved = std::move(improved)](const FlightScore& score) {
+            post(improved, score);
+        };
+    }
+    thread_ = std::thread([scorer = scorer_, flight = std::move(flight), options, cancelled, post,
+                           done = std::move(done)] {
+        FlightScore score = scorer(*flight, options);
+        if (!*cancelled) post(done, std::move(score));
+    });
 }
 
 QComboBox* MakeContestRulesBox(QWidget* parent) {

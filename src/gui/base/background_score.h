@@ -19,14 +19,21 @@ public:
     explicit BackgroundScore(QObject* parent = nullptr) : QObject(parent) {}
     ~BackgroundScore() override { Stop(); }
 
+    using Scorer = std::function<FlightScore(const IgcFlight&, const ScoreOptions&)>;
+
     // Scores `flight` under `rules`; `done` runs on this object's thread when the score comes,
-    // unless Start or Stop came first.
+    // and `improved` (when given) with each better route found before it, unless Start or Stop
+    // came first.
     void Start(std::shared_ptr<const IgcFlight> flight, ContestRules rules,
-               std::function<void(const FlightScore&)> done);
+               std::function<void(const FlightScore&)> done,
+               std::function<void(const FlightScore&)> improved = {});
     // Ends the running search at once; its result is dropped.
     void Stop();
+    // What the next Start runs on its thread instead of ScoreFlight (tests hold a search there).
+    void SetScorer(Scorer scorer) { scorer_ = std::move(scorer); }
 
 private:
+    Scorer scorer_ = ScoreFlight;
     std::thread thread_;
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };

@@ -131,7 +131,7 @@ CAirspacePane::CAirspacePane(std::shared_ptr<const IgcFlight> flight, const Flig
     folder_->setObjectName(QStringLiteral("airspaceFolder"));
     folder_->setWordWrap(true);
     folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    choose_ = new QPushButton(QStringLiteral("Choose &folder ..."), this);
+    choose_ = new QPushButton(QStringLiteral("C&hoose folder ..."), this);
     choose_->setToolTip(
         QStringLiteral("The folder of OpenAir airspace files (.txt) every flight is checked "
                        "against; kept for the next flights"));

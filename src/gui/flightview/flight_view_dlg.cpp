@@ -87,8 +87,8 @@ QWidget* MakeSidePanel(const FlightViewData& data, QLabel* badge, QComboBox* rul
     }
     scroll->setWidget(panel);
     auto* tabs = new QTabWidget(side);
-    tabs->addTab(scroll, QStringLiteral("Figures"));
-    tabs->addTab(airspace, QStringLiteral("Airspace"));
+    tabs->addTab(scroll, QStringLiteral("Fi&gures"));
+    tabs->addTab(airspace, QStringLiteral("&Airspace"));
     layout->addWidget(tabs, 1);
     return side;
 }
@@ -224,8 +224,14 @@ void CFlightViewDlg::StartScoring() {
     track_->SetRoute(std::nullopt);
     if (!flight_) return;
     score_->setText(QStringLiteral("working it out ..."));
-    scoring_->Start(flight_, ChosenRules(*rules_),
-                    [this](const FlightScore& score) { ShowScore(score); });
+    scoring_->Start(
+        flight_, ChosenRules(*rules_), [this](const FlightScore& score) { ShowScore(score); },
+        [this](const FlightScore& score) { ShowImprovedRoute(score); });
+}
+
+void CFlightViewDlg::ShowImprovedRoute(const FlightScore& score) {
+    score_->setText(ScoreCaption(score) + QStringLiteral(": still searching ..."));
+    track_->SetRoute(MakeTrackRoute(data_.track, score));
 }
 
 void CFlightViewDlg::ShowScore(const FlightScore& score) {

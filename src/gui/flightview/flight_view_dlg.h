@@ -47,7 +47,8 @@ private:
 };
 
 // The flight's contest score is worked out on a thread of its own under the rule set chosen
-// (kept in the settings), and its route drawn over the track when it comes.
+// (kept in the settings); the best route found so far is drawn over the track as the search
+// improves it, "not proven" until the search ends.
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +73,7 @@ public:
     // The flight's page on the contest, when the record of uploads holds the file.
     QLabel* ContestLinkLabel() const { return contestLink_; }
     CAirspacePane* AirspacePane() const { return airspace_; }
+    BackgroundScore* Scoring() const { return scoring_; }
 
 signals:
     void Scored();
@@ -79,6 +81,7 @@ signals:
 private:
     void StartScoring();
     void ShowScore(const FlightScore& score);
+    void ShowImprovedRoute(const FlightScore& score);
     void ShowContestLink();
 
     FlightViewData data_;

@@ -1,6 +1,6 @@
 // The drawing half of `vtm igc-plot`, which checks the arguments and runs this program as
-// vtm-igc-plot FILE OUT WIDTH HEIGHT RULES [KEY_TABLE]. It draws on the offscreen platform, so it
-// needs no display.
+// vtm-igc-plot FILE OUT WIDTH HEIGHT RULES MAX_SECONDS [KEY_TABLE]. It draws on the offscreen
+// platform, so it needs no display.
 #include <QApplication>
 #include <QSaveFile>
 #include <cstdio>
@@ -28,7 +28,7 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 && argc != 7) {
+    if (argc != 7 && argc != 8) {
         std::fprintf(stderr, "vtm-igc-plot: run it as vtm igc-plot (see vtm igc-plot --help)\n");
         return EXIT_FAILED;
     }
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vtm igc-plot: no rules %s\n", argv[5]);
         return EXIT_FAILED;
     }
-    if (argc == 7 && !LoadKeyTableFile(std::filesystem::path(argv[6]), keys, error)) {
-        std::fprintf(stderr, "vtm igc-plot: key table %s: %s\n", argv[6], error.c_str());
+    if (argc == 8 && !LoadKeyTableFile(std::filesystem::path(argv[7]), keys, error)) {
+        std::fprintf(stderr, "vtm igc-plot: key table %s: %s\n", argv[7], error.c_str());
         return EXIT_FAILED;
     }
     const IgcFile file = ReadIgcFile(input, keys);
@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
     const FlightViewData data = MakeFlightViewData(file, BAROGRAM_BUCKETS);
     ScoreOptions scoring;
     scoring.rules = *rules;
-    const std::optional<TrackRoute> route =
-        MakeTrackRoute(data.track, ScoreFlight(file.flight, scoring));
+    // Read in the C locale, whatever the application set.
+    scoring.maxSeconds = QByteArray(argv[6]).toDouble();
+    const FlightScore score = ScoreFlight(file.flight, scoring);
+    const std::optional<TrackRoute> route = MakeTrackRoute(data.track, score);
     const QImage picture = RenderFlightPicture(data, size, route ? &*route : nullptr);
     // The picture replaces an older one whole or not at all.
     QSaveFile out(output);
@@ -69,5 +71,11 @@ int main(int argc, char** argv) {
                      out.errorString().toLocal8Bit().constData());
         return EXIT_FAILED;
     }
+    // The caption on the picture says so too.
+    if (!score.optimal)
+        std::printf(
+            "The route drawn is the best found in %s s, not proven the best "
+            "(--max-seconds to search longer)\n",
+            argv[6]);
     return EXIT_WRITTEN;
 }

@@ -158,6 +158,11 @@ CTaskPane::CTaskPane(const TaskDebrief& debrief, QWidget* parent) : QWidget(pare
     engine_ = TextLabel(EngineText(debrief), "engineRuns", this);
     badges_ = MakeDebriefTable(BADGE_COLUMNS, BadgeRows(debrief.badges), 3, this);
     badges_->setAccessibleName(QStringLiteral("Badge legs"));
+    // The reasons are what the pilot reads the list for: wrapped whole in their rows, not cut at
+    // "...", and a row taller than the list scrolls into sight line by line.
+    badges_->setWordWrap(true);
+    badges_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    badges_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Two rows in sight before the whole pane scrolls: a small screen keeps one scroll bar.
     badges_->setMinimumHeight(badges_->horizontalHeader()->sizeHint().height() +
                               2 * badges_->verticalHeader()->defaultSectionSize() +

@@ -300,16 +300,29 @@ QString TrackLabel::Text() const {
 }
 
 std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMapping& mapping,
-                                    const FlightTrack& track, const TrackRoute* route) {
+                                    const FlightTrack& track, const TrackRoute* route,
+                                    const QRectF& area) {
     std::vector<TrackLabel> labels;
+    // Whether each label's first mark is in the area: a mark zoomed out of sight keeps its label
+    // beside it, out of sight too.
+    std::vector<bool> anchored;
+    const auto keepInArea = [&](QRectF& box) {
+        box.moveLeft(
+            std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
+        box.moveTop(
+            std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - box.height())));
+    };
     // `offset` is from the mark to the start of the text's baseline, or to its end growing left.
     const auto add = [&](QPointF mark, QPointF offset, bool growsLeft, const QString& text,
                          const QColor& colour) {
         if (text.isEmpty()) return;
         const double width = metrics.horizontalAdvance(text);
         const QPointF at = mark + offset - QPointF(growsLeft ? width : 0, metrics.ascent());
-        const QRectF box(at, QSizeF(width, metrics.height()));
-        for (TrackLabel& label : labels) {
+        QRectF box(at, QSizeF(width, metrics.height()));
+        // Moved in before it meets the others, so that a label moved onto another joins it.
+        if (area.contains(mark)) keepInArea(box);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            TrackLabel& label = labels[i];
             if (!label.box.intersects(box)) continue;
             label.parts.emplace_back(text, colour);
             const double grown = metrics.horizontalAdvance(label.Text()) - label.box.width();
@@ -318,9 +331,11 @@ std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMap
             } else {
                 label.box.setRight(label.box.right() + grown);
             }
+            if (anchored[i]) keepInArea(label.box);
             return;
         }
         labels.push_back({box, {{text, colour}}, growsLeft});
+        anchored.push_back(area.contains(mark));
     };
     // The take-off's label goes left of its mark and the landing's right, as both are often at
     // the home field.
@@ -364,7 +379,7 @@ void PaintTrack(QPainter& painter, const QRectF& area, const FlightTrack& track,
     if (track.landing)
         PaintMark(painter, mapping.ToPixels(track.landing->x, track.landing->y), LANDING_COLOUR);
     if (route) PaintRoute(painter, mapping, *route);
-    PaintLabels(painter, TrackLabels(metrics, mapping, track, route));
+    PaintLabels(painter, TrackLabels(metrics, mapping, track, route, area));
     if (layout.legend) PaintLegend(painter, *layout.legend);
     if (track.Size() > 0 || !track.course.empty()) PaintScaleBar(painter, area, mapping);
     if (route && layout.caption) PaintCaption(painter, *layout.caption, route->caption);

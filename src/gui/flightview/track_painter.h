@@ -58,7 +58,8 @@ TrackLayout LayOutTrack(const QFontMetricsF& metrics, const QRectF& area, const 
                         const TrackRoute* route);
 
 // The names beside the marks: take-off, landing, the route's points and the course's. Names that
-// would fall on one another make one label, each part in its own colour: "Landing / C5".
+// would fall on one another make one label, each part in its own colour: "Landing / C5". A
+// label whose mark is in `area` is kept whole inside it, at the pane's edge too.
 struct TrackLabel {
     QRectF box;
     std::vector<std::pair<QString, QColor>> parts;
@@ -68,7 +69,8 @@ struct TrackLabel {
 };
 
 std::vector<TrackLabel> TrackLabels(const QFontMetricsF& metrics, const TrackMapping& mapping,
-                                    const FlightTrack& track, const TrackRoute* route);
+                                    const FlightTrack& track, const TrackRoute* route,
+                                    const QRectF& area);
 
 // Drawn over the background and under the track (the airspaces).
 using TrackUnderlay = std::function<void(QPainter&, const TrackMapping&)>;

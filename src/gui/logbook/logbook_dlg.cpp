@@ -98,11 +98,14 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
 
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
+    // Alt and the label's first letter go to the box.
     const auto addBox = [&](const QString& label) {
         auto* box = new QComboBox(this);
         box->setAccessibleName(label);
         box->addItem(ALL);
-        filters->addWidget(new QLabel(label + QLatin1Char(':'), this));
+        auto* text = new QLabel(QLatin1Char('&') + label + QLatin1Char(':'), this);
+        text->setBuddy(box);
+        filters->addWidget(text);
         filters->addWidget(box);
         connect(box, &QComboBox::currentIndexChanged, this, &LogbookDlg::Refilter);
         return box;
@@ -111,7 +114,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     gliderBox_ = addBox(QStringLiteral("Glider"));
     pilotBox_ = addBox(QStringLiteral("Pilot"));
     filters->addStretch();
-    addButton_ = new QPushButton(QStringLiteral("Add folder ..."), this);
+    addButton_ = new QPushButton(QStringLiteral("&Add folder ..."), this);
     filters->addWidget(addButton_);
     layout->addLayout(filters);
 
@@ -140,6 +143,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setStretchLastSection(true);
+    view_->setWordWrap(false);
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex row = shown_->mapToSource(index);
@@ -203,6 +207,8 @@ void LogbookDlg::Reload() {
     Offer(*pilotBox_, pilots);
     model_->SetFlights(std::move(flights));
     Refilter();
+    // Places and pilots whole on one line, in any font; the remarks take the width left.
+    view_->resizeColumnsToContents();
 }
 
 void LogbookDlg::AddFolder() {

@@ -384,6 +384,36 @@ TEST(ContestScore, ScorerOfAllRulesMatchesEachAlone) {
     }
 }
 
+// Each better route is handed over while the searches go on, not proven, each scoring more than
+// the one before and none more than the result; weglide's is its free distance.
+TEST(ContestScore, BetterRoutesAreHandedOverBeforeTheProof) {
+    const Flown triangle = Fly(Triangle(90, 0.3, 0.35, 0.35, 2), 40);
+    for (const ContestRules rules :
+         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
+        SCOPED_TRACE(ContestRulesName(rules));
+        std::vector<FlightScore> found;
+        ScoreOptions options;
+        options.rules = rules;
+        options.improved = [&](const FlightScore& score) { found.push_back(score); };
+        const FlightScore result = ScoreFlight(triangle.flight, options);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front().best.type, rules == ContestRules::Olc ? "classic" : "free");
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_FALSE(found[i].optimal);
+            EXPECT_EQ(found[i].rules, rules);
+            EXPECT_FALSE(found[i].best.turnpoints.empty());
+            EXPECT_LE(found[i].best.score, result.best.score);
+            if (i > 0) {
+                EXPECT_GT(found[i].best.score, found[i - 1].best.score);
+            }
+            if (rules == ContestRules::WeGlide) {
+                EXPECT_EQ(found[i].best.type, "free");
+            }
+        }
+        EXPECT_TRUE(result.optimal);
+    }
+}
+
 TEST(ContestScore, FlightsWithoutARouteScoreNothing) {
     IgcFlight empty;
     IgcFlight standing = Fly({Corner{}, Corner{}}, 0).flight;
