@@ -13,6 +13,7 @@
 #include "core/editing/tsk_zones.h"
 #include "core/files/regular_file.h"
 #include "core/flights/flight_figures.h"
+#include "core/flights/take_off_landing.h"
 
 namespace {
 
@@ -75,14 +76,14 @@ struct TrackFix {
 
 // The fixes the task is flown on: valid ones, from take-off to landing where they are known.
 std::vector<TrackFix> TaskTrack(const IgcFlight& flight) {
-    const FlightFigures figures = ComputeFigures(flight);
+    const FlightTimes times = FindTakeOffAndLanding(flight);
     std::vector<TrackFix> track;
     track.reserve(flight.fixes.size());
     for (std::size_t i = 0; i < flight.fixes.size(); ++i) {
         const IgcFix& fix = flight.fixes[i];
         if (!fix.valid) continue;
-        if (figures.takeOff && fix.time < *figures.takeOff) continue;
-        if (figures.landing && fix.time > *figures.landing) continue;
+        if (times.takeOff && fix.time < *times.takeOff) continue;
+        if (times.landing && fix.time > *times.landing) continue;
         if (!track.empty() && fix.time <= track.back().time) continue;
         track.push_back({double(fix.time), fix.Latitude(), fix.Longitude(), i});
     }
@@ -100,24 +101,105 @@ ReachedPoint AtFix(const TrackFix& a) {
 
 enum class Passage { Enter, Leave, Cross };
 
-// A zone with a cheap test that tells fixes far from it.
+// Where a fix lies for certain, from a plane that is cheap to reach (degrees scaled around the
+// zone's point) instead of the exact projection.
+enum class Surely { Inside, Outside, Unsure };
+
+// A zone with cheap tests that tell fixes far from its edges: only near an edge does a fix need
+// the exact projection, which costs a geodesic.
 struct ZoneOnTrack {
     PlacedZone zone;
     double cosLatitude;
     double farM;
+    double axisX, axisY;  // the axis' direction in the rough plane
+    double doubtGrowth;   // see Doubt
 
-    // Metres from the point, within a fraction of a percent and a few metres.
-    double RoughDistance(const TrackFix& f) const {
-        const double dx = (f.longitude - zone.Longitude()) * cosLatitude;
-        const double dy = f.latitude - zone.Latitude();
-        return std::sqrt(dx * dx + dy * dy) * METRES_PER_DEGREE;  // hypot's care costs here
+    // Metres east and north of the point: the exact projection's, but for the ellipsoid's radii
+    // and the meridians' convergence, which Doubt covers.
+    PlacedZone::Plane Rough(const TrackFix& f) const {
+        return {(f.longitude - zone.Longitude()) * cosLatitude * METRES_PER_DEGREE,
+                (f.latitude - zone.Latitude()) * METRES_PER_DEGREE};
+    }
+    static double Length(PlacedZone::Plane p) {
+        return std::sqrt(p.x * p.x + p.y * p.y);  // hypot's care costs here
+    }
+    // How far the rough plane may put a fix that far from the point from where the projection
+    // puts it: a percent, and a part growing with the distance and toward the poles. Measured
+    // against the projection from 10 m to 1000 km and from the equator to 80°, it is three
+    // times the largest error met.
+    double Doubt(double metres) const { return 20 + metres * (0.01 + metres * doubtGrowth); }
+
+    // Metres from the point, within a percent and a few metres.
+    double RoughDistance(const TrackFix& f) const { return Length(Rough(f)); }
+
+    // Whether the fix lies in (or out of) one sector of the zone for certain; `slack` widens
+    // the doubt (by a step's length, so that a whole step stays out).
+    Surely InSector(const ZoneSector& sector, PlacedZone::Plane p, double slack) const {
+        if (sector.radius <= 0) return Surely::Outside;
+        const double r = Length(p);
+        const double doubt = Doubt(r) + slack;
+        if (r > sector.radius + doubt) return Surely::Outside;
+        if (sector.halfAngle >= 180)
+            return r < sector.radius - doubt ? Surely::Inside : Surely::Unsure;
+        if (r <= doubt) return Surely::Unsure;
+        // The distance of the fix from each edge's ray, against the doubt.
+        const double along = p.x * axisX + p.y * axisY;
+        const double across = std::fabs(p.x * axisY - p.y * axisX);
+        const double half = sector.halfAngle * DEGREE;
+        const double beyondEdge = across * std::cos(half) - along * std::sin(half);
+        if (half < std::numbers::pi / 2 && beyondEdge > doubt) return Surely::Outside;
+        if (beyondEdge < -doubt && r < sector.radius - doubt) return Surely::Inside;
+        return Surely::Unsure;
+    }
+
+    // Whether the fix lies in the zone for certain, or (with `slack`) a step away from it.
+    Surely Where(PlacedZone::Plane p, double slack = 0) const {
+        const ZoneShape& shape = zone.Shape();
+        const Surely outer = InSector(shape.outer, p, slack);
+        const Surely inner = InSector(shape.inner, p, slack);
+        if (outer == Surely::Inside || inner == Surely::Inside) return Surely::Inside;
+        if (outer == Surely::Outside && inner == Surely::Outside) return Surely::Outside;
+        return Surely::Unsure;
+    }
+
+    // For a line: whether the fix lies before it (< 0) or beyond it (> 0) for certain; 0: unsure.
+    int LineSide(PlacedZone::Plane p) const {
+        const double along = p.x * axisX + p.y * axisY;
+        const double doubt = Doubt(Length(p));
+        return along < -doubt ? -1 : along > doubt ? 1 : 0;
     }
 };
 
 ZoneOnTrack Place(EarthModel earth, const CheckPoint& point, double axis) {
     PlacedZone zone(earth, point.latitude, point.longitude, point.zone, axis);
     const double reach = zone.Reach();
-    return {zone, std::cos(point.latitude * DEGREE), reach * 1.01 + 500};
+    const double growth =
+        3 * (1 + std::fabs(std::tan(point.latitude * DEGREE))) / FAI_SPHERE_RADIUS_M;
+    return {zone,
+            std::cos(point.latitude * DEGREE),
+            reach * 1.01 + 500,
+            std::sin(axis * DEGREE),
+            std::cos(axis * DEGREE),
+            growth};
+}
+
+// Whether the step from a to b can hold the passage, from the rough plane alone: false only
+// when it surely cannot.
+bool MayPass(const ZoneOnTrack& placed, const TrackFix& a, const TrackFix& b, double step,
+             Passage passage) {
+    const PlacedZone::Plane ra = placed.Rough(a), rb = placed.Rough(b);
+    switch (passage) {
+        case Passage::Cross:
+            // Crossed only from before the line to beyond it.
+            return placed.LineSide(ra) <= 0 && placed.LineSide(rb) >= 0;
+        case Passage::Leave:
+            // Left only when b is out, and a or the way to b was in.
+            return placed.Where(rb) != Surely::Inside && placed.Where(ra, step) != Surely::Outside;
+        case Passage::Enter:
+            // Entered only from outside, and only when the way comes near.
+            return placed.Where(ra) != Surely::Inside && placed.Where(rb, step) != Surely::Outside;
+    }
+    return true;
 }
 
 // Every moment the track enters, leaves or crosses the zone, in time order.
@@ -145,6 +227,10 @@ std::vector<ReachedPoint> Passages(const ZoneOnTrack& placed, const std::vector<
             continue;
         }
         previousRough = rough;
+        if (!MayPass(placed, a, b, step, passage)) {
+            previous.reset();
+            continue;
+        }
         const PlacedZone::Plane pa = previous ? *previous : zone.Project(a.latitude, a.longitude);
         const PlacedZone::Plane pb = zone.Project(b.latitude, b.longitude);
         previous = pb;
