@@ -273,6 +273,14 @@ struct Attempt {
     const EngineRun* engine = nullptr;
 };
 
+// Where an area route goes on from the last area: the point's distance less the ring's
+// radius, less what remained from the point of best progress, and never below nothing.
+struct RouteEnd {
+    const CheckPoint* point = nullptr;
+    double ring = 0;
+    double remaining = 0;
+};
+
 class TaskChecker {
 public:
     TaskChecker(const IgcFlight& flight, const CheckTask& task, EarthModel earth)
@@ -397,49 +405,80 @@ private:
     }
 
     // Racing: the legs to the last point reached and the leg toward the next one less what
-    // remained from the point of best progress. Assigned area: the longest route through the
-    // areas reached.
+    // remained from the point of best progress. Assigned area: the same over the longest route
+    // through the areas reached, its point in the last area chosen for the longest leg on.
     void Unfinished(const Attempt& attempt, TaskResult& result) const {
         const std::size_t last = attempt.reached.size() - 1;
         const std::size_t next = last + 1;
-        double made = 0;
-        for (std::size_t l = 0; l < last; ++l) made += result.legs[l].metres;
-        if (task_.assignedArea && last > 0) made = AreaRoute(attempt, attempt.reached.size());
-        const std::size_t from = FixAtOrAfter(track_, attempt.reached[last].time);
         const CheckPoint& target = task_.points[next];
         const bool toFinish = next + 1 == task_.points.size();
-        std::optional<std::pair<double, std::size_t>> nearest;
-        for (std::size_t i = from; i < track_.size() && track_[i].time <= attempt.end; ++i) {
-            const double metres = EarthDistance(earth_, track_[i].latitude, track_[i].longitude,
-                                                target.latitude, target.longitude);
-            if (!nearest || metres < nearest->first) nearest = {metres, i};
+        const double ring = toFinish ? FinishRing() : 0.0;
+        const std::optional<std::size_t> best =
+            Nearest(target, FixAtOrAfter(track_, attempt.reached[last].time), attempt.end);
+        double remaining = result.legs[last].metres;  // no progress without a fix after the point
+        if (best) {
+            const TrackFix& fix = track_[*best];
+            remaining = std::max(0.0, EarthDistance(earth_, fix.latitude, fix.longitude,
+                                                    target.latitude, target.longitude) -
+                                          ring);
+            result.bestProgress = AtFix(fix);
         }
-        double progress = 0;
-        if (nearest) {
-            const double remaining =
-                std::max(0.0, nearest->first - (toFinish ? FinishRing() : 0.0));
-            progress = std::max(0.0, result.legs[last].metres - remaining);
-            result.bestProgress = AtFix(track_[nearest->second]);
+        if (task_.assignedArea && last > 0) {
+            const RouteEnd toward{&target, ring, remaining};
+            result.markingDistanceM = AreaRoute(attempt, attempt.reached.size(), toward);
+            result.progressM = result.markingDistanceM - AreaRoute(attempt, attempt.reached.size());
+        } else {
+            double made = 0;
+            for (std::size_t l = 0; l < last; ++l) made += result.legs[l].metres;
+            result.progressM = std::max(0.0, result.legs[last].metres - remaining);
+            result.markingDistanceM = made + result.progressM;
         }
-        if (task_.assignedArea) progress = 0;
-        result.markingDistanceM = made + progress;
 
         const std::size_t end = std::min(FixAtOrAfter(track_, attempt.end), track_.size() - 1);
         result.ended = AtFix(track_[end]);
         result.ended->time = attempt.end;
         const std::string name = task_.points[next].name;
         result.reasons.push_back(FormatText("%s was not reached", name.c_str()));
+        result.reasons.push_back(
+            FormatText("%.2f km made toward %s", result.progressM / 1000, name.c_str()));
         result.reasons.push_back(FormatText("the task ended at %s at %.5f %.5f (%s)",
                                             TaskTimeText(attempt.end).c_str(),
                                             result.ended->latitude, result.ended->longitude,
                                             attempt.engine ? "engine run" : "last fix in the air"));
     }
 
+    // The fix from `from` up to the time `until` nearest to the point. Chords bound the
+    // geodesics from both sides, so only the fixes whose chord could still be the nearest are
+    // measured.
+    std::optional<std::size_t> Nearest(const CheckPoint& point, std::size_t from,
+                                       double until) const {
+        const SpacePoint at = ToSpace(earth_, point.latitude, point.longitude);
+        std::vector<std::pair<double, std::size_t>> chords;
+        double bound = 0;
+        for (std::size_t i = from; i < track_.size() && track_[i].time <= until; ++i) {
+            const double chord =
+                Chord(at, ToSpace(earth_, track_[i].latitude, track_[i].longitude));
+            const double most = LongestGeodesic(earth_, chord);
+            if (chords.empty() || most < bound) bound = most;
+            chords.emplace_back(chord, i);
+        }
+        std::optional<std::pair<double, std::size_t>> nearest;
+        for (const auto& [chord, i] : chords) {
+            if (chord > bound) continue;
+            const double metres = EarthDistance(earth_, track_[i].latitude, track_[i].longitude,
+                                                point.latitude, point.longitude);
+            if (!nearest || metres < nearest->first) nearest = {metres, i};
+        }
+        if (!nearest) return std::nullopt;
+        return nearest->second;
+    }
+
     // The longest route from the start's point through one fix of each area reached, in time
-    // order, to the finish's point when it was reached: dynamic programming over the fixes of
-    // each area. A pair's straight-line chord bounds its geodesic from both sides, so a geodesic
-    // is measured only for the pairs whose upper bound could still beat the best found.
-    double AreaRoute(const Attempt& attempt, std::size_t count) const {
+    // order, on to its end: the finish's point when it was reached, else `toward`. Dynamic
+    // programming over the fixes of each area. A pair's straight-line chord bounds its geodesic
+    // from both sides, so a geodesic is measured only for the pairs whose upper bound could
+    // still beat the best found.
+    double AreaRoute(const Attempt& attempt, std::size_t count, RouteEnd toward = {}) const {
         const std::size_t areas = std::min(count, task_.points.size() - 1) - 1;
         struct Node {
             double latitude, longitude, time;
@@ -480,16 +519,16 @@ private:
             }
             layer = std::move(next);
         }
+        if (count == task_.points.size()) toward = {&task_.points.back(), FinishRing(), 0};
         double best = 0;
-        const bool finished = count == task_.points.size();
         for (const Node& here : layer) {
             if (here.best < 0) continue;
             double total = here.best;
-            if (finished) {
-                const CheckPoint& finish = task_.points.back();
-                total += std::max(0.0, EarthDistance(earth_, here.latitude, here.longitude,
-                                                     finish.latitude, finish.longitude) -
-                                           FinishRing());
+            if (toward.point) {
+                const double leg = EarthDistance(earth_, here.latitude, here.longitude,
+                                                 toward.point->latitude, toward.point->longitude) -
+                                   toward.ring;
+                total += std::max(0.0, leg - toward.remaining);
             }
             best = std::max(best, total);
         }
