@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/analysis/badge_route.h"
 #include "core/analysis/engine_runs.h"
 #include "core/analysis/task_check.h"
 #include "core/common/format_text.h"
@@ -179,18 +180,34 @@ BadgeReport CheckBadges(const IgcFlight& flight, bool sealValid) {
         gain = std::max(gain, fix->pressureAltitude - lowest);
     }
 
-    // Straight distance from the release, and from the start of the take-off roll.
+    // Straight distance from the release; the finish must lie as far from the start of the
+    // take-off roll, so that a tow toward the goal does not count.
     std::vector<std::string> straightReasons;
     std::optional<double> straight = AfterLoss(Straight(first, last), first, last, straightReasons);
-    if (span.takeOff) {
-        std::vector<std::string> rollReasons;
-        const std::optional<double> roll =
-            AfterLoss(Straight(*span.takeOff, last), *span.takeOff, last, rollReasons);
-        if (roll && (!straight || *roll > *straight)) {
+    if (straight && span.takeOff) {
+        const double roll = Straight(*span.takeOff, last);
+        if (roll < *straight) {
             straight = roll;
-            straightReasons = {"measured from the start of the take-off roll"};
-            straightReasons.insert(straightReasons.end(), rollReasons.begin(), rollReasons.end());
+            straightReasons.push_back("the finish lies " + Km(roll) +
+                                      " from the start of the take-off roll");
         }
+    }
+
+    // Free distance: from the release through up to three turn points chosen after the flight,
+    // fixes of the flight, to the finish.
+    std::vector<BadgePlace> places;
+    places.reserve(span.fixes.size());
+    for (const IgcFix* fix : span.fixes) places.push_back({fix->Latitude(), fix->Longitude()});
+    const BadgeRoute freeRoute = LongestBadgeRoute(places);
+    std::vector<std::string> freeReasons;
+    const std::optional<double> free = AfterLoss(freeRoute.metres, first, last, freeReasons);
+    if (freeRoute.points.size() > 2) {
+        std::string times;
+        for (std::size_t k = 1; k + 1 < freeRoute.points.size(); ++k)
+            times += (k > 1 ? ", " : "") + TimeOfDayText(span.fixes[freeRoute.points[k]]->time);
+        freeReasons.insert(
+            freeReasons.begin(),
+            FormatText("over turn points chosen after the flight: the fixes of %s", times.c_str()));
     }
 
     // The declared task, valid only when declared before take-off.
@@ -230,16 +247,24 @@ BadgeReport CheckBadges(const IgcFlight& flight, bool sealValid) {
         badge.reasons.push_back("the highest point less the lowest before it, pressure altitude");
         pass(badge, gain >= needed);
     };
-    const auto distanceLeg = [&](const char* name, double needed, bool declaredCounts) {
+    // Silver counts the straight line only; Gold and Diamond distance any route through up to
+    // three turn points, declared or chosen after the flight.
+    const auto distanceLeg = [&](const char* name, double needed, bool turnPointsCount) {
         BadgeLeg& badge = leg(name);
-        double best = straight.value_or(0);
-        badge.reasons.insert(badge.reasons.end(), straightReasons.begin(), straightReasons.end());
-        if (declaredCounts && declared && declared->completed && declared->metres > best) {
-            best = declared->metres;
-            badge.reasons.push_back("over the declared turn points");
+        std::optional<double> best = straight;
+        std::vector<std::string> reasons = straightReasons;
+        if (turnPointsCount && free && *free > best.value_or(0)) {
+            best = free;
+            reasons = freeReasons;
         }
-        badge.figure = Km(best);
-        pass(badge, (straight || (declared && declared->completed)) && best >= needed);
+        if (turnPointsCount && declared && declared->completed &&
+            declared->metres > best.value_or(0)) {
+            best = declared->metres;
+            reasons = {"over the declared turn points"};
+        }
+        badge.reasons.insert(badge.reasons.end(), reasons.begin(), reasons.end());
+        badge.figure = Km(best.value_or(0));
+        pass(badge, best && *best >= needed);
     };
 
     durationLeg("Silver duration");
