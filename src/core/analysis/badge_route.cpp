@@ -66,7 +66,10 @@ std::vector<double> Largest(const std::vector<double>& values, std::size_t size)
 // Dynamic programming over the fixes, one layer per turn point: the longest route from the
 // start to each fix through one more turn point than the layer before. Each value is the exact
 // geodesic sum; chords and run boxes bound it from above, so that a geodesic is measured only
-// where it could still win.
+// where it could still win. A box's bound is loose by the box's size, which a straight glide
+// (where every fix of a run is as good a turn point) never beats; there the bound through the
+// run's last fix r holds: before[a] + d(a, c) <= before[a] + d(a, r) + d(r, c), and on a
+// straight line the first two terms are the same for every a.
 class RouteSearch {
 public:
     explicit RouteSearch(const std::vector<BadgePlace>& places) : places_(places) {
@@ -85,6 +88,23 @@ public:
         return LongestGeodesic(EarthModel::Wgs84, Chord(space_[a], space_[b]));
     }
 
+    // For each `size` fixes in order, the most that before[a] + d(a, r) can be, r their last fix.
+    std::vector<double> Through(const std::vector<double>& before, std::size_t size) const {
+        std::vector<double> most((before.size() + size - 1) / size, 0);
+        for (std::size_t a = 0; a < before.size(); ++a) {
+            const std::size_t r = std::min(before.size(), (a / size + 1) * size) - 1;
+            most[a / size] = std::max(most[a / size], before[a] + AtMost(a, r));
+        }
+        return most;
+    }
+
+    // Whether the fixes [first, first + size) surely hold no route to c longer than `best`.
+    bool Beaten(const std::vector<double>& through, std::size_t first, std::size_t size,
+                std::size_t c, double best) const {
+        const std::size_t r = std::min(places_.size(), first + size) - 1;
+        return through[first / size] + AtMost(r, c) <= best + WITHIN_M;
+    }
+
     // after[c] = max over a <= c of before[a] + Metres(a, c); from[c] the a that gives it.
     void Layer(const std::vector<double>& before, std::vector<double>& after,
                std::vector<std::size_t>& from) const {
@@ -93,6 +113,8 @@ public:
         from.assign(n, 0);
         const std::vector<double> runBest = Largest(before, RUN);
         const std::vector<double> pieceBest = Largest(before, PIECE);
+        const std::vector<double> runThrough = Through(before, RUN);
+        const std::vector<double> pieceThrough = Through(before, PIECE);
         std::vector<std::pair<double, std::size_t>> runs;
         for (std::size_t target = 0; target < runs_.size(); ++target) {
             runs.clear();
@@ -113,11 +135,13 @@ public:
                 }
                 for (const auto& [most, run] : runs) {
                     if (most <= best + WITHIN_M) break;
+                    if (Beaten(runThrough, run * RUN, RUN, c, best)) continue;
                     const std::size_t end = std::min(c + 1, (run + 1) * RUN);
                     for (std::size_t piece = run * RUN; piece < end; piece += PIECE) {
                         const double chord = LongestChord(pieces_[piece / PIECE], space_[c]);
                         if (pieceBest[piece / PIECE] + LongestGeodesic(EarthModel::Wgs84, chord) <=
-                            best + WITHIN_M)
+                                best + WITHIN_M ||
+                            Beaten(pieceThrough, piece, PIECE, c, best))
                             continue;
                         for (std::size_t a = piece; a < std::min(end, piece + PIECE); ++a) {
                             if (before[a] + AtMost(a, c) <= best + WITHIN_M) continue;
