@@ -227,7 +227,8 @@ std::vector<ReachedPoint> Passages(const ZoneOnTrack& placed, const std::vector<
             continue;
         }
         previousRough = rough;
-        if (!MayPass(placed, a, b, step, passage)) {
+        // The step measured in the rough plane may be a little short of the projection's.
+        if (!MayPass(placed, a, b, step * 1.1, passage)) {
             previous.reset();
             continue;
         }
