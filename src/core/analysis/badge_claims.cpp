@@ -13,6 +13,11 @@ namespace {
 
 // A sector no turn is flown beyond: the Sporting Code's 90° sector has no end.
 constexpr double BADGE_SECTOR_RADIUS_M = 1000000;
+// The free route is sought among at most this many fixes (five and a half hours at a fix a
+// second), so that the flight view opens a flight of days in good time. A turn point then lies
+// within those few fixes of the best one, which takes at most the way flown between them off
+// each of its two legs.
+constexpr std::size_t BADGE_ROUTE_FIXES = 20000;
 // Start and finish points of a declared goal flight are one place within this distance.
 constexpr double SAME_PLACE_M = 1000;
 
@@ -194,20 +199,29 @@ BadgeReport CheckBadges(const IgcFlight& flight, bool sealValid) {
     }
 
     // Free distance: from the release through up to three turn points chosen after the flight,
-    // fixes of the flight, to the finish.
+    // fixes of the flight, to the finish. A flight longer than any glider flies in a day is
+    // searched over every so many of its fixes.
+    const std::size_t every = (span.fixes.size() + BADGE_ROUTE_FIXES - 1) / BADGE_ROUTE_FIXES;
+    std::vector<const IgcFix*> searched;
+    for (std::size_t i = 0; i < span.fixes.size(); i += every) searched.push_back(span.fixes[i]);
+    if (searched.back() != &last) searched.push_back(&last);
     std::vector<BadgePlace> places;
-    places.reserve(span.fixes.size());
-    for (const IgcFix* fix : span.fixes) places.push_back({fix->Latitude(), fix->Longitude()});
+    places.reserve(searched.size());
+    for (const IgcFix* fix : searched) places.push_back({fix->Latitude(), fix->Longitude()});
     const BadgeRoute freeRoute = LongestBadgeRoute(places);
     std::vector<std::string> freeReasons;
     const std::optional<double> free = AfterLoss(freeRoute.metres, first, last, freeReasons);
     if (freeRoute.points.size() > 2) {
         std::string times;
         for (std::size_t k = 1; k + 1 < freeRoute.points.size(); ++k)
-            times += (k > 1 ? ", " : "") + TimeOfDayText(span.fixes[freeRoute.points[k]]->time);
+            times += (k > 1 ? ", " : "") + TimeOfDayText(searched[freeRoute.points[k]]->time);
         freeReasons.insert(
             freeReasons.begin(),
             FormatText("over turn points chosen after the flight: the fixes of %s", times.c_str()));
+    }
+    if (every > 1) {
+        freeReasons.push_back(FormatText("turn points sought at one fix in %zu of the flight's %zu",
+                                         every, span.fixes.size()));
     }
 
     // The declared task, valid only when declared before take-off.
