@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/analysis/badge_route.h"
 #include "core/analysis/engine_runs.h"
 #include "core/analysis/task_check.h"
 #include "core/common/format_text.h"
@@ -12,6 +13,11 @@ namespace {
 
 // A sector no turn is flown beyond: the Sporting Code's 90° sector has no end.
 constexpr double BADGE_SECTOR_RADIUS_M = 1000000;
+// The free route is sought among at most this many fixes (five and a half hours at a fix a
+// second), so that the flight view opens a flight of days in good time. A turn point then lies
+// within those few fixes of the best one, which takes at most the way flown between them off
+// each of its two legs.
+constexpr std::size_t BADGE_ROUTE_FIXES = 20000;
 // Start and finish points of a declared goal flight are one place within this distance.
 constexpr double SAME_PLACE_M = 1000;
 
@@ -179,18 +185,43 @@ BadgeReport CheckBadges(const IgcFlight& flight, bool sealValid) {
         gain = std::max(gain, fix->pressureAltitude - lowest);
     }
 
-    // Straight distance from the release, and from the start of the take-off roll.
+    // Straight distance from the release; the finish must lie as far from the start of the
+    // take-off roll, so that a tow toward the goal does not count.
     std::vector<std::string> straightReasons;
     std::optional<double> straight = AfterLoss(Straight(first, last), first, last, straightReasons);
-    if (span.takeOff) {
-        std::vector<std::string> rollReasons;
-        const std::optional<double> roll =
-            AfterLoss(Straight(*span.takeOff, last), *span.takeOff, last, rollReasons);
-        if (roll && (!straight || *roll > *straight)) {
+    if (straight && span.takeOff) {
+        const double roll = Straight(*span.takeOff, last);
+        if (roll < *straight) {
             straight = roll;
-            straightReasons = {"measured from the start of the take-off roll"};
-            straightReasons.insert(straightReasons.end(), rollReasons.begin(), rollReasons.end());
+            straightReasons.push_back("the finish lies " + Km(roll) +
+                                      " from the start of the take-off roll");
         }
+    }
+
+    // Free distance: from the release through up to three turn points chosen after the flight,
+    // fixes of the flight, to the finish. A flight longer than any glider flies in a day is
+    // searched over every so many of its fixes.
+    const std::size_t every = (span.fixes.size() + BADGE_ROUTE_FIXES - 1) / BADGE_ROUTE_FIXES;
+    std::vector<const IgcFix*> searched;
+    for (std::size_t i = 0; i < span.fixes.size(); i += every) searched.push_back(span.fixes[i]);
+    if (searched.back() != &last) searched.push_back(&last);
+    std::vector<BadgePlace> places;
+    places.reserve(searched.size());
+    for (const IgcFix* fix : searched) places.push_back({fix->Latitude(), fix->Longitude()});
+    const BadgeRoute freeRoute = LongestBadgeRoute(places);
+    std::vector<std::string> freeReasons;
+    const std::optional<double> free = AfterLoss(freeRoute.metres, first, last, freeReasons);
+    if (freeRoute.points.size() > 2) {
+        std::string times;
+        for (std::size_t k = 1; k + 1 < freeRoute.points.size(); ++k)
+            times += (k > 1 ? ", " : "") + TimeOfDayText(searched[freeRoute.points[k]]->time);
+        freeReasons.insert(
+            freeReasons.begin(),
+            FormatText("over turn points chosen after the flight: the fixes of %s", times.c_str()));
+    }
+    if (every > 1) {
+        freeReasons.push_back(FormatText("turn points sought at one fix in %zu of the flight's %zu",
+                                         every, span.fixes.size()));
     }
 
     // The declared task, valid only when declared before take-off.
@@ -230,16 +261,24 @@ BadgeReport CheckBadges(const IgcFlight& flight, bool sealValid) {
         badge.reasons.push_back("the highest point less the lowest before it, pressure altitude");
         pass(badge, gain >= needed);
     };
-    const auto distanceLeg = [&](const char* name, double needed, bool declaredCounts) {
+    // Silver counts the straight line only; Gold and Diamond distance any route through up to
+    // three turn points, declared or chosen after the flight.
+    const auto distanceLeg = [&](const char* name, double needed, bool turnPointsCount) {
         BadgeLeg& badge = leg(name);
-        double best = straight.value_or(0);
-        badge.reasons.insert(badge.reasons.end(), straightReasons.begin(), straightReasons.end());
-        if (declaredCounts && declared && declared->completed && declared->metres > best) {
-            best = declared->metres;
-            badge.reasons.push_back("over the declared turn points");
+        std::optional<double> best = straight;
+        std::vector<std::string> reasons = straightReasons;
+        if (turnPointsCount && free && *free > best.value_or(0)) {
+            best = free;
+            reasons = freeReasons;
         }
-        badge.figure = Km(best);
-        pass(badge, (straight || (declared && declared->completed)) && best >= needed);
+        if (turnPointsCount && declared && declared->completed &&
+            declared->metres > best.value_or(0)) {
+            best = declared->metres;
+            reasons = {"over the declared turn points"};
+        }
+        badge.reasons.insert(badge.reasons.end(), reasons.begin(), reasons.end());
+        badge.figure = Km(best.value_or(0));
+        pass(badge, best && *best >= needed);
     };
 
     durationLeg("Silver duration");

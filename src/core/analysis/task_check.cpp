@@ -13,6 +13,7 @@
 #include "core/editing/tsk_zones.h"
 #include "core/files/regular_file.h"
 #include "core/flights/flight_figures.h"
+#include "core/flights/take_off_landing.h"
 
 namespace {
 
@@ -75,14 +76,14 @@ struct TrackFix {
 
 // The fixes the task is flown on: valid ones, from take-off to landing where they are known.
 std::vector<TrackFix> TaskTrack(const IgcFlight& flight) {
-    const FlightFigures figures = ComputeFigures(flight);
+    const FlightTimes times = FindTakeOffAndLanding(flight);
     std::vector<TrackFix> track;
     track.reserve(flight.fixes.size());
     for (std::size_t i = 0; i < flight.fixes.size(); ++i) {
         const IgcFix& fix = flight.fixes[i];
         if (!fix.valid) continue;
-        if (figures.takeOff && fix.time < *figures.takeOff) continue;
-        if (figures.landing && fix.time > *figures.landing) continue;
+        if (times.takeOff && fix.time < *times.takeOff) continue;
+        if (times.landing && fix.time > *times.landing) continue;
         if (!track.empty() && fix.time <= track.back().time) continue;
         track.push_back({double(fix.time), fix.Latitude(), fix.Longitude(), i});
     }
@@ -100,24 +101,105 @@ ReachedPoint AtFix(const TrackFix& a) {
 
 enum class Passage { Enter, Leave, Cross };
 
-// A zone with a cheap test that tells fixes far from it.
+// Where a fix lies for certain, from a plane that is cheap to reach (degrees scaled around the
+// zone's point) instead of the exact projection.
+enum class Surely { Inside, Outside, Unsure };
+
+// A zone with cheap tests that tell fixes far from its edges: only near an edge does a fix need
+// the exact projection, which costs a geodesic.
 struct ZoneOnTrack {
     PlacedZone zone;
     double cosLatitude;
     double farM;
+    double axisX, axisY;  // the axis' direction in the rough plane
+    double doubtGrowth;   // see Doubt
 
-    // Metres from the point, within a fraction of a percent and a few metres.
-    double RoughDistance(const TrackFix& f) const {
-        const double dx = (f.longitude - zone.Longitude()) * cosLatitude;
-        const double dy = f.latitude - zone.Latitude();
-        return std::sqrt(dx * dx + dy * dy) * METRES_PER_DEGREE;  // hypot's care costs here
+    // Metres east and north of the point: the exact projection's, but for the ellipsoid's radii
+    // and the meridians' convergence, which Doubt covers.
+    PlacedZone::Plane Rough(const TrackFix& f) const {
+        return {(f.longitude - zone.Longitude()) * cosLatitude * METRES_PER_DEGREE,
+                (f.latitude - zone.Latitude()) * METRES_PER_DEGREE};
+    }
+    static double Length(PlacedZone::Plane p) {
+        return std::sqrt(p.x * p.x + p.y * p.y);  // hypot's care costs here
+    }
+    // How far the rough plane may put a fix that far from the point from where the projection
+    // puts it: a percent, and a part growing with the distance and toward the poles. Measured
+    // against the projection from 10 m to 1000 km and from the equator to 80°, it is three
+    // times the largest error met.
+    double Doubt(double metres) const { return 20 + metres * (0.01 + metres * doubtGrowth); }
+
+    // Metres from the point, within a percent and a few metres.
+    double RoughDistance(const TrackFix& f) const { return Length(Rough(f)); }
+
+    // Whether the fix lies in (or out of) one sector of the zone for certain; `slack` widens
+    // the doubt (by a step's length, so that a whole step stays out).
+    Surely InSector(const ZoneSector& sector, PlacedZone::Plane p, double slack) const {
+        if (sector.radius <= 0) return Surely::Outside;
+        const double r = Length(p);
+        const double doubt = Doubt(r) + slack;
+        if (r > sector.radius + doubt) return Surely::Outside;
+        if (sector.halfAngle >= 180)
+            return r < sector.radius - doubt ? Surely::Inside : Surely::Unsure;
+        if (r <= doubt) return Surely::Unsure;
+        // The distance of the fix from each edge's ray, against the doubt.
+        const double along = p.x * axisX + p.y * axisY;
+        const double across = std::fabs(p.x * axisY - p.y * axisX);
+        const double half = sector.halfAngle * DEGREE;
+        const double beyondEdge = across * std::cos(half) - along * std::sin(half);
+        if (half < std::numbers::pi / 2 && beyondEdge > doubt) return Surely::Outside;
+        if (beyondEdge < -doubt && r < sector.radius - doubt) return Surely::Inside;
+        return Surely::Unsure;
+    }
+
+    // Whether the fix lies in the zone for certain, or (with `slack`) a step away from it.
+    Surely Where(PlacedZone::Plane p, double slack = 0) const {
+        const ZoneShape& shape = zone.Shape();
+        const Surely outer = InSector(shape.outer, p, slack);
+        const Surely inner = InSector(shape.inner, p, slack);
+        if (outer == Surely::Inside || inner == Surely::Inside) return Surely::Inside;
+        if (outer == Surely::Outside && inner == Surely::Outside) return Surely::Outside;
+        return Surely::Unsure;
+    }
+
+    // For a line: whether the fix lies before it (< 0) or beyond it (> 0) for certain; 0: unsure.
+    int LineSide(PlacedZone::Plane p) const {
+        const double along = p.x * axisX + p.y * axisY;
+        const double doubt = Doubt(Length(p));
+        return along < -doubt ? -1 : along > doubt ? 1 : 0;
     }
 };
 
 ZoneOnTrack Place(EarthModel earth, const CheckPoint& point, double axis) {
     PlacedZone zone(earth, point.latitude, point.longitude, point.zone, axis);
     const double reach = zone.Reach();
-    return {zone, std::cos(point.latitude * DEGREE), reach * 1.01 + 500};
+    const double growth =
+        3 * (1 + std::fabs(std::tan(point.latitude * DEGREE))) / FAI_SPHERE_RADIUS_M;
+    return {zone,
+            std::cos(point.latitude * DEGREE),
+            reach * 1.01 + 500,
+            std::sin(axis * DEGREE),
+            std::cos(axis * DEGREE),
+            growth};
+}
+
+// Whether the step from a to b can hold the passage, from the rough plane alone: false only
+// when it surely cannot.
+bool MayPass(const ZoneOnTrack& placed, const TrackFix& a, const TrackFix& b, double step,
+             Passage passage) {
+    const PlacedZone::Plane ra = placed.Rough(a), rb = placed.Rough(b);
+    switch (passage) {
+        case Passage::Cross:
+            // Crossed only from before the line to beyond it.
+            return placed.LineSide(ra) <= 0 && placed.LineSide(rb) >= 0;
+        case Passage::Leave:
+            // Left only when b is out, and a or the way to b was in.
+            return placed.Where(rb) != Surely::Inside && placed.Where(ra, step) != Surely::Outside;
+        case Passage::Enter:
+            // Entered only from outside, and only when the way comes near.
+            return placed.Where(ra) != Surely::Inside && placed.Where(rb, step) != Surely::Outside;
+    }
+    return true;
 }
 
 // Every moment the track enters, leaves or crosses the zone, in time order.
@@ -145,6 +227,11 @@ std::vector<ReachedPoint> Passages(const ZoneOnTrack& placed, const std::vector<
             continue;
         }
         previousRough = rough;
+        // The step measured in the rough plane may be a little short of the projection's.
+        if (!MayPass(placed, a, b, step * 1.1, passage)) {
+            previous.reset();
+            continue;
+        }
         const PlacedZone::Plane pa = previous ? *previous : zone.Project(a.latitude, a.longitude);
         const PlacedZone::Plane pb = zone.Project(b.latitude, b.longitude);
         previous = pb;
@@ -185,6 +272,14 @@ struct Attempt {
     std::vector<ReachedPoint> reached;
     double end = 0;  // when the task ended: the finish, an engine run, or the last fix
     const EngineRun* engine = nullptr;
+};
+
+// Where an area route goes on from the last area: the point's distance less the ring's
+// radius, less what remained from the point of best progress, and never below nothing.
+struct RouteEnd {
+    const CheckPoint* point = nullptr;
+    double ring = 0;
+    double remaining = 0;
 };
 
 class TaskChecker {
@@ -311,49 +406,80 @@ private:
     }
 
     // Racing: the legs to the last point reached and the leg toward the next one less what
-    // remained from the point of best progress. Assigned area: the longest route through the
-    // areas reached.
+    // remained from the point of best progress. Assigned area: the same over the longest route
+    // through the areas reached, its point in the last area chosen for the longest leg on.
     void Unfinished(const Attempt& attempt, TaskResult& result) const {
         const std::size_t last = attempt.reached.size() - 1;
         const std::size_t next = last + 1;
-        double made = 0;
-        for (std::size_t l = 0; l < last; ++l) made += result.legs[l].metres;
-        if (task_.assignedArea && last > 0) made = AreaRoute(attempt, attempt.reached.size());
-        const std::size_t from = FixAtOrAfter(track_, attempt.reached[last].time);
         const CheckPoint& target = task_.points[next];
         const bool toFinish = next + 1 == task_.points.size();
-        std::optional<std::pair<double, std::size_t>> nearest;
-        for (std::size_t i = from; i < track_.size() && track_[i].time <= attempt.end; ++i) {
-            const double metres = EarthDistance(earth_, track_[i].latitude, track_[i].longitude,
-                                                target.latitude, target.longitude);
-            if (!nearest || metres < nearest->first) nearest = {metres, i};
+        const double ring = toFinish ? FinishRing() : 0.0;
+        const std::optional<std::size_t> best =
+            Nearest(target, FixAtOrAfter(track_, attempt.reached[last].time), attempt.end);
+        double remaining = result.legs[last].metres;  // no progress without a fix after the point
+        if (best) {
+            const TrackFix& fix = track_[*best];
+            remaining = std::max(0.0, EarthDistance(earth_, fix.latitude, fix.longitude,
+                                                    target.latitude, target.longitude) -
+                                          ring);
+            result.bestProgress = AtFix(fix);
         }
-        double progress = 0;
-        if (nearest) {
-            const double remaining =
-                std::max(0.0, nearest->first - (toFinish ? FinishRing() : 0.0));
-            progress = std::max(0.0, result.legs[last].metres - remaining);
-            result.bestProgress = AtFix(track_[nearest->second]);
+        if (task_.assignedArea && last > 0) {
+            const RouteEnd toward{&target, ring, remaining};
+            result.markingDistanceM = AreaRoute(attempt, attempt.reached.size(), toward);
+            result.progressM = result.markingDistanceM - AreaRoute(attempt, attempt.reached.size());
+        } else {
+            double made = 0;
+            for (std::size_t l = 0; l < last; ++l) made += result.legs[l].metres;
+            result.progressM = std::max(0.0, result.legs[last].metres - remaining);
+            result.markingDistanceM = made + result.progressM;
         }
-        if (task_.assignedArea) progress = 0;
-        result.markingDistanceM = made + progress;
 
         const std::size_t end = std::min(FixAtOrAfter(track_, attempt.end), track_.size() - 1);
         result.ended = AtFix(track_[end]);
         result.ended->time = attempt.end;
         const std::string name = task_.points[next].name;
         result.reasons.push_back(FormatText("%s was not reached", name.c_str()));
+        result.reasons.push_back(
+            FormatText("%.2f km made toward %s", result.progressM / 1000, name.c_str()));
         result.reasons.push_back(FormatText("the task ended at %s at %.5f %.5f (%s)",
                                             TaskTimeText(attempt.end).c_str(),
                                             result.ended->latitude, result.ended->longitude,
                                             attempt.engine ? "engine run" : "last fix in the air"));
     }
 
+    // The fix from `from` up to the time `until` nearest to the point. Chords bound the
+    // geodesics from both sides, so only the fixes whose chord could still be the nearest are
+    // measured.
+    std::optional<std::size_t> Nearest(const CheckPoint& point, std::size_t from,
+                                       double until) const {
+        const SpacePoint at = ToSpace(earth_, point.latitude, point.longitude);
+        std::vector<std::pair<double, std::size_t>> chords;
+        double bound = 0;
+        for (std::size_t i = from; i < track_.size() && track_[i].time <= until; ++i) {
+            const double chord =
+                Chord(at, ToSpace(earth_, track_[i].latitude, track_[i].longitude));
+            const double most = LongestGeodesic(earth_, chord);
+            if (chords.empty() || most < bound) bound = most;
+            chords.emplace_back(chord, i);
+        }
+        std::optional<std::pair<double, std::size_t>> nearest;
+        for (const auto& [chord, i] : chords) {
+            if (chord > bound) continue;
+            const double metres = EarthDistance(earth_, track_[i].latitude, track_[i].longitude,
+                                                point.latitude, point.longitude);
+            if (!nearest || metres < nearest->first) nearest = {metres, i};
+        }
+        if (!nearest) return std::nullopt;
+        return nearest->second;
+    }
+
     // The longest route from the start's point through one fix of each area reached, in time
-    // order, to the finish's point when it was reached: dynamic programming over the fixes of
-    // each area. A pair's straight-line chord bounds its geodesic from both sides, so a geodesic
-    // is measured only for the pairs whose upper bound could still beat the best found.
-    double AreaRoute(const Attempt& attempt, std::size_t count) const {
+    // order, on to its end: the finish's point when it was reached, else `toward`. Dynamic
+    // programming over the fixes of each area. A pair's straight-line chord bounds its geodesic
+    // from both sides, so a geodesic is measured only for the pairs whose upper bound could
+    // still beat the best found.
+    double AreaRoute(const Attempt& attempt, std::size_t count, RouteEnd toward = {}) const {
         const std::size_t areas = std::min(count, task_.points.size() - 1) - 1;
         struct Node {
             double latitude, longitude, time;
@@ -394,16 +520,16 @@ private:
             }
             layer = std::move(next);
         }
+        if (count == task_.points.size()) toward = {&task_.points.back(), FinishRing(), 0};
         double best = 0;
-        const bool finished = count == task_.points.size();
         for (const Node& here : layer) {
             if (here.best < 0) continue;
             double total = here.best;
-            if (finished) {
-                const CheckPoint& finish = task_.points.back();
-                total += std::max(0.0, EarthDistance(earth_, here.latitude, here.longitude,
-                                                     finish.latitude, finish.longitude) -
-                                           FinishRing());
+            if (toward.point) {
+                const double leg = EarthDistance(earth_, here.latitude, here.longitude,
+                                                 toward.point->latitude, toward.point->longitude) -
+                                   toward.ring;
+                total += std::max(0.0, leg - toward.remaining);
             }
             best = std::max(best, total);
         }

@@ -70,9 +70,10 @@ struct TaskResult {
     bool completed = false;
     std::optional<double> taskTimeS;  // finish - start, whole seconds
     std::optional<double> speedKmh;
-    // Racing: the legs up to the last point reached and the progress on the next. An
-    // assigned-area task: the longest route through the areas reached.
+    // Not completed: the legs up to the last point reached and the progress on the next; for an
+    // assigned-area task over the longest route through the areas reached.
     double markingDistanceM = 0;
+    double progressM = 0;  // not completed: what the marking distance holds of the next leg
     std::optional<ReachedPoint> bestProgress;  // not completed: where the most was made good
     std::optional<ReachedPoint> ended;         // not completed: where the task ended
     std::vector<EngineRun> engineRuns;

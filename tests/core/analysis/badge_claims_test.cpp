@@ -1,6 +1,7 @@
 // Badge legs at the boundaries of the Sporting Code's rules, on flights made in the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,8 @@ TEST(BadgeClaims, DurationHeightEngineAndSeal) {
 }
 
 // Diamond goal: a 300 km out-and-return declared before take-off and completed; a declaration
-// made after take-off does not count.
+// made after take-off does not count. Gold distance needs no declaration: its turn point may be
+// chosen after the flight.
 TEST(BadgeClaims, DiamondGoalNeedsTheDeclarationBeforeTakeOff) {
     const RoutePlace turn = EastOfHome(151000);
     for (const bool before : {true, false}) {
@@ -141,9 +143,68 @@ TEST(BadgeClaims, DiamondGoalNeedsTheDeclarationBeforeTakeOff) {
         const BadgeReport report = CheckBadges(flight, true);
         const BadgeLeg& goal = Leg(report, "Diamond goal");
         EXPECT_EQ(goal.achieved, before) << goal.figure;
-        EXPECT_EQ(Leg(report, "Gold distance").achieved, before);
+        EXPECT_TRUE(Leg(report, "Gold distance").achieved) << before;
         if (!before) {
             EXPECT_TRUE(Mentions(goal, "not before take-off"));
         }
+    }
+}
+
+// Silver distance: the finish must lie 50 km from the release and from the start of the take-off
+// roll. The engine of a self-launch runs from the roll for two minutes, 3 km away from the goal.
+TEST(BadgeClaims, SilverDistanceAlsoFromTheStartOfTheTakeOffRoll) {
+    struct Case {
+        const char* rule;
+        double fromRelease;
+        bool achieved;
+    };
+    const std::vector<Case> cases = {
+        {"52.9 km from the release, 49.9 km from the roll", 52900, false},
+        {"53.1 km from the release, 50.1 km from the roll", 53100, true},
+    };
+    for (const Case& c : cases) {
+        const RoutePlace roll = Offset(HOME, 3000, 0);
+        MadeFlight made = FlyRoute({roll, HOME, EastOfHome(c.fromRelease)}, 25, 4);
+        AddNoise(made.flight, made.cornerTimes[0], made.cornerTimes[1], 850);
+        const BadgeReport report = CheckBadges(made.flight, true);
+        const BadgeLeg& leg = Leg(report, "Silver distance");
+        EXPECT_EQ(leg.achieved, c.achieved) << c.rule << " " << leg.figure;
+        EXPECT_TRUE(Mentions(leg, "take-off roll")) << c.rule;
+    }
+}
+
+// Gold and Diamond distance: from the release through up to three turn points chosen after the
+// flight to the landing. Two legs of 155 km at a right angle are only 219 km as a straight
+// line; their corner as a turn point makes them 310 km. Four legs of a zigzag need all three
+// turn points.
+TEST(BadgeClaims, DistanceOverTurnPointsChosenAfterTheFlight) {
+    // Legs of `metres` from home, turning 90° left and right in turn from north-east; the
+    // first case turns once.
+    const auto zigzag = [](int legs, double metres) {
+        std::vector<RoutePlace> route = {HOME};
+        const double step = metres / std::sqrt(2.0);
+        for (int k = 1; k <= legs; ++k) route.push_back(Offset(HOME, k * step, k % 2 ? step : 0));
+        return route;
+    };
+    struct Case {
+        const char* rule;
+        std::vector<RoutePlace> route;
+        const char* leg;
+        double metres;  // the longest route, within the chord's looseness
+        bool achieved;
+    };
+    const std::vector<Case> cases = {
+        {"two legs of 155 km: Gold", zigzag(2, 155000), "Gold distance", 310000, true},
+        {"two legs of 145 km: no Gold", zigzag(2, 145000), "Gold distance", 290000, false},
+        {"four legs of 130 km: Diamond", zigzag(4, 130000), "Diamond distance", 520000, true},
+        {"four legs of 120 km: no Diamond", zigzag(4, 120000), "Diamond distance", 480000, false},
+    };
+    for (const Case& c : cases) {
+        const IgcFlight flight = FlyRoute(c.route, 50, 4).flight;
+        const BadgeReport report = CheckBadges(flight, true);
+        const BadgeLeg& leg = Leg(report, c.leg);
+        EXPECT_EQ(leg.achieved, c.achieved) << c.rule << " " << leg.figure;
+        EXPECT_NEAR(std::stod(leg.figure) * 1000, c.metres, c.metres * 0.004) << c.rule;
+        EXPECT_TRUE(Mentions(leg, "chosen after the flight")) << c.rule;
     }
 }

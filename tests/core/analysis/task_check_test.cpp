@@ -256,6 +256,33 @@ TEST(TaskCheck, AssignedAreaTakesTheLongestRouteAndTheMinimumTime) {
     EXPECT_NEAR(*result.speedKmh, result.markingDistanceM / task.minTimeS * 3.6, 1e-9);
 }
 
+// Assigned area not completed: the longest route through the areas reached, its point in the
+// last area chosen for the longest leg toward the next area's point, plus the progress on that
+// leg: its length less what remained from the point of best progress. The glider turns 4 km
+// beyond Area 1's point and lands 11 km short of Area 2's.
+TEST(TaskCheck, AssignedAreaOutlandingAddsTheProgressTowardTheNextArea) {
+    const CheckTask task = {"areas",
+                            true,
+                            3 * 3600,
+                            {Point("Start", HOME, ZoneShape::Line(1000)),
+                             Point("Area 1", At(20000, 0), ZoneShape::Cylinder(5000)),
+                             Point("Area 2", At(20000, 20000), ZoneShape::Cylinder(5000)),
+                             Point("Finish", HOME, ZoneShape::Cylinder(500))}};
+    const RoutePlace turned = At(24000, 0), landed = At(22000, 9000), area2 = At(20000, 20000);
+    const MadeFlight made = FlyRoute({At(-2000, 0), turned, landed}, SPEED, 1, 300);
+    const auto metres = [](RoutePlace a, RoutePlace b) {
+        return EarthDistance(EarthModel::Wgs84, a.latitude, a.longitude, b.latitude, b.longitude);
+    };
+    const TaskResult result = Check(made, task);
+    EXPECT_FALSE(result.completed);
+    ASSERT_EQ(result.reached.size(), 2u);
+    const double progress = metres(turned, area2) - metres(landed, area2);
+    EXPECT_NEAR(result.progressM, progress, 30);
+    EXPECT_NEAR(result.markingDistanceM, metres(HOME, turned) + progress, 30);
+    ASSERT_TRUE(result.bestProgress);
+    EXPECT_NEAR(result.bestProgress->latitude, landed.latitude, 1e-3);
+}
+
 // A declaration in the C records: start and finish lines, 90° sectors at the turn points.
 TEST(TaskCheck, DeclarationGivesLinesAndSectors) {
     IgcFlight flight;
