@@ -1,6 +1,6 @@
 // The pilot's logbook at scale. Goals: adding 1,000 IGC files of 300 KB each in under 10 s on one
 // core (read, take-off and landing, a first score: one pass), a second add of the same folder in
-// under 0.5 s (no file read again); with 10,000 flights the Logbook window opens in under 100 ms,
+// under 0.5 s (no file read again), the first score within a fraction of a percent of the full; with 10,000 flights the Logbook window opens in under 100 ms,
 // its totals and currency come in under 50 ms and the flights take under 100 MB.
 // Each row is one run: the figures are of the first, cold pass, as the pilot meets them. The goals
 // are judged on the thread's CPU time ("_cpu" counters): on a shared machine the wall clock also
@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,31 @@ void BM_AddFolder(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddFolder)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How far the quick first score of the add falls short of the full score, on a few of the same
+// long flights: the full search takes seconds a flight.
+void BM_FirstScoreError(benchmark::State& state) {
+    constexpr int FLIGHTS = 5;
+    const fs::path& folder = IgcFolder();
+    for (auto _ : state) {
+        double worst = 0, sum = 0;
+        int scored = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (scored == FLIGHTS) break;
+            std::string error;
+            const auto quick = ReadLogbookFlight(entry.path(), {}, error);
+            if (!quick) return state.SkipWithError(error.c_str());
+            const FlightScore full = ScoreFlight(ReadIgcFile(entry.path()).flight, {});
+            const double shortPct = 100 * (full.best.score - quick->score) / full.best.score;
+            worst = std::max(worst, shortPct);
+            sum += shortPct;
+            ++scored;
+        }
+        state.counters["first_score_short_max_pct"] = worst;
+        state.counters["first_score_short_mean_pct"] = sum / scored;
+    }
+}
+BENCHMARK(BM_FirstScoreError)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A logbook of 10,000 flights over ten years, five gliders and three pilots, written straight
 // into the database: the list does not care where the rows came from.

@@ -134,13 +134,14 @@ std::string FlightJson(const LogbookFlight& f) {
         "{\"date\":%s,\"pilot\":%s,\"copilot\":%s,\"glider_type\":%s,\"registration\":%s,"
         "\"competition_id\":%s,\"take_off\":%s,\"take_off_place\":%s,\"landing\":%s,"
         "\"landing_place\":%s,\"duration_s\":%d,\"launch\":\"%s\",\"score\":%.2f,"
-        "\"score_rules\":%s,\"distance_km\":%.2f,\"task\":%s,\"task_km\":%.1f,\"seal\":%s,"
+        "\"score_rules\":%s,\"score_quick\":%s,\"distance_km\":%.2f,\"task\":%s,\"task_km\":%.1f,\"seal\":%s,"
         "\"training\":%s,\"passenger\":%s,\"remarks\":%s,\"file\":%s,\"sha256\":\"%s\"}",
         f.date ? ("\"" + IgcDateText(*f.date) + "\"").c_str() : "null", text(f.Pilot()).c_str(),
         text(f.Copilot()).c_str(), text(f.gliderType).c_str(), text(f.registration).c_str(),
         text(f.competitionId).c_str(), time(f.takeOff).c_str(), text(f.takeOffPlace).c_str(),
         time(f.landing).c_str(), text(f.landingPlace).c_str(), f.durationS,
-        LaunchMethodName(f.Launch()), f.score, text(f.scoreRules).c_str(), f.scoreKm,
+        LaunchMethodName(f.Launch()), f.score, text(f.scoreRules).c_str(),
+        f.scoreQuick ? "true" : "false", f.scoreKm,
         text(f.taskName).c_str(), f.taskKm, text(f.seal).c_str(),
         f.notes.training ? "true" : "false", text(f.notes.passenger).c_str(),
         text(f.notes.remarks).c_str(), text(f.path).c_str(), f.hash.c_str());
@@ -175,7 +176,9 @@ int RunList(const std::vector<std::string>& args) {
         PrintRow({f.date ? IgcDateText(*f.date) : "-",
                   f.takeOff ? TimeOfDayText(*f.takeOff).substr(0, 5) : "-", Duration(f.durationS),
                   f.registration, f.Pilot(), LaunchMethodName(f.Launch()), f.takeOffPlace,
-                  f.scoreRules.empty() ? "-" : FormatText("%.2f", f.score), f.notes.remarks},
+                  f.scoreRules.empty() ? "-"
+                                       : FormatText(f.scoreQuick ? "≈ %.2f" : "%.2f", f.score),
+                  f.notes.remarks},
                  widths);
     }
     return 0;

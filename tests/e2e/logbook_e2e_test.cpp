@@ -45,6 +45,7 @@ TEST(LogbookEndToEnd, AddsOnceListsTotalsAndExports) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_NE(result.out.find("\"pilot\":\"Anna Example\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"score_quick\":true"), std::string::npos) << result.out;
 
     result = RunProgram(VTM_CLI_PROGRAM, {"logbook", "totals", "--json"});
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <map>
 
@@ -123,6 +124,22 @@ TEST_F(LogbookWindowTest, FiltersAndButtonHaveAltKeysOfTheirOwn) {
         })) << box->accessibleName().toStdString();
     }
     EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST_F(LogbookWindowTest, AQuickScoreIsMarkedAndTheOpenedFlightIsScoredInFull) {
+    auto dlg = OpenLogbook();
+    const QModelIndex score = dlg->Shown().index(1, LogbookModel::COL_SCORE);
+    ASSERT_TRUE(score.data().toString().startsWith(QStringLiteral("≈ ")))
+        << score.data().toString().toStdString();
+    EXPECT_TRUE(score.data(Qt::ToolTipRole).toString().contains("quick"));
+
+    emit dlg->View().doubleClicked(dlg->Shown().index(1, LogbookModel::COL_DATE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !score.data().toString().startsWith("≈"); }, 30000));
+    EXPECT_FALSE(score.data(Qt::ToolTipRole).isValid());
+    // Kept in the logbook: the next opening shows the full score.
+    const QString full = score.data().toString();
+    dlg = OpenLogbook();
+    EXPECT_EQ(ShownText(*dlg, 1, LogbookModel::COL_SCORE), full);
 }
 
 TEST_F(LogbookWindowTest, RemarksAreKeptInTheDatabaseAndTheNotesFile) {

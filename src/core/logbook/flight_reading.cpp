@@ -1,17 +1,21 @@
 // A flight file read once into what the logbook keeps of it.
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
+#include <numbers>
+#include <queue>
 
 #include "core/common/format_text.h"
 #include "core/files/regular_file.h"
 #include "core/files/synced_file.h"
 #include "core/flights/flight_figures.h"
+#include "core/flights/take_off_landing.h"
 #include "core/records/upload_record.h"
 #include "logbook.h"
 
@@ -24,20 +28,85 @@ constexpr std::int32_t ENGINE_WATCH_S = 180;
 // few metres a second, a ground run included.
 constexpr std::int32_t WINCH_WATCH_S = 60;
 constexpr std::int32_t WINCH_MIN_GAIN_M = 200;
-// The first score looks at no more fixes than this: the search's set-up grows with the fixes and
-// is not held by its time limit, and a long flight of a fix a second would take most of a second.
-constexpr std::size_t SCORE_FIXES = 1000;
+// The first score looks at no more fixes than this, those that keep the track's shape: a route's
+// turn points are where the track reaches furthest, and a search over this few fixes finds them
+// well within the score's time. On long flights it stays within a tenth of a percent of the full
+// score, where every n-th fix of a thousand fell short by one.
+constexpr std::size_t SCORE_FIXES = 100;
 
-// Every n-th fix, the last one kept, so that the first score of a long flight is quick; the
-// extensions are left out, the score needs only the positions.
-IgcFlight ThinnedForScore(const IgcFlight& flight) {
-    IgcFlight thinned;
-    thinned.date = flight.date;
-    const std::size_t step = (flight.fixes.size() + SCORE_FIXES - 1) / SCORE_FIXES;
-    for (std::size_t i = 0; i < flight.fixes.size(); i += step)
-        thinned.fixes.push_back(flight.fixes[i]);
-    if ((flight.fixes.size() - 1) % step != 0) thinned.fixes.push_back(flight.fixes.back());
-    return thinned;
+// A fix's place on a plane through the middle of the flight: milli-minutes, east shortened to
+// the parallel's length. Plain enough to choose fixes by, none of it is measured.
+struct PlanePoint {
+    double east, north;
+};
+
+// The squared distance of p from the segment from a to b, on the plane.
+double SegmentDistance2(const PlanePoint& p, const PlanePoint& a, const PlanePoint& b) {
+    const double dx = b.east - a.east, dy = b.north - a.north;
+    const double ex = p.east - a.east, ey = p.north - a.north;
+    const double length2 = dx * dx + dy * dy;
+    const double along = length2 > 0 ? std::clamp((ex * dx + ey * dy) / length2, 0.0, 1.0) : 0.0;
+    const double fx = ex - along * dx, fy = ey - along * dy;
+    return fx * fx + fy * fy;
+}
+
+// The valid fixes from take-off to landing reduced to SCORE_FIXES that keep the track's shape:
+// starting from the first and the last, the fix furthest from the line drawn through those kept
+// so far joins them, the furthest of all first (the extensions are left out: the score needs
+// only the positions).
+IgcFlight ShapeForScore(const IgcFlight& flight, std::int32_t takeOff, std::int32_t landing) {
+    std::vector<const IgcFix*> fixes;
+    for (const IgcFix& fix : flight.fixes)
+        if (fix.valid && fix.time >= takeOff && fix.time <= landing) fixes.push_back(&fix);
+    IgcFlight shape;
+    shape.date = flight.date;
+    if (fixes.size() <= SCORE_FIXES) {
+        for (const IgcFix* fix : fixes) shape.fixes.push_back(*fix);
+        return shape;
+    }
+    const double shorten =
+        std::cos(fixes[fixes.size() / 2]->Latitude() * std::numbers::pi / 180);
+    std::vector<PlanePoint> points;
+    points.reserve(fixes.size());
+    for (const IgcFix* fix : fixes)
+        points.push_back({fix->longitudeMilliMinutes * shorten, double(fix->latitudeMilliMinutes)});
+
+    // A stretch between two kept fixes with its furthest fix, longest first.
+    struct Stretch {
+        double distance2;
+        std::size_t from, to, furthest;
+        bool operator<(const Stretch& other) const { return distance2 < other.distance2; }
+    };
+    std::priority_queue<Stretch> stretches;
+    const auto consider = [&](std::size_t from, std::size_t to) {
+        Stretch stretch{-1, from, to, from};
+        for (std::size_t i = from + 1; i < to; ++i) {
+            const double d2 = SegmentDistance2(points[i], points[from], points[to]);
+            if (d2 > stretch.distance2) stretch = {d2, from, to, i};
+        }
+        if (stretch.furthest != from) stretches.push(stretch);
+    };
+    std::vector<bool> kept(fixes.size(), false);
+    kept.front() = kept.back() = true;
+    consider(0, fixes.size() - 1);
+    for (std::size_t count = 2; count < SCORE_FIXES && !stretches.empty(); ++count) {
+        const Stretch split = stretches.top();
+        stretches.pop();
+        kept[split.furthest] = true;
+        consider(split.from, split.furthest);
+        consider(split.furthest, split.to);
+    }
+    for (std::size_t i = 0; i < fixes.size(); ++i)
+        if (kept[i]) shape.fixes.push_back(*fixes[i]);
+    return shape;
+}
+
+// The first score's clock: this thread's processor time, so that a busy machine slows the score
+// down without cutting its search short.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 struct DigestFree {
@@ -155,33 +224,40 @@ std::optional<LogbookFlight> ReadLogbookFlight(const std::filesystem::path& path
     flight.competitionId = IgcTextUtf8(igc.competitionId);
     flight.seal = SealStateText(JudgeSeal(seal, keys));
 
-    const FlightFigures figures = ComputeFigures(igc);
-    flight.takeOff = figures.takeOff;
-    flight.landing = figures.landing;
-    flight.durationS = figures.flightTimeS;
+    // Of the figures the logbook keeps only the times and the declared course: the course is
+    // measured as the figures measure it, without the work they do over every fix.
+    const FlightTimes times = FindTakeOffAndLanding(igc);
+    IgcFlight declared;
+    declared.taskPoints = igc.taskPoints;
+    const FlightFigures course = ComputeFigures(declared);
+    flight.takeOff = times.takeOff;
+    flight.landing = times.landing;
+    if (times.takeOff) flight.durationS = *times.landing - *times.takeOff;
     const auto fixAt = [&](std::int32_t time) -> const IgcFix& {
         const auto at =
             std::lower_bound(igc.fixes.begin(), igc.fixes.end(), time,
                              [](const IgcFix& fix, std::int32_t t) { return fix.time < t; });
         return at == igc.fixes.end() ? igc.fixes.back() : *at;
     };
-    if (figures.takeOff)
-        flight.takeOffPlace = PlaceText(fixAt(*figures.takeOff), options.waypoints);
-    if (figures.landing)
-        flight.landingPlace = PlaceText(fixAt(*figures.landing), options.waypoints);
-    flight.detectedLaunch = DetectLaunch(igc, figures.takeOff);
-    if (!figures.taskNames.empty()) {
-        flight.taskName = IgcTextUtf8(igc.taskName);
-        flight.taskKm = figures.taskKm;
+    if (times.takeOff) {
+        flight.takeOffPlace = PlaceText(fixAt(*times.takeOff), options.waypoints);
+        flight.landingPlace = PlaceText(fixAt(*times.landing), options.waypoints);
     }
-    if (figures.takeOff) {
-        const FlightScore score = igc.fixes.size() > SCORE_FIXES
-                                      ? ScoreFlight(ThinnedForScore(igc), options.scoring)
-                                      : ScoreFlight(igc, options.scoring);
+    flight.detectedLaunch = DetectLaunch(igc, times.takeOff);
+    if (!course.taskNames.empty()) {
+        flight.taskName = IgcTextUtf8(igc.taskName);
+        flight.taskKm = course.taskKm;
+    }
+    if (times.takeOff) {
+        ScoreOptions scoring = options.scoring;
+        if (!scoring.clock) scoring.clock = ThreadSeconds;
+        const FlightScore score =
+            ScoreFlight(ShapeForScore(igc, *times.takeOff, *times.landing), scoring);
         flight.scoreRules = ContestRulesName(score.rules);
         flight.score = score.best.flown ? score.best.score : 0;
         flight.scoreKm = score.best.flown ? score.best.distanceKm : 0;
         flight.scoreOptimal = score.optimal;
+        flight.scoreQuick = true;
     }
     return flight;
 }

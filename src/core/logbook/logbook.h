@@ -22,7 +22,7 @@
 inline constexpr const char* LOGBOOK_FILE_NAME = "logbook.sqlite";
 // The schema the database holds after the migrations of this program; a newer one is another
 // program's file for us.
-inline constexpr int LOGBOOK_SCHEMA_VERSION = 2;
+inline constexpr int LOGBOOK_SCHEMA_VERSION = 3;
 
 enum class LaunchMethod { Unknown, Aerotow, Winch, SelfLaunch, Bungee, Car };
 inline constexpr LaunchMethod LAUNCH_METHODS[] = {LaunchMethod::Aerotow, LaunchMethod::Winch,
@@ -60,6 +60,7 @@ struct LogbookFlight {
     double score = 0;
     double scoreKm = 0;
     bool scoreOptimal = false;
+    bool scoreQuick = false;  // the first score of a few fixes, not yet scored in full
     std::string taskName;  // the declared task; empty when none
     double taskKm = 0;
     std::string seal;  // SealStateText
@@ -78,10 +79,11 @@ struct LogbookFlight {
 
 // Take-off and landing places: the nearest waypoint within this distance, else the coordinates.
 inline constexpr double PLACE_RADIUS_M = 2000;
-// A score is a first figure for the list: a short search, its best so far when the time is up.
-// A thousand long flights are added in seconds: the search takes about half of a file's share,
-// the reading the rest; the flight view scores a flight fully.
-inline constexpr double LOGBOOK_SCORE_SECONDS = 0.005;
+// The first score of a flight is a quick one for the list: a short search over a few fixes that
+// keep the track's shape, its best so far when this much of the thread's processor time is up.
+// A thousand long flights are added in seconds; the score is refined when the flight is opened
+// from the logbook (Logbook::SetScore).
+inline constexpr double LOGBOOK_SCORE_SECONDS = 0.001;
 
 struct FlightReadOptions {
     const WaypointList* waypoints = nullptr;  // the store's, for place names
@@ -164,6 +166,10 @@ public:
 
     // Newest first; flights replaced by a newer version of their file are left out.
     std::vector<LogbookFlight> Flights(std::string& error) const;
+
+    // Keeps the score of the flight scored in full in place of its quick one; false with `error`
+    // set when the flight is unknown or the database cannot be written.
+    bool SetScore(std::string_view hash, const FlightScore& score, std::string& error);
 
     // Replaces a flight's notes and rewrites the notes file; false with `error` set (nothing
     // changed then) when the flight is unknown or a file cannot be written.

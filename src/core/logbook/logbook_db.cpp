@@ -48,6 +48,11 @@ constexpr Migration MIGRATIONS[] = {
      "CREATE TABLE folders(path TEXT PRIMARY KEY);"},
     // The pilot and second pilot as the pilot corrected them; NULL: as the file's H records.
     {2, "ALTER TABLE notes ADD COLUMN pilot TEXT; ALTER TABLE notes ADD COLUMN copilot TEXT;"},
+    // Whether the score is the quick first one (all were until now), and the list's order kept
+    // in an index, so that thousands of flights are listed without being sorted first.
+    {3,
+     "ALTER TABLE flights ADD COLUMN score_quick INTEGER NOT NULL DEFAULT 1;"
+     "CREATE INDEX flights_list ON flights(date DESC, take_off DESC, hash);"},
 };
 static_assert(std::size(MIGRATIONS) == LOGBOOK_SCHEMA_VERSION);
 static_assert(APPLICATION_ID == 1448365388);
@@ -447,9 +452,9 @@ bool Logbook::Impl::InsertFlight(const LogbookFlight& f, const std::string& repl
         db.get(),
         "INSERT INTO flights(hash, path, replaces, date, pilot, copilot, glider_type, registration,"
         " competition_id, take_off, landing, take_off_place, landing_place, duration_s, launch,"
-        " score_rules, score, score_km, score_optimal, task_name, task_km, seal) VALUES(?1, ?2,"
-        " NULLIF(?3, ''), NULLIF(?4, ''), ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16,"
-        " ?17, ?18, ?19, ?20, ?21, ?22)");
+        " score_rules, score, score_km, score_optimal, task_name, task_km, seal, score_quick)"
+        " VALUES(?1, ?2, NULLIF(?3, ''), NULLIF(?4, ''), ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
+        " ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
     insert.Bind(1, f.hash).Bind(2, f.path).Bind(3, replaces).Bind(4, DateText(f.date));
     insert.Bind(5, f.pilot).Bind(6, f.copilot).Bind(7, f.gliderType).Bind(8, f.registration);
     insert.Bind(9, f.competitionId).Bind(10, f.takeOff).Bind(11, f.landing);
@@ -457,6 +462,7 @@ bool Logbook::Impl::InsertFlight(const LogbookFlight& f, const std::string& repl
     insert.Bind(15, std::string_view(LaunchMethodName(f.detectedLaunch))).Bind(16, f.scoreRules);
     insert.Bind(17, f.score).Bind(18, f.scoreKm).Bind(19, std::int64_t(f.scoreOptimal));
     insert.Bind(20, f.taskName).Bind(21, f.taskKm).Bind(22, f.seal);
+    insert.Bind(23, std::int64_t(f.scoreQuick));
     return insert.Run();
 }
 
@@ -640,7 +646,7 @@ std::vector<LogbookFlight> Logbook::Flights(std::string& error) const {
         "SELECT f.hash, path, date, f.pilot, f.copilot, glider_type, registration,"
         " competition_id, take_off, landing, take_off_place, landing_place, duration_s, f.launch,"
         " score_rules, score, score_km, score_optimal, task_name, task_km, seal, n.remarks,"
-        " n.launch, n.training, n.passenger, n.pilot, n.copilot"
+        " n.launch, n.training, n.passenger, n.pilot, n.copilot, score_quick"
         " FROM flights f LEFT JOIN notes n ON n.hash = f.hash"
         " WHERE NOT EXISTS (SELECT 1 FROM flights newer WHERE newer.replaces = f.hash)"
         " ORDER BY date DESC, take_off DESC, f.hash");
@@ -678,9 +684,29 @@ std::vector<LogbookFlight> Logbook::Flights(std::string& error) const {
         f.notes.passenger = select.Text(24);
         f.notes.pilot = select.OptionalText(25);
         f.notes.copilot = select.OptionalText(26);
+        f.scoreQuick = select.Int(27) != 0;
     }
     if (step != SQLITE_DONE) error = ErrorOf(db);
     return flights;
+}
+
+bool Logbook::SetScore(std::string_view hash, const FlightScore& score, std::string& error) {
+    sqlite3* db = impl_->db.get();
+    Statement set(db,
+                  "UPDATE flights SET score_rules = ?2, score = ?3, score_km = ?4,"
+                  " score_optimal = ?5, score_quick = 0 WHERE hash = ?1");
+    if (!set.Bind(1, hash)
+             .Bind(2, std::string_view(ContestRulesName(score.rules)))
+             .Bind(3, score.best.flown ? score.best.score : 0.0)
+             .Bind(4, score.best.flown ? score.best.distanceKm : 0.0)
+             .Bind(5, std::int64_t(score.optimal))
+             .Run()) {
+        error = ErrorOf(db);
+        return false;
+    }
+    if (sqlite3_changes(db) > 0) return true;
+    error = "no flight " + std::string(hash) + " in the logbook";
+    return false;
 }
 
 bool Logbook::SetNotes(std::string_view hash, const PilotNotes& notes, std::string& error) {

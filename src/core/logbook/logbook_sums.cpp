@@ -200,10 +200,14 @@ std::vector<CurrencyRule> CheckCurrency(const std::vector<LogbookFlight>& flight
     std::stable_sort(dated.begin(), dated.end(), [](const auto* a, const auto* b) {
         return DayNumber(*a->date) > DayNumber(*b->date);
     });
+    // Newest first, the flights that count are the first ones: years of flights are not looked
+    // at for each rule.
     const auto within = [&](const Window& window, auto keep) {
         std::vector<const LogbookFlight*> counted;
-        for (const LogbookFlight* flight : dated)
-            if (window.Counts(*flight->date, today) && keep(*flight)) counted.push_back(flight);
+        for (const LogbookFlight* flight : dated) {
+            if (!window.Counts(*flight->date, today)) break;
+            if (keep(*flight)) counted.push_back(flight);
+        }
         return counted;
     };
     const auto all = [](const LogbookFlight&) { return true; };

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "core/flights/flight_figures.h"
+#include "gui/base/background_score.h"
 #include "gui/base/busy_cursor.h"
 #include "gui/base/dialog_interface.h"
 #include "gui/logbook/logbook_model.h"
@@ -43,6 +44,15 @@ protected:
                chosen(pilot_, [&] { return Utf8(f.Pilot()); });
     }
 
+    // The numeric columns compared as numbers, without a QVariant for each comparison.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const auto& model = static_cast<const LogbookModel&>(*sourceModel());
+        if (!LogbookModel::Numeric(left.column()))
+            return QSortFilterProxyModel::lessThan(left, right);
+        return model.SortNumber(left.row(), left.column()) <
+               model.SortNumber(right.row(), right.column());
+    }
+
 private:
     QComboBox& year_;
     QComboBox& glider_;
@@ -56,13 +66,15 @@ QString Hours(std::int64_t seconds) {
 }
 
 // Keeps the entry chosen when it is still offered.
-void Offer(QComboBox& box, const std::set<QString>& values) {
+void Offer(QComboBox& box, const std::set<std::string>& values) {
     const QString chosen = box.currentText();
     QSignalBlocker quiet(&box);
     box.clear();
     box.addItem(ALL);
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (!it->isEmpty()) box.addItem(*it);
+    std::set<QString> texts;
+    for (const std::string& value : values)
+        if (!value.empty()) texts.insert(Utf8(value));
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) box.addItem(*it);
     box.setCurrentIndex(std::max(0, box.findText(chosen)));
 }
 
@@ -147,8 +159,9 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const QModelIndex row = shown_->mapToSource(index);
-        if (row.isValid() && !(model_->flags(row) & Qt::ItemIsEditable))
-            emit FlightOpened(Utf8(model_->Flight(row.row()).path));
+        if (!row.isValid() || (model_->flags(row) & Qt::ItemIsEditable)) return;
+        emit FlightOpened(Utf8(model_->Flight(row.row()).path));
+        ScoreInFull(model_->Flight(row.row()));
     });
     layout->addWidget(view_, 1);
 
@@ -159,6 +172,7 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     currency_->setWordWrap(true);
     for (QLabel* line : {totals_, currency_, status_}) layout->addWidget(line);
     connect(addButton_, &QPushButton::clicked, this, &LogbookDlg::AddFolder);
+    fullScore_ = new BackgroundScore(this);
     resize(960, 540);
     Open();
 }
@@ -196,19 +210,38 @@ void LogbookDlg::Reload() {
     std::vector<LogbookFlight> flights = logbook_->Flights(error);
     if (!error.empty())
         dialogs_.ShowWarning(this, QStringLiteral("The logbook cannot be read."), Utf8(error));
-    std::set<QString> years, gliders, pilots;
+    // The texts made once for each value, not for each of thousands of flights.
+    std::set<std::string> years, gliders, pilots;
     for (const LogbookFlight& f : flights) {
-        if (f.date) years.insert(QString::number(f.date->year));
-        gliders.insert(Utf8(f.registration));
-        pilots.insert(Utf8(f.Pilot()));
+        if (f.date) years.insert(std::to_string(f.date->year));
+        gliders.insert(f.registration);
+        pilots.insert(f.Pilot());
     }
     Offer(*yearBox_, years);
     Offer(*gliderBox_, gliders);
     Offer(*pilotBox_, pilots);
+    // The reset filters and sorts the rows again for the boxes as they are now.
     model_->SetFlights(std::move(flights));
-    Refilter();
+    ShowSums();
     // Places and pilots whole on one line, in any font; the remarks take the width left.
     view_->resizeColumnsToContents();
+}
+
+void LogbookDlg::ScoreInFull(const LogbookFlight& flight) {
+    if (!flight.scoreQuick) return;
+    const auto rules = ParseContestRules(flight.scoreRules);
+    auto igc = std::make_shared<IgcFlight>(ReadIgcFile(flight.path).flight);
+    if (!rules || igc->fixes.empty()) return;
+    status_->setText(QStringLiteral("Scoring the flight in full ..."));
+    fullScore_->Start(std::move(igc), *rules, [this, hash = flight.hash](const FlightScore& score) {
+        std::string error;
+        if (!logbook_->SetScore(hash, score, error)) {
+            status_->setText(QStringLiteral("The full score could not be kept: ") + Utf8(error));
+            return;
+        }
+        model_->SetScore(hash, score);
+        status_->setText(QStringLiteral("Scored in full"));
+    });
 }
 
 void LogbookDlg::AddFolder() {

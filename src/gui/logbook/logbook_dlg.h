@@ -2,7 +2,7 @@
 // The Logbook window: the flights of the IGC folder and of the folders the pilot added, newest
 // first, sortable and filtered by year, glider and pilot, the pilot, second pilot and remarks
 // editable in place; below them the totals of the flights shown and the licence currency. It
-// needs no recorder.
+// needs no recorder. A flight opened from it is scored in full in place of its quick first score.
 
 #include <QDialog>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "core/files/data_folders.h"
 #include "core/logbook/logbook.h"
 
+class BackgroundScore;
 class DialogInterface;
 class LogbookModel;
 class QComboBox;
@@ -52,6 +53,8 @@ private:
     void AddFolder();
     void Refilter();
     void ShowSums();
+    // A quick first score is replaced by the full one when it comes.
+    void ScoreInFull(const LogbookFlight& flight);
 
     DataFolders folders_;
     DialogInterface& dialogs_;
@@ -68,4 +71,5 @@ private:
     QLabel* status_ = nullptr;
     QLabel* totals_ = nullptr;
     QLabel* currency_ = nullptr;
+    BackgroundScore* fullScore_ = nullptr;
 };

@@ -42,6 +42,44 @@ void LogbookModel::SetFlights(std::vector<LogbookFlight> flights) {
     endResetModel();
 }
 
+void LogbookModel::SetScore(const std::string& hash, const FlightScore& score) {
+    for (std::size_t row = 0; row < flights_.size(); ++row) {
+        LogbookFlight& f = flights_[row];
+        if (f.hash != hash) continue;
+        f.scoreRules = ContestRulesName(score.rules);
+        f.score = score.best.flown ? score.best.score : 0;
+        f.scoreKm = score.best.flown ? score.best.distanceKm : 0;
+        f.scoreOptimal = score.optimal;
+        f.scoreQuick = false;
+        const QModelIndex cell = index(int(row), COL_SCORE);
+        emit dataChanged(cell, cell);
+    }
+}
+
+bool LogbookModel::Numeric(int column) {
+    return column == COL_DATE || column == COL_TAKE_OFF || column == COL_DURATION ||
+           column == COL_SCORE;
+}
+
+double LogbookModel::SortNumber(int row, int column) const {
+    const LogbookFlight& f = Flight(row);
+    switch (column) {
+        case COL_DATE:
+            return f.date ? double(f.date->year * 10000 + f.date->month * 100 + f.date->day) *
+                                    100000 +
+                                f.takeOff.value_or(0)
+                          : -1;
+        case COL_TAKE_OFF:
+            return f.takeOff.value_or(-1);
+        case COL_DURATION:
+            return f.durationS;
+        case COL_SCORE:
+            return f.score;
+        default:
+            return 0;
+    }
+}
+
 int LogbookModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(flights_.size());
 }
@@ -59,26 +97,12 @@ QVariant LogbookModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role == SORT_ROLE) {
-        switch (column) {
-            case COL_DATE:
-                // A number: the list of thousands of flights is sorted by it at each opening.
-                return f.date
-                           ? (qlonglong(f.date->year * 10000 + f.date->month * 100 + f.date->day) *
-                                  100000 +
-                              f.takeOff.value_or(0))
-                           : qlonglong(-1);
-            case COL_TAKE_OFF:
-                return f.takeOff.value_or(-1);
-            case COL_DURATION:
-                return f.durationS;
-            case COL_SCORE:
-                return f.score;
-            default:
-                break;
-        }
+        if (Numeric(column)) return SortNumber(index.row(), column);
         role = Qt::DisplayRole;
     }
     if (role == Qt::ToolTipRole && column == COL_DATE) return Utf8(f.path);
+    if (role == Qt::ToolTipRole && column == COL_SCORE && f.scoreQuick)
+        return QStringLiteral("A quick first score: opening the flight scores it in full");
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (column) {
         case COL_DATE:
@@ -100,7 +124,9 @@ QVariant LogbookModel::data(const QModelIndex& index, int role) const {
         case COL_TO:
             return Utf8(f.landingPlace);
         case COL_SCORE:
-            return f.scoreRules.empty() ? QString() : QString::number(f.score, 'f', 2);
+            if (f.scoreRules.empty()) return QString();
+            return (f.scoreQuick ? QStringLiteral("≈ ") : QString()) +
+                   QString::number(f.score, 'f', 2);
         case COL_REMARKS:
             return Utf8(f.notes.remarks);
         default:

@@ -34,8 +34,14 @@ public:
     LogbookModel(SaveNotes saveNotes, QObject* parent);
 
     void SetFlights(std::vector<LogbookFlight> flights);
+    // The flight's quick score replaced by its full one.
+    void SetScore(const std::string& hash, const FlightScore& score);
     const std::vector<LogbookFlight>& Flights() const { return flights_; }
     const LogbookFlight& Flight(int row) const { return flights_[std::size_t(row)]; }
+    // What SORT_ROLE gives of the numeric columns, without a QVariant: thousands of rows are
+    // sorted by it.
+    static bool Numeric(int column);
+    double SortNumber(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

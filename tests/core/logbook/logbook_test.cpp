@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,8 @@ struct Shape {
     std::string registration = "D-KX51";
     int flightMinutes = 30;
     std::string extraHeader;  // a line that makes another version of the same flight
+    int groundFixes = 30;     // before the launch: a recorder switched on long before is common
+    int eastFromFix = -1;     // the flight turns east at this fix of its own; -1: never
 };
 
 std::string Position(double degrees, int degreeDigits, char positive, char negative) {
@@ -49,21 +52,25 @@ std::string IgcText(const Shape& shape) {
         "C150726080000150726000101Northbound\r\n"
         "C4700000N01300000ETAKEOFF\r\nC4700000N01300000EHOME\r\n"
         "C4720000N01300000ENORTH\r\nC4720000N01300000ELANDING\r\n";
-    const int ground = 30, launchFixes = shape.launch == Launch::Winch ? 10 : 90;
+    const int ground = shape.groundFixes, launchFixes = shape.launch == Launch::Winch ? 10 : 90;
     const int flying = shape.flightMinutes * 15;
     const int climbPerFix = shape.launch == Launch::Winch ? 50 : 12;
     const double sinkPerFix = double(launchFixes * climbPerFix) / (flying - launchFixes);
-    double lat = 47.0, altitude = 500;
-    for (int i = 0; i < ground + flying + ground; ++i) {
+    double lat = 47.0, lon = 13.0, altitude = 500;
+    for (int i = 0; i < ground + flying + 30; ++i) {
         const int t = 10 * 3600 + i * 4;
         const bool moving = i >= ground && i < ground + flying;
         const bool launching = moving && i < ground + launchFixes;
-        if (moving) lat += 0.001;  // 111 m in 4 s: 100 km/h
+        // 111 m in 4 s: 100 km/h
+        if (moving && shape.eastFromFix >= 0 && i - ground > shape.eastFromFix)
+            lon += 0.001 / std::cos(47.0 * std::numbers::pi / 180);
+        else if (moving)
+            lat += 0.001;
         if (launching) altitude += climbPerFix;
         else if (moving) altitude -= sinkPerFix;
         const int noise = launching && shape.launch == Launch::Engine ? 900 : 20;
         text += FormatText("B%02d%02d%02d%s%sA%05d%05d%03d\r\n", t / 3600, t / 60 % 60, t % 60,
-                           Position(lat, 2, 'N', 'S').c_str(), Position(13.0, 3, 'E', 'W').c_str(),
+                           Position(lat, 2, 'N', 'S').c_str(), Position(lon, 3, 'E', 'W').c_str(),
                            int(std::lround(altitude)), int(std::lround(altitude)) + 30, noise);
     }
     return text;
@@ -128,7 +135,7 @@ TEST_F(LogbookTest, NewDatabaseIsWalWithItsMigrationsRecorded) {
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     EXPECT_EQ(sqlite3_column_int(stmt, 1), LOGBOOK_SCHEMA_VERSION);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "1,2");
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "1,2,3");
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
@@ -469,6 +476,36 @@ TEST_F(LogbookTest, ReadsWhatTheLogbookShowsOfAFlight) {
     EXPECT_EQ(PlaceText(fix, &waypoints), "Home");
     waypoints.pop_back();
     EXPECT_EQ(PlaceText(fix, &waypoints), "47.00000N 013.00000E");
+}
+
+TEST_F(LogbookTest, TheFirstScoreIsMarkedQuickAndKeepsTheRouteOfALongRecording) {
+    // Hours of fixes on the ground before a dog-leg flight: the corner is a single fix that
+    // every n-th fix of the recording would miss.
+    Shape shape;
+    shape.groundFixes = 6000;
+    shape.flightMinutes = 60;
+    shape.eastFromFix = 400;
+    const auto path = WriteFlight("long.igc", shape);
+    std::string error;
+    auto flight = ReadLogbookFlight(path, QuickReading(), error);
+    ASSERT_TRUE(flight) << error;
+    EXPECT_TRUE(flight->scoreQuick);
+
+    IgcFlightReader reader;
+    reader.Feed(IgcText(shape));
+    const FlightScore full = ScoreFlight(reader.Finish(), {});
+    ASSERT_TRUE(full.optimal);
+    EXPECT_NEAR(flight->score, full.best.score, full.best.score * 0.001);
+
+    // The flight scored in full replaces the quick score.
+    auto logbook = Open();
+    ASSERT_EQ(logbook->Add({path}, QuickReading()).added, 1u);
+    ASSERT_TRUE(logbook->SetScore(flight->hash, full, error)) << error;
+    flight = List(*logbook).front();
+    EXPECT_FALSE(flight->scoreQuick);
+    EXPECT_EQ(flight->score, full.best.score);
+    EXPECT_EQ(flight->scoreKm, full.best.distanceKm);
+    EXPECT_FALSE(logbook->SetScore(std::string(64, '0'), full, error));
 }
 
 LogbookFlight Flown(const char* date, int minutes, LaunchMethod launch, bool training = false) {
