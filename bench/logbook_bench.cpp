@@ -215,8 +215,8 @@ void BM_TotalsOfTenThousand(benchmark::State& state) {
 BENCHMARK(BM_TotalsOfTenThousand)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef VTM_BENCH_WIDGETS
-// The Logbook window made and filled, as File > Logbook does: the database opened, its folders
-// looked through, the list, the filters, the totals and the currency line.
+// The Logbook window made, filled and shown, as File > Logbook does: the database opened, its
+// folders looked through, the list, the filters, the totals and the currency line, the first paint.
 void BM_OpenPageOfTenThousand(benchmark::State& state) {
     const fs::path database = LargeLogbook();
     DataFolders folders = MakeDataFolders(database.parent_path().parent_path());
@@ -238,6 +238,9 @@ void BM_OpenPageOfTenThousand(benchmark::State& state) {
         const double before = ResidentMb();
         watch = {};
         LogbookDlg page(nullptr, folders, waypoints, dialogs, IgcDate{2026, 12, 18});
+        page.resize(1024, 600);
+        page.show();
+        page.repaint();  // the columns fitted and every pane painted, as the first expose would
         const double openS = watch.Report(state, "open", true);
         state.counters["page_MB"] = ResidentMb() - before;
         state.counters["open_goal_met"] = openS < 0.1 ? 1 : 0;

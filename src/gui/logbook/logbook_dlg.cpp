@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 #include "gui/logbook/logbook_model.h"
 
 namespace {
+
+constexpr int RESIZE_PRECISION_ROWS = 200;
 
 const QString ALL = QStringLiteral("All");
 
@@ -155,6 +158,8 @@ LogbookDlg::LogbookDlg(QWidget* parent, const DataFolders& folders, const Waypoi
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setStretchLastSection(true);
+    // The fit measures the rows in sight and this many around them, not every flight.
+    view_->horizontalHeader()->setResizeContentsPrecision(RESIZE_PRECISION_ROWS);
     view_->setWordWrap(false);
     view_->sortByColumn(LogbookModel::COL_DATE, Qt::DescendingOrder);
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -223,8 +228,19 @@ void LogbookDlg::Reload() {
     // The reset filters and sorts the rows again for the boxes as they are now.
     model_->SetFlights(std::move(flights));
     ShowSums();
-    // Places and pilots whole on one line, in any font; the remarks take the width left.
-    view_->resizeColumnsToContents();
+    FitColumns();
+}
+
+void LogbookDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitColumns();
+}
+
+// Places and pilots whole on one line, in any font; the remarks take the width left. Only a shown
+// view is fitted: a hidden one measures every cell of every row (a tenth of a second for ten
+// thousand flights), a shown one the rows in sight and RESIZE_PRECISION_ROWS around them.
+void LogbookDlg::FitColumns() {
+    if (view_->isVisible()) view_->resizeColumnsToContents();
 }
 
 void LogbookDlg::ScoreInFull(const LogbookFlight& flight) {

@@ -47,9 +47,13 @@ public:
 signals:
     void FlightOpened(const QString& path);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Open();
     void Reload();
+    void FitColumns();
     void AddFolder();
     void Refilter();
     void ShowSums();
