@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "core/common/format_text.h"
@@ -68,15 +69,50 @@ struct ScorerWork {
         return freeRoutes[legs - 1];
     }
 
-    // Valid until the next call. Every route found before is a start for the search.
+    // Valid until the next call. Every route found before is a start for the search. A shape
+    // searched before that allows every route of this one bounds it, and its best route, when it
+    // has this shape too, is this one's best: the disc's equilateral triangle is closed and FAI,
+    // and one search proves all four triangles.
     const FoundRoute& ClosedRoute(const ClosedShape& shape) {
         for (std::size_t i = 0; i < closedShapes.size(); ++i) {
             if (closedShapes[i] == shape) return closedRoutes[i];
         }
-        FoundRoute route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+        double bound = std::numeric_limits<double>::infinity();
+        const FoundRoute* loose = nullptr;
+        for (std::size_t i = 0; i < closedShapes.size(); ++i) {
+            if (Allows(closedShapes[i], shape) && closedRoutes[i].bound < bound) {
+                bound = closedRoutes[i].bound;
+                loose = &closedRoutes[i];
+            }
+        }
+        FoundRoute route;
+        if (loose && loose->found && loose->bound - loose->metres <= ROUTE_TOLERANCE_M &&
+            HasShape(*loose, shape)) {
+            route = *loose;
+        } else {
+            route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+            route.bound = std::max(route.metres, std::min(route.bound, bound));
+        }
         closedShapes.push_back(shape);
         closedRoutes.push_back(std::move(route));
         return closedRoutes.back();
+    }
+
+    // Whether every route of `strict` is one of `loose`.
+    static bool Allows(const ClosedShape& loose, const ClosedShape& strict) {
+        return loose.corners == strict.corners && (!loose.fai || strict.fai) &&
+               (!loose.fai || loose.faiFrom500Km || !strict.faiFrom500Km) &&
+               loose.gapShare >= strict.gapShare && loose.gapMetres >= strict.gapMetres &&
+               (loose.gapShare > 0) == (strict.gapShare > 0);
+    }
+
+    bool HasShape(const FoundRoute& route, const ClosedShape& shape) const {
+        std::vector<double> legs;
+        for (std::size_t c = 0; c < route.points.size(); ++c) {
+            legs.push_back(
+                geometry.Geodesic(route.points[c], route.points[(c + 1) % route.points.size()]));
+        }
+        return ShapeHolds(shape, legs, route.gap.metres);
     }
 
     RoutePoint Point(std::size_t position) const {
@@ -209,9 +245,9 @@ void XContest(Work& s, FlightScore& out) {
         {"closed_flat_triangle", 0.05, 1.4, false},
         {"closed_fai_triangle", 0.05, 1.6, true},
     };
-    // The strictest shape first: its route starts the searches of the looser ones.
+    // The loosest shape first: where its best route has the stricter shapes too, it is theirs.
     std::vector<ShapeScore> scores(std::size(triangles));
-    for (const std::size_t t : {3, 2, 1, 0}) {
+    for (const std::size_t t : {0, 1, 2, 3}) {
         ClosedShape shape;
         shape.gapShare = triangles[t].gapShare;
         shape.fai = triangles[t].fai;
