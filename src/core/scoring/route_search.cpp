@@ -359,6 +359,24 @@ void SortFew(T* items, int count, Less less) {
     }
 }
 
+// The geodesic bounds of a node's legs from their chords with one evaluation of the bound: its
+// ratio to the chord grows with the chord, so the longest leg's ratio serves them all (less the
+// rounding margin, which shrinks in ratio). Beyond 1000 km, where the bound nears its cap, each
+// leg has its own.
+std::array<double, 3> LegBounds(const std::array<double, 3>& chords, int corners) {
+    constexpr double MARGIN_M = 1e-6;
+    constexpr double SHARED_UP_TO_M = 1e6;
+    std::array<double, 3> bounds{};
+    const double longest = *std::max_element(chords.begin(), chords.begin() + corners);
+    if (longest >= SHARED_UP_TO_M || longest <= 0) {
+        for (int c = 0; c < corners; ++c) bounds[c] = GeodesicUpperBound(chords[c]);
+        return bounds;
+    }
+    const double ratio = (GeodesicUpperBound(longest) - MARGIN_M) / longest;
+    for (int c = 0; c < corners; ++c) bounds[c] = chords[c] * ratio + MARGIN_M;
+    return bounds;
+}
+
 // The fixes in a tree of boxes of their places, time left aside: a closed route's distance does
 // not depend on the order in which its corners were flown, and a flight that passes one place many
 // times (runs along a ridge, circles over one disc) has all its passes in one cell, where runs of
@@ -605,9 +623,10 @@ double ClosedSearch::Bound(const RunNode& node) {
         const GeoBox& a = g_.Box(node.runs[c].level, node.runs[c].block);
         const BoxRun& next = node.runs[(c + 1) % corners];
         const GeoBox& b = g_.Box(next.level, next.block);
-        longest[c] = GeodesicUpperBound(MaxChord(a, b));
+        longest[c] = MaxChord(a, b);
         shortest[c] = MinChord(a, b);
     }
+    longest = LegBounds(longest, corners);
     const double distanceHigh = DistanceBound(shape_, longest, shortest);
     if (distanceHigh <= NO_ROUTE) return NO_ROUTE;
     return LessGap(distanceHigh, RunHigh(g_, node.runs[0]), RunLow(node.runs[corners - 1]), true);
@@ -622,11 +641,12 @@ double ClosedSearch::Bound(const CellNode& node) {
     for (int c = 0; c < corners; ++c) {
         const PlaceTree::Cell& a = tree_[node.cells[c]];
         const PlaceTree::Cell& b = tree_[node.cells[(c + 1) % corners]];
-        longest[c] = GeodesicUpperBound(MaxChord(a.box, b.box));
+        longest[c] = MaxChord(a.box, b.box);
         shortest[c] = MinChord(a.box, b.box);
         last = std::min(last, a.latest);
         first = std::max(first, a.earliest);
     }
+    longest = LegBounds(longest, corners);
     const double distanceHigh = DistanceBound(shape_, longest, shortest);
     if (distanceHigh <= NO_ROUTE) return NO_ROUTE;
     // Where the coarse table finds the two sides within a run of each other, the nearest chord
@@ -667,7 +687,7 @@ void ClosedSearch::MeasureLeaves(const CellNode& node) {
         // The bound grows faster than the chord, so the bound of the sum exceeds the sum of the
         // bounds but for their rounding margins (a micrometre each).
         if (GeodesicUpperBound(chords) + 1e-5 <= bestValue_) return;
-        for (int c = 0; c < corners; ++c) longest[c] = GeodesicUpperBound(shortest[c]);
+        longest = LegBounds(shortest, corners);
         const double high =
             LessGap(DistanceBound(shape_, longest, shortest), at[0], at[corners - 1], false);
         if (high <= bestValue_) return;
