@@ -48,6 +48,12 @@ constexpr std::size_t NONE = std::size_t(-1);
 // The legs that share ROUTE_TOLERANCE_M: the most a contest route has.
 constexpr int TOLERANCE_SHARES = 6;
 
+// No leg of a route is longer than this.
+double FlightSizeBound(const RouteGeometry& g) {
+    const GeoBox& all = g.Box(g.TopLevel(), 0);
+    return GeodesicUpperBound(MaxChord(all, all));
+}
+
 struct BoxRun {
     int level = 0;
     std::size_t block = 0;
@@ -157,8 +163,10 @@ public:
     // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same
     // runs, so each distance to the fix is measured once for all of them.
     void ExtendEveryLegTo(std::size_t j);
-    // The best route of each number of legs that ends where the mask allows, traced back.
-    std::vector<FoundRoute> TraceBestRoutes(const std::vector<char>& finishAllowed) const;
+    // The best route of each number of legs that ends where the mask allows, traced back, of
+    // the fixes before `reached`: the routes that end later are bounded by the flight's size.
+    std::vector<FoundRoute> TraceBestRoutes(const std::vector<char>& finishAllowed,
+                                            std::size_t reached) const;
 
 private:
     // The longest route of leg + 1 legs ending at fix j so far, and its proven upper bound.
@@ -292,16 +300,17 @@ void LongestPathSearch::SearchRunsAfter(Extension& e, std::size_t settled) {
     }
 }
 
-std::vector<FoundRoute> LongestPathSearch::TraceBestRoutes(
-    const std::vector<char>& finishAllowed) const {
+std::vector<FoundRoute> LongestPathSearch::TraceBestRoutes(const std::vector<char>& finishAllowed,
+                                                           std::size_t reached) const {
     const std::size_t n = g_.Size();
     std::vector<FoundRoute> routes(legs_);
     for (int k = 0; k < legs_; ++k) {
         // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
         const Layer& layer = layers_[k + 1];
         FoundRoute& route = routes[k];
+        if (reached < n) route.bound = (k + 1) * FlightSizeBound(g_);
         std::size_t finish = n;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < reached; ++j) {
             if (layer.value[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
                 continue;
             }
@@ -328,8 +337,11 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
     if (g.Size() == 0 || legs < 1) return std::vector<FoundRoute>(std::max(legs, 0));
     LongestPathSearch search(g, legs, budget);
     search.PlaceStarts(startAllowed);
-    for (std::size_t j = 0; j < g.Size(); ++j) search.ExtendEveryLegTo(j);
-    return search.TraceBestRoutes(finishAllowed);
+    // Once the time is spent, the fixes left are not searched at all: on a long flight even the
+    // cheapest pass over them would overrun the limit.
+    std::size_t reached = 0;
+    while (reached < g.Size() && !budget.Spent()) search.ExtendEveryLegTo(reached++);
+    return search.TraceBestRoutes(finishAllowed, reached);
 }
 
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap) {
@@ -517,8 +529,9 @@ private:
     // The largest progress along the flight (FramePoint x) up to each fix, and the least from it.
     std::vector<double> furthestBefore_, leastAfter_;
     // The nearest chord from a fix of the runs up to p to one of the runs from q on, of the runs
-    // at one level of the box tree (at most COARSE_RUNS of them), at p * runs + q.
-    static constexpr std::size_t COARSE_RUNS = 1024;
+    // at one level of the box tree, at p * runs + q. At most 16 entries a fix, so that a short
+    // flight's search does not start with a long table, and at most COARSE_RUNS runs.
+    static constexpr std::size_t COARSE_RUNS = 1024, COARSE_ENTRIES_A_FIX = 16;
     int coarseLevel_ = 0;
     std::size_t coarseRuns_ = 0;
     std::vector<double> coarseGaps_;
@@ -538,7 +551,10 @@ ClosedSearch::ClosedSearch(const RouteGeometry& g, const ClosedShape& shape)
                      t + 1 < n ? leastAfter_[t + 1] : std::numeric_limits<double>::infinity());
     }
     if (n == 0) return;
-    while (g.Blocks(coarseLevel_) > COARSE_RUNS) ++coarseLevel_;
+    while (g.Blocks(coarseLevel_) > COARSE_RUNS ||
+           g.Blocks(coarseLevel_) * g.Blocks(coarseLevel_) > COARSE_ENTRIES_A_FIX * n) {
+        ++coarseLevel_;
+    }
     const std::size_t runs = coarseRuns_ = g.Blocks(coarseLevel_);
     coarseGaps_.assign(runs * runs, 0.0);
     for (std::size_t p = 0; p < runs; ++p) {
@@ -715,14 +731,21 @@ void ClosedSearch::MeasureLeaves(const CellNode& node) {
     budget_->Expired(combinations);
 }
 
-void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+// The objective of the closed route through `points` with the gap, or NO_ROUTE when it does not
+// have the shape.
+double ClosedObjective(const RouteGeometry& g, const ClosedShape& shape,
+                       const std::vector<std::size_t>& points, double gap) {
     const std::size_t corners = points.size();
     std::vector<double> legs(corners);
     for (std::size_t c = 0; c < corners; ++c) {
-        legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
+        legs[c] = g.Geodesic(points[c], points[(c + 1) % corners]);
     }
-    if (!ShapeHolds(shape_, legs, gap.metres)) return;
-    const double value = ShapeObjective(legs, gap.metres);
+    return ShapeHolds(shape, legs, gap) ? ShapeObjective(legs, gap) : NO_ROUTE;
+}
+
+void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+    const double value = ClosedObjective(g_, shape_, points, gap.metres);
+    if (value <= NO_ROUTE) return;
     if (!best_.found || value > bestValue_) {
         best_.found = true;
         best_.points = points;
@@ -906,5 +929,20 @@ FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudg
 
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
                            const std::vector<FoundRoute>& known, SearchBudget& budget) {
+    // With the time spent, not even the search's tables are made: the best known route, and
+    // every leg bounded by the flight's size.
+    if (budget.Spent() && geometry.Size() > 0) {
+        FoundRoute best;
+        for (const FoundRoute& route : known) {
+            if (!route.found || route.points.size() != std::size_t(shape.corners)) continue;
+            const double metres = ClosedObjective(geometry, shape, route.points, route.gap.metres);
+            if (metres > NO_ROUTE && (!best.found || metres > best.metres)) {
+                best = route;
+                best.metres = metres;
+            }
+        }
+        best.bound = std::max(best.metres, shape.corners * FlightSizeBound(geometry));
+        return best;
+    }
     return ClosedSearch(geometry, shape).Search(known, budget);
 }
