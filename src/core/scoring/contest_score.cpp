@@ -37,6 +37,21 @@ std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::
     return out;
 }
 
+// The scorable fixes, a fix recorded again (the same time, place and altitudes, as some loggers
+// write each fix two or three times) once: a route through the copy is the route through the
+// first, and the copies only multiply the searches' ties.
+std::vector<std::size_t> DistinctFixes(const IgcFlight& flight) {
+    std::vector<std::size_t> fixes = ScorableFixes(flight);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        const IgcFix &p = flight.fixes[a], &q = flight.fixes[b];
+        return p.time == q.time && p.latitudeMilliMinutes == q.latitudeMilliMinutes &&
+               p.longitudeMilliMinutes == q.longitudeMilliMinutes &&
+               p.pressureAltitude == q.pressureAltitude && p.gnssAltitude == q.gnssAltitude;
+    };
+    fixes.erase(std::unique(fixes.begin(), fixes.end(), same), fixes.end());
+    return fixes;
+}
+
 }  // namespace
 
 struct ScorerWork {
@@ -337,7 +352,7 @@ FlightScorer::FlightScorer(const IgcFlight& flight, const ScoreOptions& options,
     };
     const double started = clock();
     clock_ = clock;
-    work_ = std::make_unique<Work>(flight, ScorableFixes(flight),
+    work_ = std::make_unique<Work>(flight, DistinctFixes(flight),
                                    SearchBudget([clock, started, limit = options.maxSeconds] {
                                        return clock() - started > limit;
                                    }),
