@@ -2,7 +2,10 @@
 // rule set and for the three together. Goal: the three rule sets together within 1 s on one core
 // and 200 MB, every result proven optimal (the benchmark fails otherwise).
 // Shapes that are hard to prove, each to be proven within 5 s: 5 hours back and forth along a
-// 40 km ridge, circles around one disc of 10 km, and long straight glides with 20 m of noise.
+// 40 km ridge, circles around one disc of 10 km, long straight glides with 20 m of noise, a
+// wandering flight whose every fix is recorded two or three times (as some loggers do), a zig-zag
+// of short legs and sharp turns drifting across country, and a 66-hour wandering flight at one
+// fix in 4 s (60,000 fixes).
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +22,27 @@ constexpr int FLIGHT_SECONDS = 10 * 3600;
 constexpr double GROUND_SPEED_MS = 25;
 constexpr double METRES_PER_DEGREE = 111195;
 
-enum class Kind { StraightGlide, Triangle, Wandering, RidgeRun, Disc, NoisyGlides };
+enum class Kind {
+    StraightGlide,
+    Triangle,
+    Wandering,
+    RidgeRun,
+    Disc,
+    NoisyGlides,
+    Duplicates,
+    ZigZag,
+    MultiDay
+};
 
 constexpr double HARD_SHAPE_SECONDS = 5;
 constexpr int RIDGE_SECONDS = 5 * 3600;
 constexpr double RIDGE_M = 40000;
 constexpr double DISC_RADIUS_M = 10000;
 constexpr int GLIDE_SECONDS = 8000;  // 200 km
+constexpr int ZIGZAG_LEG_SECONDS = 60;
+constexpr double ZIGZAG_TURN = 1.35;  // off the drift, either way: turns of 155 degrees
+constexpr int MULTI_DAY_SECONDS = 66 * 3600;
+constexpr int MULTI_DAY_FIX_SECONDS = 4;
 
 IgcFlight GeneratedFlight(Kind kind) {
     std::mt19937 random(11);
@@ -34,10 +51,18 @@ IgcFlight GeneratedFlight(Kind kind) {
     double north = 0, east = 0, heading = 0.3;
     // Triangle corners 100 km apart, flown in turn.
     const double corners[3][2] = {{0, 0}, {100000, 20000}, {30000, 95000}};
-    const int seconds = kind == Kind::RidgeRun ? RIDGE_SECONDS : FLIGHT_SECONDS;
-    for (int t = 0; t < seconds; ++t) {
-        if (kind == Kind::Wandering && t % 600 == 0) {
+    const int seconds = kind == Kind::RidgeRun   ? RIDGE_SECONDS
+                        : kind == Kind::MultiDay ? MULTI_DAY_SECONDS
+                                                 : FLIGHT_SECONDS;
+    const int step = kind == Kind::MultiDay ? MULTI_DAY_FIX_SECONDS : 1;
+    for (int t = 0; t < seconds; t += step) {
+        const bool wandering =
+            kind == Kind::Wandering || kind == Kind::Duplicates || kind == Kind::MultiDay;
+        if (wandering && t % 600 == 0) {
             heading += std::uniform_real_distribution<double>(-2, 2)(random);
+        }
+        if (kind == Kind::ZigZag) {
+            heading = 0.3 + ((t / ZIGZAG_LEG_SECONDS) % 2 ? ZIGZAG_TURN : -ZIGZAG_TURN);
         }
         if (kind == Kind::Triangle) {
             const int leg = (t / 3000) % 3;
@@ -55,8 +80,8 @@ IgcFlight GeneratedFlight(Kind kind) {
             east = DISC_RADIUS_M * std::sin(angle) + noise(random);
         } else {
             if (kind == Kind::NoisyGlides && t % GLIDE_SECONDS == 0) heading += 2.5;
-            north += GROUND_SPEED_MS * std::cos(heading) + noise(random);
-            east += GROUND_SPEED_MS * std::sin(heading) + noise(random);
+            north += step * GROUND_SPEED_MS * std::cos(heading) + noise(random);
+            east += step * GROUND_SPEED_MS * std::sin(heading) + noise(random);
         }
         IgcFix fix;
         fix.time = 36000 + t;
@@ -66,7 +91,8 @@ IgcFlight GeneratedFlight(Kind kind) {
         fix.longitudeMilliMinutes = std::int32_t(std::lround(lon * IGC_MILLI_MINUTES_PER_DEGREE));
         fix.gnssAltitude = fix.pressureAltitude = 1500;
         fix.valid = true;
-        flight.fixes.push_back(fix);
+        const int copies = kind == Kind::Duplicates ? 2 + int(random() % 2) : 1;
+        for (int c = 0; c < copies; ++c) flight.fixes.push_back(fix);
     }
     return flight;
 }
@@ -84,7 +110,8 @@ void BM_Score(benchmark::State& state) {
 }
 BENCHMARK(BM_Score)
     ->ArgsProduct({{int(Kind::StraightGlide), int(Kind::Triangle), int(Kind::Wandering),
-                    int(Kind::RidgeRun), int(Kind::Disc), int(Kind::NoisyGlides)},
+                    int(Kind::RidgeRun), int(Kind::Disc), int(Kind::NoisyGlides),
+                    int(Kind::Duplicates), int(Kind::ZigZag), int(Kind::MultiDay)},
                    {int(ContestRules::XContest), int(ContestRules::Olc),
                     int(ContestRules::WeGlide)}})
     ->ArgNames({"kind", "rules"})
@@ -107,7 +134,7 @@ void BM_ScoreAllRules(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScoreAllRules)
-    ->DenseRange(int(Kind::StraightGlide), int(Kind::NoisyGlides))
+    ->DenseRange(int(Kind::StraightGlide), int(Kind::MultiDay))
     ->ArgName("kind")
     ->Unit(benchmark::kMillisecond);
 

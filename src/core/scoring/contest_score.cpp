@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "core/common/format_text.h"
@@ -34,6 +35,21 @@ std::vector<double> Coordinates(const IgcFlight& flight, const std::vector<std::
         out.push_back(latitude ? flight.fixes[f].Latitude() : flight.fixes[f].Longitude());
     }
     return out;
+}
+
+// The scorable fixes, a fix recorded again (the same time, place and altitudes, as some loggers
+// write each fix two or three times) once: a route through the copy is the route through the
+// first, and the copies only multiply the searches' ties.
+std::vector<std::size_t> DistinctFixes(const IgcFlight& flight) {
+    std::vector<std::size_t> fixes = ScorableFixes(flight);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        const IgcFix &p = flight.fixes[a], &q = flight.fixes[b];
+        return p.time == q.time && p.latitudeMilliMinutes == q.latitudeMilliMinutes &&
+               p.longitudeMilliMinutes == q.longitudeMilliMinutes &&
+               p.pressureAltitude == q.pressureAltitude && p.gnssAltitude == q.gnssAltitude;
+    };
+    fixes.erase(std::unique(fixes.begin(), fixes.end(), same), fixes.end());
+    return fixes;
 }
 
 }  // namespace
@@ -71,15 +87,50 @@ struct ScorerWork {
         return freeRoutes[legs - 1];
     }
 
-    // Valid until the next call. Every route found before is a start for the search.
+    // Valid until the next call. Every route found before is a start for the search. A shape
+    // searched before that allows every route of this one bounds it, and its best route, when it
+    // has this shape too, is this one's best: the disc's equilateral triangle is closed and FAI,
+    // and one search proves all four triangles.
     const FoundRoute& ClosedRoute(const ClosedShape& shape) {
         for (std::size_t i = 0; i < closedShapes.size(); ++i) {
             if (closedShapes[i] == shape) return closedRoutes[i];
         }
-        FoundRoute route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+        double bound = std::numeric_limits<double>::infinity();
+        const FoundRoute* loose = nullptr;
+        for (std::size_t i = 0; i < closedShapes.size(); ++i) {
+            if (Allows(closedShapes[i], shape) && closedRoutes[i].bound < bound) {
+                bound = closedRoutes[i].bound;
+                loose = &closedRoutes[i];
+            }
+        }
+        FoundRoute route;
+        if (loose && loose->found && loose->bound - loose->metres <= ROUTE_TOLERANCE_M &&
+            HasShape(*loose, shape)) {
+            route = *loose;
+        } else {
+            route = BestClosedRoute(geometry, shape, closedRoutes, budget);
+            route.bound = std::max(route.metres, std::min(route.bound, bound));
+        }
         closedShapes.push_back(shape);
         closedRoutes.push_back(std::move(route));
         return closedRoutes.back();
+    }
+
+    // Whether every route of `strict` is one of `loose`.
+    static bool Allows(const ClosedShape& loose, const ClosedShape& strict) {
+        return loose.corners == strict.corners && (!loose.fai || strict.fai) &&
+               (!loose.fai || loose.faiFrom500Km || !strict.faiFrom500Km) &&
+               loose.gapShare >= strict.gapShare && loose.gapMetres >= strict.gapMetres &&
+               (loose.gapShare > 0) == (strict.gapShare > 0);
+    }
+
+    bool HasShape(const FoundRoute& route, const ClosedShape& shape) const {
+        std::vector<double> legs;
+        for (std::size_t c = 0; c < route.points.size(); ++c) {
+            legs.push_back(
+                geometry.Geodesic(route.points[c], route.points[(c + 1) % route.points.size()]));
+        }
+        return ShapeHolds(shape, legs, route.gap.metres);
     }
 
     RoutePoint Point(std::size_t position) const {
@@ -228,9 +279,9 @@ void XContest(Work& s, FlightScore& out) {
         {"closed_flat_triangle", 0.05, 1.4, false},
         {"closed_fai_triangle", 0.05, 1.6, true},
     };
-    // The strictest shape first: its route starts the searches of the looser ones.
+    // The loosest shape first: where its best route has the stricter shapes too, it is theirs.
     std::vector<ShapeScore> scores(std::size(triangles));
-    for (const std::size_t t : {3, 2, 1, 0}) {
+    for (const std::size_t t : {0, 1, 2, 3}) {
         ClosedShape shape;
         shape.gapShare = triangles[t].gapShare;
         shape.fai = triangles[t].fai;
@@ -320,7 +371,7 @@ FlightScorer::FlightScorer(const IgcFlight& flight, const ScoreOptions& options,
     };
     const double started = clock();
     clock_ = clock;
-    work_ = std::make_unique<Work>(flight, ScorableFixes(flight),
+    work_ = std::make_unique<Work>(flight, DistinctFixes(flight),
                                    SearchBudget([clock, started, limit = options.maxSeconds] {
                                        return clock() - started > limit;
                                    }),

@@ -53,6 +53,7 @@ public:
     bool Expired(std::size_t steps = 1) {
         if (spent_) return true;
         steps_ += steps;
+        taken_ += steps;
         if (steps_ >= STEPS_PER_LOOK) {
             steps_ = 0;
             spent_ = expired_();
@@ -60,12 +61,14 @@ public:
         return spent_;
     }
     bool Spent() const { return spent_; }
+    // The steps counted so far, for sharing the time between searches.
+    std::size_t Taken() const { return taken_; }
 
 private:
     // A few microseconds of the cheapest steps; the look itself costs tens of nanoseconds.
     static constexpr std::size_t STEPS_PER_LOOK = 256;
     std::function<bool()> expired_;
-    std::size_t steps_ = 0;
+    std::size_t steps_ = 0, taken_ = 0;
     bool spent_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -31,11 +32,14 @@
 // share does not depend on how many legs the search goes on to, so the routes of the first legs
 // come out the same whether the search stops there or not.
 //
-// Closed routes: depth-first branch and bound over one run of fixes per corner. A node's bound is
-// the sum of the chord bounds between the corners' boxes, less a lower bound of the closing gap
-// (the nearest chord between a fix before the first corner's run and one after the last's); a
-// node is also dropped when the closing or the FAI shares cannot hold for any route in it. The
-// widest run is split in two until each run is one fix, whose route is measured exactly.
+// Closed routes: two depth-first branch and bounds, run in turns until one finishes. One takes a
+// run of fixes per corner, in time order; the other a cell of places per corner, time left aside
+// but for the cells' earliest and latest fixes. A node's bound is the sum of the chord bounds
+// between the corners' boxes (for an FAI shape, at most the shortest leg over its least share),
+// less a lower bound of the closing gap (the nearest chord between a fix before the first corner
+// and one after the last); a node is also dropped when the closing or the FAI shares cannot hold
+// for any route in it. The widest run or cell is split in two until each is one fix or a leaf of
+// a few fixes, whose routes are measured exactly.
 
 namespace {
 
@@ -43,6 +47,12 @@ constexpr double NO_ROUTE = -1e300;
 constexpr std::size_t NONE = std::size_t(-1);
 // The legs that share ROUTE_TOLERANCE_M: the most a contest route has.
 constexpr int TOLERANCE_SHARES = 6;
+
+// No leg of a route is longer than this.
+double FlightSizeBound(const RouteGeometry& g) {
+    const GeoBox& all = g.Box(g.TopLevel(), 0);
+    return GeodesicUpperBound(MaxChord(all, all));
+}
 
 struct BoxRun {
     int level = 0;
@@ -153,8 +163,10 @@ public:
     // Fix by fix, every number of legs: the legs' searches for one fix open mostly the same
     // runs, so each distance to the fix is measured once for all of them.
     void ExtendEveryLegTo(std::size_t j);
-    // The best route of each number of legs that ends where the mask allows, traced back.
-    std::vector<FoundRoute> TraceBestRoutes(const std::vector<char>& finishAllowed) const;
+    // The best route of each number of legs that ends where the mask allows, traced back, of
+    // the fixes before `reached`: the routes that end later are bounded by the flight's size.
+    std::vector<FoundRoute> TraceBestRoutes(const std::vector<char>& finishAllowed,
+                                            std::size_t reached) const;
 
 private:
     // The longest route of leg + 1 legs ending at fix j so far, and its proven upper bound.
@@ -288,16 +300,17 @@ void LongestPathSearch::SearchRunsAfter(Extension& e, std::size_t settled) {
     }
 }
 
-std::vector<FoundRoute> LongestPathSearch::TraceBestRoutes(
-    const std::vector<char>& finishAllowed) const {
+std::vector<FoundRoute> LongestPathSearch::TraceBestRoutes(const std::vector<char>& finishAllowed,
+                                                           std::size_t reached) const {
     const std::size_t n = g_.Size();
     std::vector<FoundRoute> routes(legs_);
     for (int k = 0; k < legs_; ++k) {
         // The route of k + 1 legs: its excess stays within (k + 1) / legs of the tolerance.
         const Layer& layer = layers_[k + 1];
         FoundRoute& route = routes[k];
+        if (reached < n) route.bound = (k + 1) * FlightSizeBound(g_);
         std::size_t finish = n;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < reached; ++j) {
             if (layer.value[j] <= NO_ROUTE || (!finishAllowed.empty() && !finishAllowed[j])) {
                 continue;
             }
@@ -324,8 +337,11 @@ std::vector<FoundRoute> LongestPaths(const RouteGeometry& g, int legs,
     if (g.Size() == 0 || legs < 1) return std::vector<FoundRoute>(std::max(legs, 0));
     LongestPathSearch search(g, legs, budget);
     search.PlaceStarts(startAllowed);
-    for (std::size_t j = 0; j < g.Size(); ++j) search.ExtendEveryLegTo(j);
-    return search.TraceBestRoutes(finishAllowed);
+    // Once the time is spent, the fixes left are not searched at all: on a long flight even the
+    // cheapest pass over them would overrun the limit.
+    std::size_t reached = 0;
+    while (reached < g.Size() && !budget.Spent()) search.ExtendEveryLegTo(reached++);
+    return search.TraceBestRoutes(finishAllowed, reached);
 }
 
 bool ShapeHolds(const ClosedShape& shape, const std::vector<double>& legs, double gap) {
@@ -345,11 +361,131 @@ double ShapeObjective(const std::vector<double>& legs, double gap) {
 
 namespace {
 
-struct Node {
+// Insertion sort of the few corners or children of a node (std::sort's unrolled loops make the
+// compiler warn about indices these never reach).
+template <typename T, typename Less>
+void SortFew(T* items, int count, Less less) {
+    for (int i = 1; i < count; ++i) {
+        for (int k = i; k > 0 && less(items[k], items[k - 1]); --k)
+            std::swap(items[k], items[k - 1]);
+    }
+}
+
+// The geodesic bounds of a node's legs from their chords with one evaluation of the bound: its
+// ratio to the chord grows with the chord, so the longest leg's ratio serves them all (less the
+// rounding margin, which shrinks in ratio). Beyond 1000 km, where the bound nears its cap, each
+// leg has its own.
+std::array<double, 3> LegBounds(const std::array<double, 3>& chords, int corners) {
+    constexpr double MARGIN_M = 1e-6;
+    constexpr double SHARED_UP_TO_M = 1e6;
+    std::array<double, 3> bounds{};
+    const double longest = *std::max_element(chords.begin(), chords.begin() + corners);
+    if (longest >= SHARED_UP_TO_M || longest <= 0) {
+        for (int c = 0; c < corners; ++c) bounds[c] = GeodesicUpperBound(chords[c]);
+        return bounds;
+    }
+    const double ratio = (GeodesicUpperBound(longest) - MARGIN_M) / longest;
+    for (int c = 0; c < corners; ++c) bounds[c] = chords[c] * ratio + MARGIN_M;
+    return bounds;
+}
+
+// The fixes in a tree of boxes of their places, time left aside: a closed route's distance does
+// not depend on the order in which its corners were flown, and a flight that passes one place many
+// times (runs along a ridge, circles over one disc) has all its passes in one cell, where runs of
+// fixes in time order would give each pass its own and multiply the combinations by the passes.
+// Each cell keeps the earliest and latest of its fixes, which bound the closing gap.
+class PlaceTree {
+public:
+    struct Cell {
+        GeoBox box;
+        std::uint32_t begin = 0, end = 0;        // its fixes in Fixes()
+        std::uint32_t earliest = 0, latest = 0;  // fix positions
+        std::int32_t low = -1, high = -1;        // the halves; none in a leaf
+        double size = 0;                         // the box's diagonal
+    };
+
+    explicit PlaceTree(const RouteGeometry& g) : g_(g) {
+        order_.resize(g.Size());
+        std::iota(order_.begin(), order_.end(), 0u);
+        if (!order_.empty()) Build(0, std::uint32_t(order_.size()));
+    }
+    const Cell& operator[](std::int32_t c) const { return cells_[c]; }
+    // A leaf's fixes in time order.
+    const std::uint32_t* Fixes(const Cell& cell) const { return order_.data() + cell.begin; }
+
+private:
+    static constexpr std::uint32_t LEAF_FIXES = 4;
+
+    std::int32_t Build(std::uint32_t begin, std::uint32_t end) {
+        const std::int32_t id = std::int32_t(cells_.size());
+        cells_.emplace_back();
+        Cell cell;
+        cell.begin = begin;
+        cell.end = end;
+        const GeoPoint& first = g_.FramePoint(order_[begin]);
+        cell.box = {first, first};
+        cell.earliest = cell.latest = order_[begin];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const GeoPoint& p = g_.FramePoint(order_[k]);
+            cell.box.low = {std::min(cell.box.low.x, p.x), std::min(cell.box.low.y, p.y),
+                            std::min(cell.box.low.z, p.z)};
+            cell.box.high = {std::max(cell.box.high.x, p.x), std::max(cell.box.high.y, p.y),
+                             std::max(cell.box.high.z, p.z)};
+            cell.earliest = std::min(cell.earliest, order_[k]);
+            cell.latest = std::max(cell.latest, order_[k]);
+        }
+        // As the runs' boxes: a micrometre wider than the points, for the rounding.
+        constexpr double MARGIN_M = 1e-6;
+        cell.box.low = {cell.box.low.x - MARGIN_M, cell.box.low.y - MARGIN_M,
+                        cell.box.low.z - MARGIN_M};
+        cell.box.high = {cell.box.high.x + MARGIN_M, cell.box.high.y + MARGIN_M,
+                         cell.box.high.z + MARGIN_M};
+        cell.size = ChordMetres(cell.box.low, cell.box.high);
+        if (end - begin <= LEAF_FIXES) {
+            std::sort(order_.begin() + begin, order_.begin() + end);
+        } else {
+            // Split the widest side at the median.
+            const GeoPoint extent{cell.box.high.x - cell.box.low.x,
+                                  cell.box.high.y - cell.box.low.y,
+                                  cell.box.high.z - cell.box.low.z};
+            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
+                             : extent.y >= extent.z                       ? 1
+                                                                          : 2;
+            const auto along = [&](std::uint32_t f) {
+                const GeoPoint& p = g_.FramePoint(f);
+                return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+            };
+            const std::uint32_t middle = begin + (end - begin) / 2;
+            std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
+                             [&](std::uint32_t a, std::uint32_t b) { return along(a) < along(b); });
+            cell.low = Build(begin, middle);
+            cell.high = Build(middle, end);
+        }
+        cells_[id] = cell;
+        return id;
+    }
+
+    const RouteGeometry& g_;
+    std::vector<Cell> cells_;
+    std::vector<std::uint32_t> order_;
+};
+
+// The corners' runs of fixes, in time order.
+struct RunNode {
     std::array<BoxRun, 3> runs;
     double bound = 0;
 };
 
+// The corners' cells as a set: sorted, a cell repeated when several corners lie in it.
+struct CellNode {
+    std::array<std::int32_t, 3> cells{};
+    double bound = 0;
+};
+
+// Two branch and bounds side by side, each a proof by itself: one over runs of fixes in time
+// order, whose closing gaps bound well where the flight passes each place once, and one over
+// cells of places, which merges the passes of a flight that comes back again and again. They
+// share the best route, and the first to finish ends the search.
 class ClosedSearch {
 public:
     ClosedSearch(const RouteGeometry& g, const ClosedShape& shape);
@@ -360,25 +496,49 @@ public:
 private:
     // Whether every route of the shape has all its corners at one fix (the route of nothing).
     bool OnlyPointRoutes() const;
-    // The node's bound, or NO_ROUTE when no route in it can have the shape.
-    double Bound(const Node& node);
+    // The nodes' bounds, or NO_ROUTE when no route in the node can have the shape.
+    double Bound(const RunNode& node);
+    double Bound(const CellNode& node);
+    // The bound of routes of at most distanceHigh metres whose first corner is at or before
+    // `last` and whose last at or after `first`; NO_ROUTE when none can close. The nearest chord
+    // is sought only where cheaper bounds do not settle the node, and with `nearToo` false, not
+    // where the coarse table finds the two sides within a run of each other.
+    double LessGap(double distanceHigh, std::size_t last, std::size_t first, bool nearToo);
     double GapLowerBound(std::size_t last, std::size_t first);
-    void Measure(const Node& node);
+    // A lower bound of the gap from the table of runs, at no cost.
+    double CoarseGap(std::size_t last, std::size_t first) const;
+    // One node of each search; false when its search is done.
+    bool StepRuns();
+    bool StepCells();
+    void Measure(const RunNode& node);
+    // Every route with its corners at the fixes of the node's leaves.
+    void MeasureLeaves(const CellNode& node);
     void Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap);
 
     const RouteGeometry& g_;
     const ClosedShape& shape_;
+    PlaceTree tree_;
     SearchBudget* budget_ = nullptr;  // of the search under way
     FoundRoute best_;
     double bestValue_ = 0;
-    double upper_ = 0;  // the largest bound of a node dropped for its bound
+    std::vector<RunNode> runStack_;
+    std::vector<CellNode> cellStack_;
+    // The largest bound of a node dropped for its bound, of each search.
+    double runUpper_ = 0, cellUpper_ = 0;
     std::unordered_map<std::uint64_t, double> gapBounds_;
     // The largest progress along the flight (FramePoint x) up to each fix, and the least from it.
     std::vector<double> furthestBefore_, leastAfter_;
+    // The nearest chord from a fix of the runs up to p to one of the runs from q on, of the runs
+    // at one level of the box tree, at p * runs + q. At most 16 entries a fix, so that a short
+    // flight's search does not start with a long table, and at most COARSE_RUNS runs.
+    static constexpr std::size_t COARSE_RUNS = 1024, COARSE_ENTRIES_A_FIX = 16;
+    int coarseLevel_ = 0;
+    std::size_t coarseRuns_ = 0;
+    std::vector<double> coarseGaps_;
 };
 
 ClosedSearch::ClosedSearch(const RouteGeometry& g, const ClosedShape& shape)
-    : g_(g), shape_(shape), furthestBefore_(g.Size()), leastAfter_(g.Size()) {
+    : g_(g), shape_(shape), tree_(g), furthestBefore_(g.Size()), leastAfter_(g.Size()) {
     const std::size_t n = g.Size();
     for (std::size_t t = 0; t < n; ++t) {
         furthestBefore_[t] =
@@ -390,6 +550,26 @@ ClosedSearch::ClosedSearch(const RouteGeometry& g, const ClosedShape& shape)
             std::min(g.FramePoint(t).x,
                      t + 1 < n ? leastAfter_[t + 1] : std::numeric_limits<double>::infinity());
     }
+    if (n == 0) return;
+    while (g.Blocks(coarseLevel_) > COARSE_RUNS ||
+           g.Blocks(coarseLevel_) * g.Blocks(coarseLevel_) > COARSE_ENTRIES_A_FIX * n) {
+        ++coarseLevel_;
+    }
+    const std::size_t runs = coarseRuns_ = g.Blocks(coarseLevel_);
+    coarseGaps_.assign(runs * runs, 0.0);
+    for (std::size_t p = 0; p < runs; ++p) {
+        for (std::size_t q = runs; q-- > p + 1;) {
+            double gap = MinChord(g.Box(coarseLevel_, p), g.Box(coarseLevel_, q));
+            if (p > 0) gap = std::min(gap, coarseGaps_[(p - 1) * runs + q]);
+            if (q + 1 < runs) gap = std::min(gap, coarseGaps_[p * runs + q + 1]);
+            coarseGaps_[p * runs + q] = gap;
+        }
+    }
+}
+
+double ClosedSearch::CoarseGap(std::size_t last, std::size_t first) const {
+    const std::size_t p = last >> coarseLevel_, q = first >> coarseLevel_;
+    return p < q ? coarseGaps_[p * coarseRuns_ + q] : 0.0;
 }
 
 double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
@@ -404,7 +584,50 @@ double ClosedSearch::GapLowerBound(std::size_t last, std::size_t first) {
     return metres;
 }
 
-double ClosedSearch::Bound(const Node& node) {
+// The longest distance of the shape whose legs are each between shortest and longest metres, or
+// NO_ROUTE when no such legs can have the shape.
+double DistanceBound(const ClosedShape& shape, const std::array<double, 3>& longest,
+                     const std::array<double, 3>& shortest) {
+    const int corners = shape.corners;
+    double distanceHigh = 0, distanceLow = 0;
+    for (int c = 0; c < corners; ++c) {
+        distanceHigh += longest[c];
+        distanceLow += shortest[c];
+    }
+    if (!shape.fai) return distanceHigh;
+    bool share28 = true, share25To45 = shape.faiFrom500Km && distanceHigh >= 500000;
+    for (int c = 0; c < corners; ++c) {
+        const double othersLow = distanceLow - shortest[c];
+        const double othersHigh = distanceHigh - longest[c];
+        share28 = share28 && 0.72 * longest[c] >= 0.28 * othersLow;
+        share25To45 = share25To45 && 0.75 * longest[c] >= 0.25 * othersLow &&
+                      0.55 * shortest[c] <= 0.45 * othersHigh;
+    }
+    if (!share28 && !share25To45) return NO_ROUTE;
+    // The shortest leg is at least 28 % of the distance (25 % from 500 km), so the distance is
+    // at most the shortest leg's longest over that share.
+    const double shortestLeg = *std::min_element(longest.begin(), longest.begin() + corners);
+    const double share = share25To45 && shortestLeg / 0.25 >= 500000 ? 0.25 : 0.28;
+    return std::min(distanceHigh, shortestLeg / share);
+}
+
+double ClosedSearch::LessGap(double distanceHigh, std::size_t last, std::size_t first,
+                             bool nearToo) {
+    if (distanceHigh <= bestValue_ + ROUTE_TOLERANCE_M || last >= first) return distanceHigh;
+    const double allowed = shape_.gapShare > 0 ? shape_.gapShare * distanceHigh : shape_.gapMetres;
+    // The progress along the flight from the one fix to the other bounds the gap at no cost (less
+    // the rounding of the frame), and so does the coarse table.
+    const double coarse = CoarseGap(last, first);
+    double gap = std::max(leastAfter_[first] - furthestBefore_[last] - 1e-6, coarse);
+    if (gap > allowed) return NO_ROUTE;
+    if ((nearToo || coarse > 0) && distanceHigh - gap > bestValue_ + ROUTE_TOLERANCE_M) {
+        gap = std::max(gap, GapLowerBound(last, first));
+        if (gap > allowed) return NO_ROUTE;
+    }
+    return distanceHigh - std::max(gap, 0.0);
+}
+
+double ClosedSearch::Bound(const RunNode& node) {
     const int corners = shape_.corners;
     std::size_t earliest = 0;
     for (int c = 0; c < corners; ++c) {
@@ -412,56 +635,117 @@ double ClosedSearch::Bound(const Node& node) {
         if (earliest > RunHigh(g_, node.runs[c])) return NO_ROUTE;  // not in time order
     }
     std::array<double, 3> longest{}, shortest{};
-    double distanceHigh = 0, distanceLow = 0;
     for (int c = 0; c < corners; ++c) {
         const GeoBox& a = g_.Box(node.runs[c].level, node.runs[c].block);
         const BoxRun& next = node.runs[(c + 1) % corners];
         const GeoBox& b = g_.Box(next.level, next.block);
-        longest[c] = GeodesicUpperBound(MaxChord(a, b));
+        longest[c] = MaxChord(a, b);
         shortest[c] = MinChord(a, b);
-        distanceHigh += longest[c];
-        distanceLow += shortest[c];
     }
-    if (shape_.fai) {
-        bool share28 = true, share25To45 = shape_.faiFrom500Km && distanceHigh >= 500000;
-        for (int c = 0; c < corners; ++c) {
-            const double othersLow = distanceLow - shortest[c];
-            const double othersHigh = distanceHigh - longest[c];
-            share28 = share28 && 0.72 * longest[c] >= 0.28 * othersLow;
-            share25To45 = share25To45 && 0.75 * longest[c] >= 0.25 * othersLow &&
-                          0.55 * shortest[c] <= 0.45 * othersHigh;
-        }
-        if (!share28 && !share25To45) return NO_ROUTE;
-    }
-    if (distanceHigh <= bestValue_ + ROUTE_TOLERANCE_M) return distanceHigh;
-    const std::size_t last = RunHigh(g_, node.runs[0]), first = RunLow(node.runs[corners - 1]);
-    const double allowed = shape_.gapShare > 0 ? shape_.gapShare * distanceHigh : shape_.gapMetres;
-    // The progress along the flight from the one fix to the other bounds the gap at no cost (less
-    // the rounding of the frame); the nearest chord is sought only when that does not settle it.
-    double gap = last < first ? leastAfter_[first] - furthestBefore_[last] - 1e-6 : 0;
-    if (gap > allowed) return NO_ROUTE;
-    if (distanceHigh - gap > bestValue_ + ROUTE_TOLERANCE_M) {
-        gap = GapLowerBound(last, first);
-        if (gap > allowed) return NO_ROUTE;
-    }
-    return distanceHigh - std::max(gap, 0.0);
+    longest = LegBounds(longest, corners);
+    const double distanceHigh = DistanceBound(shape_, longest, shortest);
+    if (distanceHigh <= NO_ROUTE) return NO_ROUTE;
+    return LessGap(distanceHigh, RunHigh(g_, node.runs[0]), RunLow(node.runs[corners - 1]), true);
 }
 
-void ClosedSearch::Measure(const Node& node) {
+double ClosedSearch::Bound(const CellNode& node) {
+    const int corners = shape_.corners;
+    std::array<double, 3> longest{}, shortest{};
+    // Whichever corner was flown first, it is no later than any cell's latest fix, and the last
+    // corner no earlier than any cell's earliest.
+    std::uint32_t last = tree_[node.cells[0]].latest, first = tree_[node.cells[0]].earliest;
+    for (int c = 0; c < corners; ++c) {
+        const PlaceTree::Cell& a = tree_[node.cells[c]];
+        const PlaceTree::Cell& b = tree_[node.cells[(c + 1) % corners]];
+        longest[c] = MaxChord(a.box, b.box);
+        shortest[c] = MinChord(a.box, b.box);
+        last = std::min(last, a.latest);
+        first = std::max(first, a.earliest);
+    }
+    longest = LegBounds(longest, corners);
+    const double distanceHigh = DistanceBound(shape_, longest, shortest);
+    if (distanceHigh <= NO_ROUTE) return NO_ROUTE;
+    // Where the coarse table finds the two sides within a run of each other, the nearest chord
+    // seldom settles a node of cells, whose fixes come from many passes.
+    return LessGap(distanceHigh, last, first, false);
+}
+
+void ClosedSearch::Measure(const RunNode& node) {
     const int corners = shape_.corners;
     std::vector<std::size_t> points(corners);
     for (int c = 0; c < corners; ++c) points[c] = RunLow(node.runs[c]);
     Offer(points, g_.ClosingGap(points.front(), points.back(), true, budget_));
 }
 
-void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+void ClosedSearch::MeasureLeaves(const CellNode& node) {
+    const int corners = shape_.corners;
+    std::array<const std::uint32_t*, 3> fixes{};
+    std::array<std::uint32_t, 3> counts{};
+    for (int c = 0; c < corners; ++c) {
+        const PlaceTree::Cell& cell = tree_[node.cells[c]];
+        fixes[c] = tree_.Fixes(cell);
+        counts[c] = cell.end - cell.begin;
+    }
+    std::vector<std::size_t> points(corners);
+    std::vector<double> legs(corners);
+    std::size_t combinations = 0;
+    const auto measure = [&](std::array<std::uint32_t, 3> at) {
+        ++combinations;
+        SortFew(at.data(), corners, std::less<>());
+        // The chords and the cheap gap bounds settle most combinations before any geodesic
+        // is measured.
+        std::array<double, 3> longest{}, shortest{};
+        double chords = 0;
+        for (int c = 0; c < corners; ++c) {
+            shortest[c] = g_.Chord(at[c], at[(c + 1) % corners]);
+            chords += shortest[c];
+        }
+        // The bound grows faster than the chord, so the bound of the sum exceeds the sum of the
+        // bounds but for their rounding margins (a micrometre each).
+        if (GeodesicUpperBound(chords) + 1e-5 <= bestValue_) return;
+        longest = LegBounds(shortest, corners);
+        const double high =
+            LessGap(DistanceBound(shape_, longest, shortest), at[0], at[corners - 1], false);
+        if (high <= bestValue_) return;
+        for (int c = 0; c < corners; ++c) {
+            points[c] = at[c];
+            legs[c] = c > 0 && corners == 2 ? legs[0] : g_.Geodesic(at[c], at[(c + 1) % corners]);
+        }
+        if (ShapeObjective(legs, 0) <= bestValue_ || !ShapeHolds(shape_, legs, 0)) return;
+        Offer(points, g_.ClosingGap(points.front(), points.back(), true, budget_));
+    };
+    // A cell that holds several corners gives each set of its fixes once.
+    const bool same01 = node.cells[0] == node.cells[1];
+    const bool same12 = corners == 3 && node.cells[1] == node.cells[2];
+    for (std::uint32_t a = 0; a < counts[0]; ++a) {
+        for (std::uint32_t b = same01 ? a : 0; b < counts[1]; ++b) {
+            if (corners == 2) {
+                measure({fixes[0][a], fixes[1][b], 0});
+                continue;
+            }
+            for (std::uint32_t c = same12 ? b : 0; c < counts[2]; ++c) {
+                measure({fixes[0][a], fixes[1][b], fixes[2][c]});
+            }
+        }
+    }
+    budget_->Expired(combinations);
+}
+
+// The objective of the closed route through `points` with the gap, or NO_ROUTE when it does not
+// have the shape.
+double ClosedObjective(const RouteGeometry& g, const ClosedShape& shape,
+                       const std::vector<std::size_t>& points, double gap) {
     const std::size_t corners = points.size();
     std::vector<double> legs(corners);
     for (std::size_t c = 0; c < corners; ++c) {
-        legs[c] = g_.Geodesic(points[c], points[(c + 1) % corners]);
+        legs[c] = g.Geodesic(points[c], points[(c + 1) % corners]);
     }
-    if (!ShapeHolds(shape_, legs, gap.metres)) return;
-    const double value = ShapeObjective(legs, gap.metres);
+    return ShapeHolds(shape, legs, gap) ? ShapeObjective(legs, gap) : NO_ROUTE;
+}
+
+void ClosedSearch::Offer(const std::vector<std::size_t>& points, const RouteGeometry::Gap& gap) {
+    const double value = ClosedObjective(g_, shape_, points, gap.metres);
+    if (value <= NO_ROUTE) return;
     if (!best_.found || value > bestValue_) {
         best_.found = true;
         best_.points = points;
@@ -514,6 +798,89 @@ bool ClosedSearch::OnlyPointRoutes() const {
     return noPair(slack, slack);
 }
 
+bool ClosedSearch::StepRuns() {
+    if (runStack_.empty()) return false;
+    const RunNode node = runStack_.back();
+    runStack_.pop_back();
+    if (node.bound <= bestValue_ + ROUTE_TOLERANCE_M) {
+        runUpper_ = std::max(runUpper_, node.bound);
+        return true;
+    }
+    int widest = -1;
+    double widestSize = -1;
+    for (int c = 0; c < shape_.corners; ++c) {
+        const BoxRun& run = node.runs[c];
+        if (run.level == 0) continue;
+        const GeoBox& box = g_.Box(run.level, run.block);
+        const double size = ChordMetres(box.low, box.high);
+        if (size > widestSize) {
+            widestSize = size;
+            widest = c;
+        }
+    }
+    if (widest < 0) {
+        Measure(node);
+        return true;
+    }
+    std::array<RunNode, 2> halves;
+    int count = 0;
+    const BoxRun& run = node.runs[widest];
+    for (std::size_t child = 2 * run.block;
+         child <= 2 * run.block + 1 && child < g_.Blocks(run.level - 1); ++child) {
+        RunNode half = node;
+        half.runs[widest] = {run.level - 1, child};
+        half.bound = Bound(half);
+        if (half.bound > NO_ROUTE) halves[count++] = half;
+    }
+    // The more promising half on top.
+    if (count == 2 && halves[0].bound > halves[1].bound) std::swap(halves[0], halves[1]);
+    runStack_.insert(runStack_.end(), halves.begin(), halves.begin() + count);
+    return true;
+}
+
+bool ClosedSearch::StepCells() {
+    if (cellStack_.empty()) return false;
+    const int corners = shape_.corners;
+    const CellNode node = cellStack_.back();
+    cellStack_.pop_back();
+    if (node.bound <= bestValue_ + ROUTE_TOLERANCE_M) {
+        cellUpper_ = std::max(cellUpper_, node.bound);
+        return true;
+    }
+    std::int32_t widest = -1;
+    for (int c = 0; c < corners; ++c) {
+        const PlaceTree::Cell& cell = tree_[node.cells[c]];
+        if (cell.low >= 0 && (widest < 0 || cell.size > tree_[widest].size)) {
+            widest = node.cells[c];
+        }
+    }
+    if (widest < 0) {
+        MeasureLeaves(node);
+        return true;
+    }
+    // Every corner in the widest cell goes to one of its halves: with k such corners, the halves
+    // take 0..k of them, each set of cells once.
+    const int copies = int(std::count(node.cells.begin(), node.cells.begin() + corners, widest));
+    std::array<CellNode, 4> children;
+    int count = 0;
+    for (int inLow = 0; inLow <= copies; ++inLow) {
+        CellNode child = node;
+        int placed = 0;
+        for (int c = 0; c < corners; ++c) {
+            if (node.cells[c] != widest) continue;
+            child.cells[c] = placed++ < inLow ? tree_[widest].low : tree_[widest].high;
+        }
+        SortFew(child.cells.data(), corners, std::less<>());
+        child.bound = Bound(child);
+        if (child.bound > NO_ROUTE) children[count++] = child;
+    }
+    // The most promising child on top.
+    SortFew(children.data(), count,
+            [](const CellNode& x, const CellNode& y) { return x.bound < y.bound; });
+    cellStack_.insert(cellStack_.end(), children.begin(), children.begin() + count);
+    return true;
+}
+
 FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudget& budget) {
     if (g_.Size() == 0) return best_;
     budget_ = &budget;
@@ -526,53 +893,35 @@ FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudg
         best_.bound = bestValue_;
         return best_;
     }
-    Node root;
-    for (int c = 0; c < shape_.corners; ++c) root.runs[c] = {g_.TopLevel(), 0};
-    root.bound = Bound(root);
-    std::vector<Node> stack;
-    if (root.bound > NO_ROUTE) stack.push_back(root);
-    while (!stack.empty()) {
-        if (budget.Expired()) {
-            for (const Node& node : stack) upper_ = std::max(upper_, node.bound);
-            break;
+    RunNode runRoot;
+    for (int c = 0; c < shape_.corners; ++c) runRoot.runs[c] = {g_.TopLevel(), 0};
+    runRoot.bound = Bound(runRoot);
+    if (runRoot.bound > NO_ROUTE) runStack_.push_back(runRoot);
+    CellNode cellRoot;
+    cellRoot.bound = Bound(cellRoot);
+    if (cellRoot.bound > NO_ROUTE) cellStack_.push_back(cellRoot);
+    // Turns of equal work (the steps the budget counts), each a few hundred nodes, so that the
+    // search that proves first is never slowed by more than half.
+    constexpr std::size_t STEPS_A_TURN = 1024;
+    bool runsLeft = true, cellsLeft = true;
+    while (runsLeft && cellsLeft && !budget.Spent()) {
+        for (const std::size_t from = budget.Taken();
+             runsLeft && budget.Taken() - from < STEPS_A_TURN && !budget.Expired();) {
+            runsLeft = StepRuns();
         }
-        const Node node = stack.back();
-        stack.pop_back();
-        if (node.bound <= bestValue_ + ROUTE_TOLERANCE_M) {
-            upper_ = std::max(upper_, node.bound);
-            continue;
+        for (const std::size_t from = budget.Taken();
+             runsLeft && cellsLeft && budget.Taken() - from < STEPS_A_TURN && !budget.Expired();) {
+            cellsLeft = StepCells();
         }
-        int widest = -1;
-        double widestSize = -1;
-        for (int c = 0; c < shape_.corners; ++c) {
-            const BoxRun& run = node.runs[c];
-            if (run.level == 0) continue;
-            const GeoBox& box = g_.Box(run.level, run.block);
-            const double size = ChordMetres(box.low, box.high);
-            if (size > widestSize) {
-                widestSize = size;
-                widest = c;
-            }
-        }
-        if (widest < 0) {
-            Measure(node);
-            continue;
-        }
-        std::array<Node, 2> halves;
-        int count = 0;
-        const BoxRun& run = node.runs[widest];
-        for (std::size_t child = 2 * run.block;
-             child <= 2 * run.block + 1 && child < g_.Blocks(run.level - 1); ++child) {
-            Node half = node;
-            half.runs[widest] = {run.level - 1, child};
-            half.bound = Bound(half);
-            if (half.bound > NO_ROUTE) halves[count++] = half;
-        }
-        // The more promising half on top.
-        if (count == 2 && halves[0].bound > halves[1].bound) std::swap(halves[0], halves[1]);
-        for (int h = 0; h < count; ++h) stack.push_back(halves[h]);
     }
-    best_.bound = std::max(upper_, bestValue_);
+    // Each search's bound: its dropped nodes' and those left on its stack.
+    for (const RunNode& node : runStack_) runUpper_ = std::max(runUpper_, node.bound);
+    for (const CellNode& node : cellStack_) cellUpper_ = std::max(cellUpper_, node.bound);
+    double upper = std::max(runUpper_, cellUpper_);
+    if (!runsLeft) upper = std::min(upper, runUpper_);
+    if (!cellsLeft) upper = std::min(upper, cellUpper_);
+    if (runsLeft && cellsLeft) upper = std::min(runUpper_, cellUpper_);
+    best_.bound = std::max(upper, bestValue_);
     return best_;
 }
 
@@ -580,5 +929,20 @@ FoundRoute ClosedSearch::Search(const std::vector<FoundRoute>& known, SearchBudg
 
 FoundRoute BestClosedRoute(const RouteGeometry& geometry, const ClosedShape& shape,
                            const std::vector<FoundRoute>& known, SearchBudget& budget) {
+    // With the time spent, not even the search's tables are made: the best known route, and
+    // every leg bounded by the flight's size.
+    if (budget.Spent() && geometry.Size() > 0) {
+        FoundRoute best;
+        for (const FoundRoute& route : known) {
+            if (!route.found || route.points.size() != std::size_t(shape.corners)) continue;
+            const double metres = ClosedObjective(geometry, shape, route.points, route.gap.metres);
+            if (metres > NO_ROUTE && (!best.found || metres > best.metres)) {
+                best = route;
+                best.metres = metres;
+            }
+        }
+        best.bound = std::max(best.metres, shape.corners * FlightSizeBound(geometry));
+        return best;
+    }
     return ClosedSearch(geometry, shape).Search(known, budget);
 }

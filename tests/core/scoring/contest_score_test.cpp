@@ -329,6 +329,26 @@ TEST(ContestScore, TimeLimitGivesTheBestSoFar) {
     EXPECT_GT(score.best.score, 0);
 }
 
+// Scores under each rule set with a fake clock that moves `step` seconds a look, and hands each
+// score and the real seconds it took to `check`.
+template <typename Check>
+void ScoreOnFakeClock(const IgcFlight& flight, double maxSeconds, double step, Check check) {
+    for (const ContestRules rules :
+         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
+        SCOPED_TRACE(ContestRulesName(rules));
+        double now = 0;
+        ScoreOptions options;
+        options.rules = rules;
+        options.maxSeconds = maxSeconds;
+        options.clock = [&] { return now += step; };
+        const auto started = std::chrono::steady_clock::now();
+        const FlightScore score = ScoreFlight(flight, options);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+        EXPECT_FALSE(score.optimal);
+        check(score, taken.count());
+    }
+}
+
 // The clock is looked at every few hundred steps of any search, the closing gap's included:
 // fixes strewn over one disc make every gap search long, and the scorer still stops at the
 // limit, wherever it is. The fake clock moves a quarter second a look; the real time the scorer
@@ -340,24 +360,31 @@ TEST(ContestScore, TimeLimitHoldsWhereverTheSearchIs) {
     for (int i = 0; i < 3600; ++i) {
         strewn.push_back(Toward(Corner{}, azimuth(random), std::sqrt(share(random))));
     }
-    const Flown disc = Fly(strewn, 0, 1);
-    for (const ContestRules rules :
-         {ContestRules::XContest, ContestRules::Olc, ContestRules::WeGlide}) {
-        SCOPED_TRACE(ContestRulesName(rules));
-        double now = 0;
-        ScoreOptions options;
-        options.rules = rules;
-        options.maxSeconds = 50;
-        options.clock = [&] { return now += 0.25; };
-        const auto started = std::chrono::steady_clock::now();
-        const FlightScore score = ScoreFlight(disc.flight, options);
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
-        EXPECT_FALSE(score.optimal);
-        EXPECT_LE(score.seconds, 50.5);
-        // Two hundred looks of a few hundred steps each: milliseconds, where a search that
-        // looks too seldom takes seconds.
-        EXPECT_LT(taken.count(), 1.0);
-    }
+    ScoreOnFakeClock(Fly(strewn, 0, 1).flight, 50, 0.25,
+                     [](const FlightScore& score, double taken) {
+                         EXPECT_LE(score.seconds, 50.5);
+                         // Two hundred looks of a few hundred steps each: milliseconds, where a
+                         // search that looks too seldom takes seconds.
+                         EXPECT_LT(taken, 1.0);
+                     });
+}
+
+// The set-up is under the limit too: the free distance's programme and the closed searches'
+// tables are not begun once the time is spent, so a long flight comes back at once with the
+// best found. The fake clock is spent at its first look; the real time shows the work after it.
+TEST(ContestScore, TimeLimitHoldsFromTheStart) {
+    std::vector<Corner> circles;
+    for (int i = 0; i < 60000; ++i) circles.push_back(Toward(Corner{}, i * 3.6, 10));
+    double fastest = 1e9;
+    ScoreOnFakeClock(Fly(circles, 0, 1).flight, 0.5, 1,
+                     [&](const FlightScore& score, double taken) {
+                         EXPECT_TRUE(score.best.flown);
+                         EXPECT_GE(score.bound, score.best.score);
+                         fastest = std::min(fastest, taken);
+                     });
+    // Tens of milliseconds to read the fixes, where a set-up that ignores the limit takes a
+    // second; the fastest rule set, as the machine may be busy.
+    EXPECT_LT(fastest, 0.3);
 }
 
 // One scorer for the three rule sets shares its searches; each result is the one the rule set
