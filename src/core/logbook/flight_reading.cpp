@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,19 @@
 #include "logbook.h"
 
 namespace {
+
+// A header's value as the logbook shows it: recorders write "NIL" where there is none (no second
+// pilot) and "NKN" where it is not known, which is no name to list or total by.
+std::string HeaderValue(const std::string& value) {
+    std::string text = IgcTextUtf8(value);
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    const std::string trimmed =
+        first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    std::string upper = trimmed;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "NIL" || upper == "NKN" ? std::string() : text;
+}
 
 // Engine noise in the first minutes after take-off is a self-launch: half the scale is far above
 // the wind and vario noise of a glider and below a running engine.
@@ -217,11 +231,11 @@ std::optional<LogbookFlight> ReadLogbookFlight(const std::filesystem::path& path
     flight.hash = HashHex(hash);
     flight.path = path.string();
     flight.date = igc.date;
-    flight.pilot = IgcTextUtf8(igc.pilot);
-    flight.copilot = IgcTextUtf8(igc.copilot);
-    flight.gliderType = IgcTextUtf8(igc.gliderType);
-    flight.registration = IgcTextUtf8(igc.gliderId);
-    flight.competitionId = IgcTextUtf8(igc.competitionId);
+    flight.pilot = HeaderValue(igc.pilot);
+    flight.copilot = HeaderValue(igc.copilot);
+    flight.gliderType = HeaderValue(igc.gliderType);
+    flight.registration = HeaderValue(igc.gliderId);
+    flight.competitionId = HeaderValue(igc.competitionId);
     flight.seal = SealStateText(JudgeSeal(seal, keys));
 
     // Of the figures the logbook keeps only the times and the declared course: the course is

@@ -458,6 +458,18 @@ TEST_F(LogbookTest, ReadsWhatTheLogbookShowsOfAFlight) {
         EXPECT_EQ(flight->hash.size(), 64u);
         EXPECT_NE(flight->seal, "validated");
     }
+    // "NIL" (none) and "NKN" (not known) are no one's names.
+    for (const std::string none : {"NIL", "nkn", " NIL "}) {
+        Shape shape;
+        shape.copilot = none;
+        shape.pilot = none;
+        const auto path = WriteFlight("none.igc", shape);
+        std::string error;
+        const auto flight = ReadLogbookFlight(path, QuickReading(), error);
+        ASSERT_TRUE(flight) << error;
+        EXPECT_EQ(flight->copilot, "") << none;
+        EXPECT_EQ(flight->pilot, "") << none;
+    }
 
     // Places: a waypoint within 2 km by its name, else the coordinates.
     WaypointList waypoints;
