@@ -12,6 +12,7 @@
 #include "core/scoring/contest_score.h"
 #include "gui/flightview/flight_view.h"
 
+class BackgroundJob;
 class BackgroundScore;
 class CAirspacePane;
 class BarogramChart;
@@ -61,8 +62,12 @@ public:
     CTrackWidget* Track() const { return track_; }
     // The route's tab and, beside it, the Task and Flight tabs of the debrief.
     QTabWidget* Tabs() const { return tabs_; }
+    // Null until their figures come; the tabs say "working it out ..." till then.
     CTaskPane* TaskPane() const { return taskPane_; }
     CPhasesPane* PhasesPane() const { return phasesPane_; }
+    // The jobs that fill the Task and Flight tabs, started once the window is up.
+    BackgroundJob* TaskJob() const { return taskJob_; }
+    BackgroundJob* PhasesJob() const { return phasesJob_; }
     CBarogramView* BarogramView() const { return barogram_; }
     QLabel* SealBadgeLabel() const { return badge_; }
     QComboBox* RulesBox() const { return rules_; }
@@ -83,6 +88,8 @@ private:
     void ShowScore(const FlightScore& score);
     void ShowImprovedRoute(const FlightScore& score);
     void ShowContestLink();
+    void StartDebrief();
+    void FillTab(QWidget* working, QWidget* pane);
 
     FlightViewData data_;
     std::shared_ptr<const IgcFlight> flight_;
@@ -90,6 +97,10 @@ private:
     QTabWidget* tabs_ = nullptr;
     CTaskPane* taskPane_ = nullptr;
     CPhasesPane* phasesPane_ = nullptr;
+    BackgroundJob* taskJob_ = nullptr;
+    BackgroundJob* phasesJob_ = nullptr;
+    QWidget* taskWorking_ = nullptr;
+    QWidget* phasesWorking_ = nullptr;
     CBarogramView* barogram_ = nullptr;
     QLabel* badge_ = nullptr;
     QComboBox* rules_ = nullptr;
