@@ -49,7 +49,8 @@ private:
 
 // The flight's contest score is worked out on a thread of its own under the rule set chosen
 // (kept in the settings); the best route found so far is drawn over the track as the search
-// improves it, "not proven" until the search ends.
+// improves it, "not proven" until the search ends. The Task and Flight tabs are worked out on
+// threads of their own too: the badges' route search takes seconds on a long flight.
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
