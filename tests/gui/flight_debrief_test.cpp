@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <cmath>
 #include <numbers>
 
@@ -95,7 +96,8 @@ protected:
         Open();
     }
 
-    // The one view File > Open IGC file opens on `bytes`, or none.
+    // The one view File > Open IGC file opens on `bytes` once its Task and Flight tabs are
+    // filled, or none.
     CFlightViewDlg* OpenFlight(const QByteArray& bytes) {
         dialogs.pickedFile = DataHome() + QStringLiteral("/flight.igc");
         QFile file(dialogs.pickedFile);
@@ -103,7 +105,10 @@ protected:
         file.close();
         window->MenuAction(ID_OPEN_IGC)->trigger();
         const QList<CFlightViewDlg*> views = window->findChildren<CFlightViewDlg*>();
-        return views.size() == 1 ? views.front() : nullptr;
+        if (views.size() != 1) return nullptr;
+        CFlightViewDlg* view = views.front();
+        EXPECT_TRUE(QTest::qWaitFor([view] { return view->TaskPane() && view->PhasesPane(); }));
+        return view;
     }
 };
 

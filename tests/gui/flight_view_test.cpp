@@ -27,12 +27,15 @@
 #include <utility>
 
 #include "gui/app/main_dlg.h"
+#include "gui/base/background_job.h"
 #include "gui/base/background_score.h"
 #include "gui/base/vtm_connect_app.h"
 #include "gui/flightview/airspace_pane.h"
 #include "gui/flightview/barogram_chart.h"
 #include "gui/flightview/flight_picture.h"
 #include "gui/flightview/flight_view_dlg.h"
+#include "gui/flightview/phases_pane.h"
+#include "gui/flightview/task_pane.h"
 #include "gui/flightview/track_painter.h"
 #include "gui/flightview/track_widget.h"
 #include "gui_fakes.h"
@@ -155,6 +158,17 @@ TEST(BarogramChart, LabelsTheTimeAxisOfShortAndLongFlights) {
     }
 }
 
+// Holds a background job until the test lets it go.
+struct Hold {
+    std::promise<void> promise;
+    std::shared_future<void> released = promise.get_future().share();
+    bool done = false;
+    void Release() {
+        if (!std::exchange(done, true)) promise.set_value();
+    }
+    ~Hold() { Release(); }  // before the window, and the view with its jobs, goes
+};
+
 class FlightViewTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -265,15 +279,7 @@ TEST_F(FlightViewTest, ShowsTheBestContestRouteUnderTheChosenRules) {
 // The best route found is drawn while the search goes on, "not proven" beside it, until the
 // proven one replaces it. The search is held after each better route until the test lets it go.
 TEST_F(FlightViewTest, DrawsTheBestRouteSoFarUntilTheProofComes) {
-    struct Hold {
-        std::promise<void> promise;
-        std::shared_future<void> released = promise.get_future().share();
-        bool done = false;
-        void Release() {
-            if (!std::exchange(done, true)) promise.set_value();
-        }
-        ~Hold() { Release(); }  // before the window, and the view with its search, goes
-    } hold;
+    Hold hold;
     CFlightViewDlg* view = OpenDataFlight(QStringLiteral("triangle.igc"));
     ASSERT_TRUE(view);
     QSignalSpy scored(view, &CFlightViewDlg::Scored);
@@ -301,6 +307,54 @@ TEST_F(FlightViewTest, DrawsTheBestRouteSoFarUntilTheProofComes) {
         score->text(),
         QStringLiteral("classic 32.6 km + 0.3 \u00d7 FAI triangle 32.6 km = 42.3 points (olc)"));
     ASSERT_TRUE(view->Track()->Route());
+}
+
+// The Task and Flight tabs say "working it out ..." while their figures are worked out off the
+// window's thread, the declared zones already over the track, and show the figures when they come.
+TEST_F(FlightViewTest, TheDebriefTabsAreWorkedOutWhileTheWindowIsUp) {
+    Hold hold;
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("task-flown.igc"));
+    ASSERT_TRUE(view);
+    for (BackgroundJob* job : {view->TaskJob(), view->PhasesJob()})
+        job->SetHold([released = hold.released] { released.wait(); });
+    QCoreApplication::processEvents();
+    for (const int tab : {1, 2}) {
+        const auto* working = qobject_cast<const QLabel*>(view->Tabs()->widget(tab));
+        ASSERT_TRUE(working);
+        EXPECT_EQ(working->text(), QStringLiteral("working it out ..."));
+    }
+    EXPECT_FALSE(view->TaskPane());
+    EXPECT_EQ(view->Track()->Overlay().lines.size(), 2u);
+    EXPECT_TRUE(view->Track()->Overlay().achieved.isEmpty());
+    view->Tabs()->setCurrentIndex(1);
+
+    hold.Release();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->TaskPane() && view->PhasesPane(); }));
+    EXPECT_EQ(view->Tabs()->currentWidget(), view->TaskPane());
+    EXPECT_EQ(view->Tabs()->widget(2), view->PhasesPane());
+    EXPECT_EQ(view->Tabs()->tabText(1), QStringLiteral("&Task"));
+    EXPECT_EQ(view->Tabs()->tabText(2), QStringLiteral("&Flight"));
+    EXPECT_EQ(view->Track()->Overlay().achieved.size(), 3);
+    delete view;
+}
+
+// Closed while its tabs are worked out: the work ends with the view and its figures are dropped.
+TEST_F(FlightViewTest, ClosingWhileTheTabsAreWorkedOutDropsTheirFigures) {
+    Hold hold;
+    std::promise<void> started;
+    CFlightViewDlg* view = OpenDataFlight(QStringLiteral("task-flown.igc"));
+    ASSERT_TRUE(view);
+    view->TaskJob()->SetHold([&started, released = hold.released] {
+        started.set_value();
+        released.wait();
+    });
+    QCoreApplication::processEvents();
+    started.get_future().wait();
+    hold.Release();
+    view->close();  // deleted on close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(OpenViews(*window).isEmpty());
 }
 
 // The airspace folder is chosen once in the Airspace tab and kept; the flight is checked against

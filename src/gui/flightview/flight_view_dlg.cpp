@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "gui/base/background_job.h"
 #include "gui/base/background_score.h"
 #include "gui/base/busy_cursor.h"
 #include "gui/base/dialog_interface.h"
@@ -49,6 +50,14 @@ QLabel* MakeBadge(const SealVerdict& seal, QWidget* parent) {
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; "
                                         "border-radius: 6px; padding: 6px; }")
                              .arg(badge.background.name()));
+    return label;
+}
+
+// What a tab shows until its figures come: the score box's words.
+QWidget* MakeWorkingLabel(QWidget* parent) {
+    auto* label = new QLabel(QStringLiteral("working it out ..."), parent);
+    label->setObjectName(QStringLiteral("workingItOut"));
+    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -157,13 +166,19 @@ CFlightViewDlg::CFlightViewDlg(FlightViewData data, std::shared_ptr<const IgcFli
     tabs_ = new QTabWidget(this);
     tabs_->addTab(track_, QStringLiteral("&Route"));
     if (flight_) {
-        // The check, the badges and the phases of eight hours at a fix a second take some 60 ms.
-        const TaskDebrief debrief = MakeTaskDebrief(*flight_, data_.seal.Valid());
-        taskPane_ = new CTaskPane(debrief, this);
-        track_->SetTaskOverlay(MakeTaskOverlay(data_.track, debrief));
-        phasesPane_ = new CPhasesPane(FindFlightPhases(*flight_), this);
-        tabs_->addTab(taskPane_, QStringLiteral("&Task"));
-        tabs_->addTab(phasesPane_, QStringLiteral("&Flight"));
+        // The declared zones are drawn at once; the route through them comes with the check.
+        TaskDebrief declared;
+        declared.task = TaskFromDeclaration(*flight_);
+        track_->SetTaskOverlay(MakeTaskOverlay(data_.track, declared));
+        taskJob_ = new BackgroundJob(this);
+        phasesJob_ = new BackgroundJob(this);
+        taskWorking_ = MakeWorkingLabel(this);
+        phasesWorking_ = MakeWorkingLabel(this);
+        tabs_->addTab(taskWorking_, QStringLiteral("&Task"));
+        tabs_->addTab(phasesWorking_, QStringLiteral("&Flight"));
+        // Queued: the window is up before the jobs share its core, and a test can hold them.
+        QMetaObject::invokeMethod(
+            this, [this] { StartDebrief(); }, Qt::QueuedConnection);
     }
     panes->addWidget(tabs_);
     panes->addWidget(barogramPane);
@@ -242,6 +257,34 @@ void CFlightViewDlg::ShowScore(const FlightScore& score) {
     }
     track_->SetRoute(MakeTrackRoute(data_.track, score));
     emit Scored();
+}
+
+// The task check with the badges' route search, and the phases, take seconds on a long flight.
+void CFlightViewDlg::StartDebrief() {
+    taskJob_->Start(
+        [flight = flight_, sealValid = data_.seal.Valid()] {
+            return MakeTaskDebrief(*flight, sealValid);
+        },
+        [this](const TaskDebrief& debrief) {
+            taskPane_ = new CTaskPane(debrief, this);
+            track_->SetTaskOverlay(MakeTaskOverlay(data_.track, debrief));
+            FillTab(std::exchange(taskWorking_, nullptr), taskPane_);
+        });
+    phasesJob_->Start([flight = flight_] { return FindFlightPhases(*flight); },
+                      [this](const FlightPhases& phases) {
+                          phasesPane_ = new CPhasesPane(phases, this);
+                          FillTab(std::exchange(phasesWorking_, nullptr), phasesPane_);
+                      });
+}
+
+void CFlightViewDlg::FillTab(QWidget* working, QWidget* pane) {
+    const int index = tabs_->indexOf(working);
+    const bool current = tabs_->currentIndex() == index;
+    const QString text = tabs_->tabText(index);
+    tabs_->removeTab(index);
+    tabs_->insertTab(index, pane, text);
+    if (current) tabs_->setCurrentIndex(index);
+    delete working;
 }
 
 void CFlightViewDlg::ShowContestLink() {

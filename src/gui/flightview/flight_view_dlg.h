@@ -12,6 +12,7 @@
 #include "core/scoring/contest_score.h"
 #include "gui/flightview/flight_view.h"
 
+class BackgroundJob;
 class BackgroundScore;
 class CAirspacePane;
 class BarogramChart;
@@ -48,7 +49,8 @@ private:
 
 // The flight's contest score is worked out on a thread of its own under the rule set chosen
 // (kept in the settings); the best route found so far is drawn over the track as the search
-// improves it, "not proven" until the search ends.
+// improves it, "not proven" until the search ends. The Task and Flight tabs are worked out on
+// threads of their own too: the badges' route search takes seconds on a long flight.
 class CFlightViewDlg : public QDialog {
     Q_OBJECT
 public:
@@ -61,8 +63,12 @@ public:
     CTrackWidget* Track() const { return track_; }
     // The route's tab and, beside it, the Task and Flight tabs of the debrief.
     QTabWidget* Tabs() const { return tabs_; }
+    // Null until their figures come; the tabs say "working it out ..." till then.
     CTaskPane* TaskPane() const { return taskPane_; }
     CPhasesPane* PhasesPane() const { return phasesPane_; }
+    // The jobs that fill the Task and Flight tabs, started once the window is up.
+    BackgroundJob* TaskJob() const { return taskJob_; }
+    BackgroundJob* PhasesJob() const { return phasesJob_; }
     CBarogramView* BarogramView() const { return barogram_; }
     QLabel* SealBadgeLabel() const { return badge_; }
     QComboBox* RulesBox() const { return rules_; }
@@ -83,6 +89,8 @@ private:
     void ShowScore(const FlightScore& score);
     void ShowImprovedRoute(const FlightScore& score);
     void ShowContestLink();
+    void StartDebrief();
+    void FillTab(QWidget* working, QWidget* pane);
 
     FlightViewData data_;
     std::shared_ptr<const IgcFlight> flight_;
@@ -90,6 +98,10 @@ private:
     QTabWidget* tabs_ = nullptr;
     CTaskPane* taskPane_ = nullptr;
     CPhasesPane* phasesPane_ = nullptr;
+    BackgroundJob* taskJob_ = nullptr;
+    BackgroundJob* phasesJob_ = nullptr;
+    QWidget* taskWorking_ = nullptr;
+    QWidget* phasesWorking_ = nullptr;
     CBarogramView* barogram_ = nullptr;
     QLabel* badge_ = nullptr;
     QComboBox* rules_ = nullptr;
