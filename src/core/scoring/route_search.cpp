@@ -345,7 +345,7 @@ void LongestPathSearch::ExtendLegTo(int k, std::size_t j) {
     if (cost.runs > FEW_NODES && !places_) PlaceFixes(k, j);
     const bool cells =
         cost.runs > FEW_NODES &&
-        (2 * cost.cells < cost.runs) != (j % TRY_OTHER_EVERY == TRY_OTHER_EVERY - 1);
+        (cost.cells < cost.runs) != (j % TRY_OTHER_EVERY == TRY_OTHER_EVERY - 1);
     const std::size_t before = nodes_;
     if (cells && SearchCells(e, 2 * cost.runs + TRY_OTHER_EVERY)) {
         cost.cells = nodes_ - before;
