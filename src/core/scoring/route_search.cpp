@@ -32,6 +32,9 @@
 // the excess its predecessors carry, rather than on the knife edge of one shared tolerance. The
 // share does not depend on how many legs the search goes on to, so the routes of the first legs
 // come out the same whether the search stops there or not.
+// Over a flight that keeps coming back (circles over one disc), the runs open every pass near the
+// farthest places; there a fix's search goes over cells of places instead (PlaceTree), each
+// bounded by the largest upper of its fixes so far plus the longest chord bound from its box.
 //
 // Closed routes: two depth-first branch and bounds, run in turns until one finishes. One takes a
 // run of fixes per corner, in time order; the other a cell of places per corner, time left aside
@@ -341,7 +344,7 @@ void LongestPathSearch::ExtendLegTo(int k, std::size_t j) {
     Cost& cost = cost_[k];
     // Where the runs settle in a few nodes (the pivots of a glide), the cells are not tried:
     // their bounds are looser by up to the tolerance, which would keep later pivots from settling.
-    constexpr std::size_t FEW_NODES = 256;
+    constexpr std::size_t FEW_NODES = 1024;
     if (cost.runs > FEW_NODES && !places_) PlaceFixes(k, j);
     const bool cells =
         cost.runs > FEW_NODES &&

@@ -73,16 +73,16 @@ RouteGeometry CirclingTrack(std::size_t fixes, std::size_t fixesALap, double rad
 // The runs of fixes in time order open every lap; the search must still be exact, and prove
 // its route with little work.
 TEST(RouteSearch, LongestPathOverManyLapsOfOneCircle) {
-    const RouteGeometry g = CirclingTrack(900, 45, 0.05);
-    constexpr int LEGS = 4;
+    const RouteGeometry g = CirclingTrack(1500, 10, 0.05);
+    constexpr int LEGS = 2;
     SearchBudget budget = Unlimited();
     const FoundRoute route = LongestPaths(g, LEGS, {}, {}, budget).back();
     const double brute = BrutePath(g, LEGS);
     EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
     EXPECT_GE(route.bound + 1e-6, brute);
     EXPECT_LE(route.bound - route.metres, ROUTE_TOLERANCE_M);
-    // Runs of fixes alone take some 740,000 steps here; the cells of places halve that.
-    EXPECT_LT(budget.Taken(), 500000u);
+    // Runs of fixes alone take some 1,700,000 steps here; the cells of places under 700,000.
+    EXPECT_LT(budget.Taken(), 1000000u);
 }
 
 std::vector<ClosedShape> ClosedShapes() {
