@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 // Longest path: dynamic programming over the fixes in time order. best[k][j] is the longest
@@ -31,6 +32,9 @@
 // the excess its predecessors carry, rather than on the knife edge of one shared tolerance. The
 // share does not depend on how many legs the search goes on to, so the routes of the first legs
 // come out the same whether the search stops there or not.
+// Over a flight that keeps coming back (circles over one disc), the runs open every pass near the
+// farthest places; there a fix's search goes over cells of places instead (PlaceTree), each
+// bounded by the largest upper of its fixes so far plus the longest chord bound from its box.
 //
 // Closed routes: two depth-first branch and bounds, run in turns until one finishes. One takes a
 // run of fixes per corner, in time order; the other a cell of places per corner, time left aside
@@ -73,6 +77,8 @@ struct Layer {
     std::vector<double> value, upper;
     // Levels from 1: the largest upper of the run, and its reach (CloseRunsEndingAt).
     std::vector<std::vector<double>> upperOfRun, reachOfRun;
+    // The largest upper of the fixes so far in each cell of places.
+    std::vector<double> upperOfCell;
 };
 
 Layer EmptyLayer(const RouteGeometry& g) {
@@ -147,6 +153,94 @@ private:
 
 namespace {
 
+// The fixes in a tree of boxes of their places, time left aside: a closed route's distance does
+// not depend on the order in which its corners were flown, and a flight that passes one place many
+// times (runs along a ridge, circles over one disc) has all its passes in one cell, where runs of
+// fixes in time order would give each pass its own and multiply the combinations by the passes.
+// Each cell keeps the earliest and latest of its fixes, which bound the closing gap.
+class PlaceTree {
+public:
+    struct Cell {
+        GeoBox box;
+        std::uint32_t begin = 0, end = 0;        // its fixes in Fixes()
+        std::uint32_t earliest = 0, latest = 0;  // fix positions
+        std::int32_t low = -1, high = -1;        // the halves; none in a leaf
+        double size = 0;                         // the box's diagonal
+        std::int32_t parent = -1;
+    };
+
+    explicit PlaceTree(const RouteGeometry& g) : g_(g) {
+        order_.resize(g.Size());
+        leafOf_.resize(g.Size());
+        std::iota(order_.begin(), order_.end(), 0u);
+        if (!order_.empty()) Build(0, std::uint32_t(order_.size()));
+    }
+    const Cell& operator[](std::int32_t c) const { return cells_[c]; }
+    // A leaf's fixes in time order.
+    const std::uint32_t* Fixes(const Cell& cell) const { return order_.data() + cell.begin; }
+    std::size_t Cells() const { return cells_.size(); }
+    std::int32_t LeafOf(std::size_t fix) const { return leafOf_[fix]; }
+
+private:
+    static constexpr std::uint32_t LEAF_FIXES = 4;
+
+    std::int32_t Build(std::uint32_t begin, std::uint32_t end) {
+        const std::int32_t id = std::int32_t(cells_.size());
+        cells_.emplace_back();
+        Cell cell;
+        cell.begin = begin;
+        cell.end = end;
+        const GeoPoint& first = g_.FramePoint(order_[begin]);
+        cell.box = {first, first};
+        cell.earliest = cell.latest = order_[begin];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const GeoPoint& p = g_.FramePoint(order_[k]);
+            cell.box.low = {std::min(cell.box.low.x, p.x), std::min(cell.box.low.y, p.y),
+                            std::min(cell.box.low.z, p.z)};
+            cell.box.high = {std::max(cell.box.high.x, p.x), std::max(cell.box.high.y, p.y),
+                             std::max(cell.box.high.z, p.z)};
+            cell.earliest = std::min(cell.earliest, order_[k]);
+            cell.latest = std::max(cell.latest, order_[k]);
+        }
+        // As the runs' boxes: a micrometre wider than the points, for the rounding.
+        constexpr double MARGIN_M = 1e-6;
+        cell.box.low = {cell.box.low.x - MARGIN_M, cell.box.low.y - MARGIN_M,
+                        cell.box.low.z - MARGIN_M};
+        cell.box.high = {cell.box.high.x + MARGIN_M, cell.box.high.y + MARGIN_M,
+                         cell.box.high.z + MARGIN_M};
+        cell.size = ChordMetres(cell.box.low, cell.box.high);
+        if (end - begin <= LEAF_FIXES) {
+            std::sort(order_.begin() + begin, order_.begin() + end);
+            for (std::uint32_t k = begin; k < end; ++k) leafOf_[order_[k]] = id;
+        } else {
+            // Split the widest side at the median.
+            const GeoPoint extent{cell.box.high.x - cell.box.low.x,
+                                  cell.box.high.y - cell.box.low.y,
+                                  cell.box.high.z - cell.box.low.z};
+            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
+                             : extent.y >= extent.z                       ? 1
+                                                                          : 2;
+            const auto along = [&](std::uint32_t f) {
+                const GeoPoint& p = g_.FramePoint(f);
+                return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+            };
+            const std::uint32_t middle = begin + (end - begin) / 2;
+            std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
+                             [&](std::uint32_t a, std::uint32_t b) { return along(a) < along(b); });
+            cell.low = Build(begin, middle);
+            cell.high = Build(middle, end);
+            cells_[cell.low].parent = cells_[cell.high].parent = id;
+        }
+        cells_[id] = cell;
+        return id;
+    }
+
+    const RouteGeometry& g_;
+    std::vector<Cell> cells_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::int32_t> leafOf_;
+};
+
 // The programme of LongestPaths, step by step.
 class LongestPathSearch {
 public:
@@ -156,7 +250,8 @@ public:
           budget_(budget),
           layers_(legs + 1, EmptyLayer(g)),
           from_(legs, std::vector<std::uint32_t>(g.Size())),
-          distances_(g) {}
+          distances_(g),
+          cost_(legs) {}
 
     // Layer 0: a route of no legs starts at every fix the mask allows.
     void PlaceStarts(const std::vector<char>& startAllowed);
@@ -188,6 +283,14 @@ private:
     std::size_t FirstSettlingPivot(Extension& e);
     // The box tree's runs after `settled`, latest first, each skipped on its bound or opened.
     void SearchRunsAfter(Extension& e, std::size_t settled);
+    // The cells of places, farthest first, each skipped on its bound or opened; false when it
+    // gives up after `nodes` nodes, having searched some of them.
+    bool SearchCells(Extension& e, std::size_t nodes);
+    // Fix j's upper joins the bounds of its cells.
+    void AddToCells(Layer& layer, std::size_t j) const;
+    // The cells of places, with the uppers of the fixes before j (and j itself for the legs up
+    // to k), made when first needed: a flight that goes somewhere never needs them.
+    void PlaceFixes(int k, std::size_t j);
 
     const RouteGeometry& g_;
     int legs_;
@@ -198,6 +301,19 @@ private:
     std::vector<BoxRun> stack_;
     std::size_t runsOpened_ = 0;  // since the budget was last told
     DistancesTo distances_;
+    // The runs search every fix in time order, which suits a flight that goes somewhere; the
+    // cells of places merge the passes of one that keeps coming back (a disc, a ridge), where
+    // the runs would open every pass. Each leg takes the one that cost fewer nodes when last
+    // used, and now and then the other, to notice when the flight changes. The cells give up
+    // at twice the runs' cost, and the runs finish the search (the bounds of the cells skipped
+    // stay proven): a straight glide, whose every fix ties, would open every cell.
+    std::optional<PlaceTree> places_;
+    std::vector<std::pair<std::int32_t, double>> cellStack_;
+    struct Cost {
+        std::size_t runs = 0, cells = 0;
+    };
+    std::vector<Cost> cost_;
+    std::size_t nodes_ = 0;
 };
 
 void LongestPathSearch::PlaceStarts(const std::vector<char>& startAllowed) {
@@ -210,6 +326,7 @@ void LongestPathSearch::PlaceStarts(const std::vector<char>& startAllowed) {
 void LongestPathSearch::ExtendEveryLegTo(std::size_t j) {
     distances_.Target(j);
     CloseRunsEndingAt(g_, j, layers_[0]);
+    AddToCells(layers_[0], j);
     for (int k = 0; k < legs_; ++k) ExtendLegTo(k, j);
 }
 
@@ -223,11 +340,84 @@ void LongestPathSearch::ExtendLegTo(int k, std::size_t j) {
     Extension e{prev, layer, j, tolerance, prev.value[j], prev.upper[j], j};
     // The previous fix's choice is usually close to this one's.
     if (j > 0) TryFrom(e, from_[k][j - 1]);
-    SearchRunsAfter(e, FirstSettlingPivot(e));
+    constexpr std::size_t TRY_OTHER_EVERY = 128;
+    Cost& cost = cost_[k];
+    // Where the runs settle in a few nodes (the pivots of a glide), the cells are not tried:
+    // their bounds are looser by up to the tolerance, which would keep later pivots from settling.
+    constexpr std::size_t FEW_NODES = 1024;
+    if (cost.runs > FEW_NODES && !places_) PlaceFixes(k, j);
+    const bool cells =
+        cost.runs > FEW_NODES &&
+        (cost.cells < cost.runs) != (j % TRY_OTHER_EVERY == TRY_OTHER_EVERY - 1);
+    const std::size_t before = nodes_;
+    if (cells && SearchCells(e, 2 * cost.runs + TRY_OTHER_EVERY)) {
+        cost.cells = nodes_ - before;
+    } else {
+        if (cells) cost.cells = std::numeric_limits<std::size_t>::max();
+        const std::size_t from = nodes_;
+        SearchRunsAfter(e, FirstSettlingPivot(e));
+        cost.runs = nodes_ - from;
+    }
     layer.value[j] = e.best;
     layer.upper[j] = e.best <= NO_ROUTE ? e.best : std::max(e.best, e.upper);
     from_[k][j] = std::uint32_t(e.bestFrom);
     CloseRunsEndingAt(g_, j, layer);
+    AddToCells(layer, j);
+}
+
+void LongestPathSearch::PlaceFixes(int k, std::size_t j) {
+    places_.emplace(g_);
+    for (int leg = 0; leg <= legs_; ++leg) {
+        Layer& layer = layers_[leg];
+        layer.upperOfCell.assign(places_->Cells(), NO_ROUTE);
+        for (std::size_t i = 0; i < (leg <= k ? j + 1 : j); ++i) AddToCells(layer, i);
+    }
+}
+
+void LongestPathSearch::AddToCells(Layer& layer, std::size_t j) const {
+    if (!places_) return;
+    const PlaceTree& places = *places_;
+    for (std::int32_t c = places.LeafOf(j); c >= 0; c = places[c].parent) {
+        if (layer.upperOfCell[c] >= layer.upper[j]) break;
+        layer.upperOfCell[c] = layer.upper[j];
+    }
+}
+
+bool LongestPathSearch::SearchCells(Extension& e, std::size_t nodes) {
+    const GeoPoint& at = g_.FramePoint(e.j);
+    const PlaceTree& places = *places_;
+    const auto bound = [&](std::int32_t c) {
+        const double upper = e.prev.upperOfCell[c];
+        return upper <= NO_ROUTE ? NO_ROUTE
+                                 : upper + GeodesicUpperBound(MaxChord(places[c].box, at));
+    };
+    cellStack_.assign(1, {0, bound(0)});
+    for (std::size_t left = nodes; !cellStack_.empty(); --left) {
+        if (left == 0) return false;
+        const auto [c, high] = cellStack_.back();
+        cellStack_.pop_back();
+        ++runsOpened_;
+        ++nodes_;
+        if (high <= e.best + e.tolerance) {
+            e.upper = std::max(e.upper, high);
+            continue;
+        }
+        const PlaceTree::Cell& cell = places[c];
+        if (cell.low < 0) {
+            const std::uint32_t* fixes = places.Fixes(cell);
+            for (std::uint32_t f = 0; f < cell.end - cell.begin && fixes[f] <= e.j; ++f) {
+                TryFrom(e, fixes[f]);
+            }
+            continue;
+        }
+        std::pair<std::int32_t, double> low{cell.low, bound(cell.low)},
+            high2{cell.high, bound(cell.high)};
+        // The more promising half on top.
+        if (low.second > high2.second) std::swap(low, high2);
+        if (low.second > NO_ROUTE) cellStack_.push_back(low);
+        if (high2.second > NO_ROUTE) cellStack_.push_back(high2);
+    }
+    return true;
 }
 
 void LongestPathSearch::TryFrom(Extension& e, std::size_t i) {
@@ -262,6 +452,7 @@ void LongestPathSearch::SearchRunsAfter(Extension& e, std::size_t settled) {
         const BoxRun run = stack_.back();
         stack_.pop_back();
         ++runsOpened_;
+        ++nodes_;
         const std::size_t lo = RunLow(run), hi = RunHigh(g_, run);
         if (lo > j || (settled != NONE && hi <= settled)) continue;
         if (hi <= j) {
@@ -388,87 +579,6 @@ std::array<double, 3> LegBounds(const std::array<double, 3>& chords, int corners
     for (int c = 0; c < corners; ++c) bounds[c] = chords[c] * ratio + MARGIN_M;
     return bounds;
 }
-
-// The fixes in a tree of boxes of their places, time left aside: a closed route's distance does
-// not depend on the order in which its corners were flown, and a flight that passes one place many
-// times (runs along a ridge, circles over one disc) has all its passes in one cell, where runs of
-// fixes in time order would give each pass its own and multiply the combinations by the passes.
-// Each cell keeps the earliest and latest of its fixes, which bound the closing gap.
-class PlaceTree {
-public:
-    struct Cell {
-        GeoBox box;
-        std::uint32_t begin = 0, end = 0;        // its fixes in Fixes()
-        std::uint32_t earliest = 0, latest = 0;  // fix positions
-        std::int32_t low = -1, high = -1;        // the halves; none in a leaf
-        double size = 0;                         // the box's diagonal
-    };
-
-    explicit PlaceTree(const RouteGeometry& g) : g_(g) {
-        order_.resize(g.Size());
-        std::iota(order_.begin(), order_.end(), 0u);
-        if (!order_.empty()) Build(0, std::uint32_t(order_.size()));
-    }
-    const Cell& operator[](std::int32_t c) const { return cells_[c]; }
-    // A leaf's fixes in time order.
-    const std::uint32_t* Fixes(const Cell& cell) const { return order_.data() + cell.begin; }
-
-private:
-    static constexpr std::uint32_t LEAF_FIXES = 4;
-
-    std::int32_t Build(std::uint32_t begin, std::uint32_t end) {
-        const std::int32_t id = std::int32_t(cells_.size());
-        cells_.emplace_back();
-        Cell cell;
-        cell.begin = begin;
-        cell.end = end;
-        const GeoPoint& first = g_.FramePoint(order_[begin]);
-        cell.box = {first, first};
-        cell.earliest = cell.latest = order_[begin];
-        for (std::uint32_t k = begin; k < end; ++k) {
-            const GeoPoint& p = g_.FramePoint(order_[k]);
-            cell.box.low = {std::min(cell.box.low.x, p.x), std::min(cell.box.low.y, p.y),
-                            std::min(cell.box.low.z, p.z)};
-            cell.box.high = {std::max(cell.box.high.x, p.x), std::max(cell.box.high.y, p.y),
-                             std::max(cell.box.high.z, p.z)};
-            cell.earliest = std::min(cell.earliest, order_[k]);
-            cell.latest = std::max(cell.latest, order_[k]);
-        }
-        // As the runs' boxes: a micrometre wider than the points, for the rounding.
-        constexpr double MARGIN_M = 1e-6;
-        cell.box.low = {cell.box.low.x - MARGIN_M, cell.box.low.y - MARGIN_M,
-                        cell.box.low.z - MARGIN_M};
-        cell.box.high = {cell.box.high.x + MARGIN_M, cell.box.high.y + MARGIN_M,
-                         cell.box.high.z + MARGIN_M};
-        cell.size = ChordMetres(cell.box.low, cell.box.high);
-        if (end - begin <= LEAF_FIXES) {
-            std::sort(order_.begin() + begin, order_.begin() + end);
-        } else {
-            // Split the widest side at the median.
-            const GeoPoint extent{cell.box.high.x - cell.box.low.x,
-                                  cell.box.high.y - cell.box.low.y,
-                                  cell.box.high.z - cell.box.low.z};
-            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
-                             : extent.y >= extent.z                       ? 1
-                                                                          : 2;
-            const auto along = [&](std::uint32_t f) {
-                const GeoPoint& p = g_.FramePoint(f);
-                return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-            };
-            const std::uint32_t middle = begin + (end - begin) / 2;
-            std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-                             [&](std::uint32_t a, std::uint32_t b) { return along(a) < along(b); });
-            cell.low = Build(begin, middle);
-            cell.high = Build(middle, end);
-        }
-        cells_[id] = cell;
-        return id;
-    }
-
-    const RouteGeometry& g_;
-    std::vector<Cell> cells_;
-    std::vector<std::uint32_t> order_;
-};
 
 // The corners' runs of fixes, in time order.
 struct RunNode {

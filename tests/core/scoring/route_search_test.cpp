@@ -56,6 +56,35 @@ TEST(RouteSearch, LongestPathMatchesEveryCombination) {
     }
 }
 
+// Laps of one circle with a little noise: every fix has a near copy on each lap, and the
+// longest paths tie across the laps.
+RouteGeometry CirclingTrack(std::size_t fixes, std::size_t fixesALap, double radiusDegrees) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, radiusDegrees * 3e-4);
+    std::vector<double> lat, lon;
+    for (std::size_t t = 0; t < fixes; ++t) {
+        const double angle = 2 * std::numbers::pi * double(t) / double(fixesALap);
+        lat.push_back(46.5 + radiusDegrees * std::cos(angle) + noise(random));
+        lon.push_back(7.5 + 1.45 * radiusDegrees * std::sin(angle) + noise(random));
+    }
+    return RouteGeometry(lat, lon);
+}
+
+// The runs of fixes in time order open every lap; the search must still be exact, and prove
+// its route with little work.
+TEST(RouteSearch, LongestPathOverManyLapsOfOneCircle) {
+    const RouteGeometry g = CirclingTrack(1500, 10, 0.05);
+    constexpr int LEGS = 2;
+    SearchBudget budget = Unlimited();
+    const FoundRoute route = LongestPaths(g, LEGS, {}, {}, budget).back();
+    const double brute = BrutePath(g, LEGS);
+    EXPECT_NEAR(route.metres, brute, ROUTE_TOLERANCE_M);
+    EXPECT_GE(route.bound + 1e-6, brute);
+    EXPECT_LE(route.bound - route.metres, ROUTE_TOLERANCE_M);
+    // Runs of fixes alone take some 1,700,000 steps here; the cells of places under 700,000.
+    EXPECT_LT(budget.Taken(), 1000000u);
+}
+
 std::vector<ClosedShape> ClosedShapes() {
     ClosedShape flat;
     flat.gapShare = 0.2;
