@@ -279,6 +279,21 @@ Check CheckOurs(sqlite3* db) {
     return {};
 }
 
+// Switching a new file to WAL needs it to itself, and SQLite answers "locked" at once instead of
+// waiting: another connection opening it at the same moment (the window and vtm) is waited out
+// here, up to the busy time-out.
+bool SwitchToWal(sqlite3* db, std::string& error) {
+    constexpr int RETRY_MS = 10;
+    for (int waited = 0;; waited += RETRY_MS) {
+        if (Exec(db, "PRAGMA journal_mode = WAL", error)) {
+            error.clear();
+            return true;
+        }
+        if ((sqlite3_errcode(db) & 0xff) != SQLITE_BUSY || waited >= BUSY_TIMEOUT_MS) return false;
+        sqlite3_sleep(RETRY_MS);
+    }
+}
+
 // Opens the database at `path` (made when missing) into `db` and checks that it is ours before
 // anything is written: the log mode is written into the file's header.
 Check Connect(const std::filesystem::path& path, Db& db) {
@@ -292,7 +307,7 @@ Check Connect(const std::filesystem::path& path, Db& db) {
     sqlite3_busy_timeout(raw, BUSY_TIMEOUT_MS);
     Check check = CheckOurs(raw);
     if (!check.problem.empty() || !check.error.empty()) return check;
-    if (!Exec(raw, "PRAGMA journal_mode = WAL", check.error)) return check;
+    if (!SwitchToWal(raw, check.error)) return check;
     Exec(raw, "PRAGMA synchronous = NORMAL", check.error);
     return check;
 }
